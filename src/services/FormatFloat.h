@@ -1,0 +1,14 @@
+#pragma once
+#include <QString>
+
+// Formats a real by a picture pattern: '0' a digit always shown, '#' a digit shown when
+// significant, the first '.' the decimal separator's place, ',' anywhere before it turns on
+// thousands grouping, "E+00"/"E-00" scientific form, text in single or double quotes and other
+// characters literal, and up to three ';'-separated sections for positive, negative and zero
+// values. Rounding is half away from zero on the value's 15 significant digits. An empty pattern
+// gives the general form. The separators are those of FormatSettings.
+QString FormatFloat(const QString& pattern, double value);
+
+// The general form: up to 15 significant digits, no trailing zeros, scientific where a plain form
+// would be too long.
+QString FloatToStr(double value);

@@ -1,0 +1,5 @@
+#pragma once
+#include <QString>
+
+// The program's string table: user texts by id. An id without a text gives "".
+QString LoadStr(int id);
