@@ -30,5 +30,5 @@ private:
 
 inline QString FixturePath(const QString& name)
 {
-    return QDir(qEnvironmentVariable("VELTRANA_FIXTURES")).filePath(name);
+    return QDir(QStringLiteral(VELTRANA_FIXTURES_DIR)).filePath(name);
 }

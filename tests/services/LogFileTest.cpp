@@ -1,0 +1,83 @@
+#include "platform/Exception.h"
+#include "services/AppParams.h"
+#include "services/LogFile.h"
+#include "support/TestDir.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class LogTest : public ::testing::Test {
+protected:
+    void SetUp() override { FOld = CommandLine(); }
+    void TearDown() override { SetCommandLine(FOld); }
+    QStringList FOld;
+    TestDir FDir;
+};
+
+TEST_F(LogTest, WithoutSwitchNothingIsCreated)
+{
+    SetCommandLine({"-x"});
+    tLogFile log(FDir.Path("v.log"));
+    EXPECT_FALSE(log.IsOpen());
+    log.Write("dropped");
+    EXPECT_FALSE(QFile::exists(FDir.Path("v.log")));
+}
+
+TEST_F(LogTest, AppendsAcrossRunsAndKeepsTextUnchanged)
+{
+    SetCommandLine({"/log"});
+    {
+        tLogFile log(FDir.Path("v.log"));
+        log.Write("first");
+    }
+    {
+        tLogFile log(FDir.Path("v.log"));
+        log.Write("a\r\nb");
+        log.Write("");
+    }
+    const QStringList lines = QString::fromUtf8(FDir.Read("v.log")).split("\r\n");
+    ASSERT_EQ(lines.size(), 5);
+    const QRegularExpression stamped("^.+? \\d\\d:\\d\\d:\\d\\d (.*)$");
+    EXPECT_EQ(stamped.match(lines[0]).captured(1), "first");
+    EXPECT_EQ(stamped.match(lines[1]).captured(1), "a");
+    EXPECT_EQ(lines[2], "b");
+    EXPECT_TRUE(stamped.match(lines[3]).hasMatch());
+    EXPECT_TRUE(lines[3].endsWith(' '));
+    EXPECT_EQ(lines[4], "");
+}
+
+TEST_F(LogTest, UnopenableFileThrowsWithReason)
+{
+    SetCommandLine({"-LOG"});
+    EXPECT_THROW(tLogFile log(FDir.Path("missing/dir/v.log")), Exception);
+}
+
+TEST_F(LogTest, ThreadsNeverInterleaveALine)
+{
+    SetCommandLine({"-LOG"});
+    {
+        tLogFile log(FDir.Path("v.log"));
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 8; ++t)
+            threads.emplace_back([&log, t] {
+                for (int i = 0; i < 200; ++i)
+                    log.Write(QString("thread %1 line %2 %3").arg(t).arg(i).arg(QString(40, QChar('a' + t))));
+            });
+        for (auto& th : threads)
+            th.join();
+    }
+    const QStringList lines = QString::fromUtf8(FDir.Read("v.log")).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1600);
+    const QRegularExpression whole("thread (\\d) line \\d+ ([a-h])\\2{39}$");
+    for (const QString& line : lines) {
+        const auto m = whole.match(line);
+        ASSERT_TRUE(m.hasMatch()) << line.toStdString();
+        EXPECT_EQ(m.captured(2).at(0).unicode() - 'a', m.captured(1).toInt());
+    }
+}
+
+} // namespace
