@@ -50,7 +50,9 @@ tIniFile::Range tIniFile::FindSection(const QString& section) const
             r.end = i;
             return r;
         }
-        if (name.compare(section, Qt::CaseInsensitive) == 0)
+        // Blanks around a section name are no part of it, on either side: a window section
+        // named " Q717_1" is found again under "[ Q717_1]".
+        if (name.compare(section.trimmed(), Qt::CaseInsensitive) == 0)
             r.header = i;
     }
     return r;
