@@ -1,0 +1,131 @@
+#include "windows/StreamDecoders.h"
+
+#include <climits>
+
+namespace {
+
+QString HexByte(uint8_t b) { return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper(); }
+
+// The number being built from nibbles. 64-bit accumulators: the integer part saturates and
+// fraction digits past the 18th are ignored, so no input can overflow.
+struct tNumber {
+    bool Negative = false;
+    bool Point = false;
+    int64_t Integer = 0;
+    int64_t Fraction = 0;
+    int FractionDigits = 0;
+
+    void Digit(int d)
+    {
+        if (!Point) {
+            constexpr int64_t limit = (INT64_MAX - 9) / 10;
+            Integer = Integer > limit ? INT64_MAX : Integer * 10 + d;
+        } else if (FractionDigits < 18) {
+            Fraction = Fraction * 10 + d;
+            ++FractionDigits;
+        }
+    }
+    double Value() const
+    {
+        static constexpr double pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                                           1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+        const double v = static_cast<double>(Integer) + static_cast<double>(Fraction) / pow10[FractionDigits];
+        return Negative ? -v : v;
+    }
+};
+
+} // namespace
+
+tDecodedBlock tDecimalStreamDecoder::Decode(const uint8_t* data, size_t size, int& channel)
+{
+    tDecodedBlock out;
+    out.Values.resize(ChannelCount);
+    if (channel < 0 || channel >= ChannelCount)
+        channel = 0;
+    tNumber number;
+    // False when the nibble ended a number, so that a high nibble's partner is not read.
+    auto nibble = [&](int n) {
+        if (n <= 9) {
+            number.Digit(n);
+        } else if (n == 0xA) {
+            number.Negative = true;
+        } else if (n == 0xE) {
+            number.Negative = false;
+        } else if (n == 0xB) {
+            number.Point = true;
+        } else if (n == 0xC) {
+            out.Values[channel].push_back(number.Value());
+            number = tNumber();
+            return false;
+        } else {
+            out.LogLines.append(QStringLiteral("Data parser error: Unknown data symbol (0x%1).").arg(QString::number(n, 16).toUpper()));
+        }
+        return true;
+    };
+    for (size_t i = 0; i < size; ++i) {
+        const uint8_t b = data[i];
+        if (b >= 0xF0) {
+            if (b == 0xF4)
+                continue;
+            if (b == 0xF6) {
+                ++out.Disconnects;
+                continue;
+            }
+            if (b == 0xF7)
+                break;
+            out.LogLines.append(QStringLiteral("Data parser error: Unknown data symbol (0x%1).").arg(HexByte(b)));
+            continue;
+        }
+        if ((b & 0xF0) == 0xD0) {
+            channel = b & 0x0F;
+            number = tNumber();
+            continue;
+        }
+        if (nibble(b >> 4))
+            nibble(b & 0x0F);
+    }
+    return out;
+}
+
+tDecodedBlock tBitStreamDecoder::Decode(const uint8_t* data, size_t size, const tOptions& options)
+{
+    tDecodedBlock out;
+    out.Values.resize(options.Mode == tMode::OneInput ? 1 : ChannelCount);
+    const bool threeSamples = options.PeriodUs == 100 || options.PeriodUs == 200;
+    for (size_t i = 0; i < size; ++i) {
+        const uint8_t b = data[i];
+        if ((b & 0x0C) == 0x0C) {
+            const double bit4 = (b & 0x10) ? 1.0 : 0.0;
+            const double bit5 = (b & 0x20) ? 1.0 : 0.0;
+            switch (options.Mode) {
+            case tMode::Joint:
+                out.Values[0].push_back(bit4);
+                break;
+            case tMode::OneInput:
+                if (threeSamples) {
+                    out.Values[0].push_back((b & 0x40) ? 1.0 : 0.0);
+                    out.Values[0].push_back(bit5);
+                }
+                out.Values[0].push_back(bit4);
+                break;
+            case tMode::Pairs: {
+                const int base = ((b >> options.PairBit) & 1) ? 2 : 0;
+                out.Values[base].push_back(bit4);
+                out.Values[base + 1].push_back(bit5);
+                break;
+            }
+            }
+            continue;
+        }
+        if (b == 0xF4)
+            continue;
+        if (b == 0xF6) {
+            ++out.Disconnects;
+            continue;
+        }
+        if (b == 0xF7)
+            break;
+        out.LogLines.append(QStringLiteral("Binary parser error: Unknown data symbol (0x%1).").arg(HexByte(b)));
+    }
+    return out;
+}
