@@ -1,5 +1,5 @@
 #pragma once
-#include "main/MySensor.h"
+#include "windows/MySensor.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,7 +20,3 @@ struct tMyExperiment {
     QStringList SourceData;
     QStringList TempData;
 };
-
-// The value of the first "name=value" line of a parameter list whose name matches without regard
-// to letter case; an absent name reads as the empty text.
-QString ParamValue(const QStringList& list, const QString& name);

@@ -62,21 +62,9 @@ TEST(Catalogue, SensorDefaults)
     const tMySensor sensor;
     EXPECT_EQ(sensor.ID, -1);
     EXPECT_EQ(sensor.Freq, 10000);
-    EXPECT_EQ(sensor.Min, 0.0);
-    EXPECT_EQ(sensor.Max, 0.0);
     EXPECT_EQ(sensor.FormatY, QStringLiteral("0.###"));
     EXPECT_EQ(sensor.FormatX, QStringLiteral("0.0###"));
     EXPECT_EQ(sensor.MinX, 0.0);
     EXPECT_EQ(sensor.MaxX, 20.0);
     EXPECT_TRUE(sensor.Params.isEmpty());
-}
-
-TEST(Catalogue, ParamValueReadsTheFirstMatchingLineInAnyCase)
-{
-    const QStringList list = {QStringLiteral("note"), QStringLiteral("UseAutoAdd=true"), QStringLiteral("useautoadd=FALSE"),
-                              QStringLiteral("Empty=")};
-    EXPECT_EQ(ParamValue(list, QStringLiteral("USEAUTOADD")), QStringLiteral("true"));
-    EXPECT_EQ(ParamValue(list, QStringLiteral("Empty")), QString());
-    EXPECT_EQ(ParamValue(list, QStringLiteral("Missing")), QString());
-    EXPECT_EQ(ParamValue(list, QString()), QString());
 }
