@@ -1,11 +1,19 @@
-#include <QApplication>
+#include "services/Application.h"
+#include "services/UiPrompts.h"
+#include "support/FakePrompts.h"
+
 #include <gtest/gtest.h>
 
 // One main for every test program: widgets need an application, and tests never need a display.
+// The application is the program's own, so exceptions escaping handlers are shown through the
+// prompts; the prompts installed here have no script, so any box a test did not expect fails it
+// instead of blocking.
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
+    tApplication app(argc, argv);
+    tFakePrompts strict;
+    tScopedPrompts use(strict);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,147 @@
+#include "platform/ActionList.h"
+
+#include "platform/Action.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTimer>
+
+namespace {
+QList<tActionList*>& Registry()
+{
+    static QList<tActionList*> lists;
+    return lists;
+}
+
+// Runs the update handlers once the application has handled what came in, the way the form
+// library updates its actions when the message queue runs dry. Any event delivered on the GUI
+// thread arms a zero timer; bursts of events cost one pass. Events that only repaint or re-layout
+// are not activity: otherwise an update that repaints would arm the next update for ever.
+class tIdleUpdater : public QObject {
+public:
+    explicit tIdleUpdater(QObject* parent) : QObject(parent)
+    {
+        FTimer.setSingleShot(true);
+        FTimer.setInterval(0);
+        connect(&FTimer, &QTimer::timeout, this, [] { tActionList::UpdateAllLists(); });
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    static void Ensure()
+    {
+        static QPointer<tIdleUpdater> instance;
+        if (!instance && QCoreApplication::instance())
+            instance = new tIdleUpdater(QCoreApplication::instance());
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != &FTimer && IsActivity(event->type()) && !FTimer.isActive() && !Registry().isEmpty())
+            FTimer.start();
+        return false;
+    }
+
+private:
+    static bool IsActivity(QEvent::Type type)
+    {
+        switch (type) {
+        case QEvent::Paint:
+        case QEvent::UpdateRequest:
+        case QEvent::UpdateLater:
+        case QEvent::LayoutRequest:
+        case QEvent::Polish:
+        case QEvent::PolishRequest:
+        case QEvent::ChildPolished:
+        case QEvent::ActionChanged:
+        case QEvent::ActionAdded:
+        case QEvent::ActionRemoved:
+        case QEvent::EnabledChange:
+        case QEvent::StyleChange:
+        case QEvent::ToolTipChange:
+        case QEvent::StatusTip:
+        case QEvent::DynamicPropertyChange:
+            return false;
+        default:
+            return true;
+        }
+    }
+
+    QTimer FTimer;
+};
+} // namespace
+
+tActionList::tActionList(QWidget* owner, const QString& name) : QObject(owner), FOwner(owner)
+{
+    setObjectName(name);
+    Registry().append(this);
+    tIdleUpdater::Ensure();
+}
+
+tActionList::~tActionList() { Registry().removeOne(this); }
+
+tAction* tActionList::Add(const QString& name, const QString& caption, const QString& hint,
+                          const QStringList& shortcuts)
+{
+    auto* action = new tAction(this, name);
+    action->SetCaption(caption);
+    action->SetHint(hint);
+    if (!shortcuts.isEmpty())
+        action->SetShortCuts(shortcuts);
+    FActions.append(action);
+    if (FOwner)
+        FOwner->addAction(action);
+    return action;
+}
+
+QList<tAction*> tActionList::Actions() const
+{
+    QList<tAction*> actions;
+    for (const QPointer<tAction>& action : FActions) {
+        if (action)
+            actions.append(action);
+    }
+    return actions;
+}
+
+tAction* tActionList::Find(const QString& name) const
+{
+    for (tAction* action : Actions()) {
+        if (action->objectName() == name)
+            return action;
+    }
+    return nullptr;
+}
+
+void tActionList::SetShortcutContext(Qt::ShortcutContext context)
+{
+    FContext = context;
+    for (tAction* action : Actions())
+        action->setShortcutContext(context);
+}
+
+void tActionList::UpdateAll()
+{
+    // Handlers may close windows: walk guarded pointers.
+    const QPointer<tActionList> self(this);
+    const QList<QPointer<tAction>> actions = FActions;
+    for (const QPointer<tAction>& action : actions) {
+        if (!self || Suspended())
+            return;
+        if (action)
+            action->Update();
+    }
+}
+
+QList<tActionList*> tActionList::AllLists() { return Registry(); }
+
+void tActionList::UpdateAllLists()
+{
+    QList<QPointer<tActionList>> lists;
+    for (tActionList* list : Registry())
+        lists.append(list);
+    for (const QPointer<tActionList>& list : lists) {
+        if (list)
+            list->UpdateAll();
+    }
+}

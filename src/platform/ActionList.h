@@ -1,0 +1,58 @@
+#pragma once
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class tAction;
+
+// The actions of one window (the form library's action list).
+//
+// The list attaches its actions to its owner widget so their shortcuts work while that window is
+// active. A main window keeps the default context (Qt::WindowShortcut); an MDI child form calls
+// SetShortcutContext(Qt::WidgetWithChildrenShortcut) so its keys work while the focus is inside it.
+// When two enabled actions claim the same key at once, the one whose window holds the focus most
+// closely runs (an MDI child before the main window): one owner per key.
+//
+// A suspended list (see BusyGuard) neither executes nor updates its actions.
+class tActionList : public QObject {
+    Q_OBJECT
+public:
+    enum class tState { Normal, Suspended };
+
+    // The list is a child of `owner` and lives as long as it.
+    explicit tActionList(QWidget* owner, const QString& name = QString());
+    ~tActionList() override;
+
+    // Makes an action owned by the list. `shortcuts` as in tAction::SetShortCuts.
+    tAction* Add(const QString& name, const QString& caption = QString(), const QString& hint = QString(),
+                 const QStringList& shortcuts = QStringList());
+    QList<tAction*> Actions() const;
+    // The action with that object name, or null.
+    tAction* Find(const QString& name) const;
+    QWidget* Owner() const { return FOwner; }
+
+    tState State() const { return FState; }
+    void SetState(tState state) { FState = state; }
+    bool Suspended() const { return FState == tState::Suspended; }
+
+    void SetShortcutContext(Qt::ShortcutContext context);
+    Qt::ShortcutContext ShortcutContext() const { return FContext; }
+
+    // Runs every update handler now (unless suspended). Tests call it instead of waiting for idle.
+    void UpdateAll();
+
+    // Every live list of the application, oldest first.
+    static QList<tActionList*> AllLists();
+    // UpdateAll() on every list: what the application does when it turns idle.
+    static void UpdateAllLists();
+
+private:
+    friend class tAction;
+    QPointer<QWidget> FOwner;
+    tState FState = tState::Normal;
+    Qt::ShortcutContext FContext = Qt::WindowShortcut;
+    QList<QPointer<tAction>> FActions;
+};

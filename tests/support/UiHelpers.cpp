@@ -1,0 +1,32 @@
+#include "support/UiHelpers.h"
+
+#include "platform/Action.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
+
+bool ExecuteAction(const QObject* root, const QString& name)
+{
+    auto* action = Child<QAction>(root, name);
+    if (!action)
+        return false;
+    if (auto* act = qobject_cast<tAction*>(action))
+        return act->Execute(act);
+    if (!action->isEnabled() || !action->isVisible())
+        return false;
+    action->trigger();
+    return true;
+}
+
+void FlushPostedEvents()
+{
+    // Handlers may post again; a few rounds settle what one round started.
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    FlushDeferredDeletes();
+}
+
+void FlushDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }

@@ -1,0 +1,25 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <gtest/gtest.h>
+
+// Small helpers for widget tests.
+
+// The child of `root` with that object name and type; the test fails when there is none.
+template <class T = QObject>
+T* Child(const QObject* root, const QString& name)
+{
+    T* child = root ? root->findChild<T*>(name) : nullptr;
+    if (!child)
+        ADD_FAILURE() << "No child '" << name.toStdString() << "' of type " << T::staticMetaObject.className();
+    return child;
+}
+
+// Runs the action named `name` below `root` the way its menu item would (a tAction through
+// Execute() with itself as sender). True when it executed; the test fails when there is no such action.
+bool ExecuteAction(const QObject* root, const QString& name);
+
+// Delivers everything posted so far (application messages, queued signals, deferred deletes).
+void FlushPostedEvents();
+// Deletes the objects whose deleteLater() was called (closed windows).
+void FlushDeferredDeletes();
