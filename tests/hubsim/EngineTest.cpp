@@ -1,0 +1,355 @@
+#include "HubTestSupport.h"
+
+#include "hubsim/Encoding.h"
+#include "hubsim/HubEngine.h"
+
+#include <gtest/gtest.h>
+
+using namespace hubsim;
+using namespace hubsim::test;
+
+namespace {
+
+QByteArray Text39(const QByteArray& text)
+{
+    return Pad39(text);
+}
+
+QByteArray Trim(QByteArray bytes)
+{
+    while (!bytes.isEmpty() && uint8_t(bytes.back()) <= 0x20)
+        bytes.chop(1);
+    while (!bytes.isEmpty() && uint8_t(bytes.front()) <= 0x20)
+        bytes.remove(0, 1);
+    return bytes;
+}
+
+} // namespace
+
+TEST(HubEngine, HubRequestsGetTheirAnswers)
+{
+    struct tCase {
+        const char* Request;
+        QByteArray Answer;
+    };
+    QByteArray test(256, '\0');
+    for (int i = 0; i < 256; ++i)
+        test[i] = char(i);
+    const tCase cases[] = {
+        {"", Text39("")},
+        {"INFO", Text39("R-TanvoHub,1.0,01.09.2020,3,00000001,0")},
+        {"ID 0", Text39("Q717,1.0,01.09.2020,1,00000001,0")},
+        {"ID 2\r\n", Text39("D357,1.0,01.09.2020,1,00000001,0")},
+        {"ID 7", ""},
+        {"RESET", Text39("RESET: Ok.")},
+        {"FREQ 2 500", Text39("FREQ: Ok.")},
+        {"FREQ 5 500", Text39("FREQ: Error.")},
+        {"FREQ 0 x", Text39("FREQ: Error.")},
+        {"TEST", test},
+        {"BOOT 256 0A1B", Text39("BOOT: Ok.")},
+        {"BOOT 256 0G", Text39("BOOT: Error.")},
+        {"N 00000123", QByteArray(1, '\0')},
+        {"HELLO", ""},
+        {"CONNECT 1 9 CAPTION=?", Text39("CONNECT: Error.")},        // empty port
+        {"CONNECT 0 8 CAPTION=?", Text39("CONNECT: Error.")},        // wrong length
+        {"CONNECT 0 9 NOSUCH=?", Text39("CONNECT: Error.")},
+        {"CONNECT 0 9 FREQ=2000", Text39("CONNECT: Ok.")},           // a setting: nothing more
+    };
+    for (const tCase& c : cases) {
+        tDriver hub(MakeConfig({"Q717", "NULL", "D357"}));
+        EXPECT_EQ(hub.Ask(Req(c.Request)), c.Answer) << c.Request;
+    }
+}
+
+TEST(HubEngine, ListGivesOneRecordPerPortWithTheCodeFromTheThirdCharacter)
+{
+    tDriver hub(MakeConfig({"Q717", "NULL", "ERROR", "D357"}));
+    const QByteArray list = hub.Ask(Req("LIST"));
+    ASSERT_EQ(list.size(), 4 * 39);
+    const QByteArray names[] = {"Q717", "NULL", "ERROR", "D357"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Trim(list.mid(i * 39 + 2, 37)), names[i]);
+}
+
+TEST(HubEngine, EmptyCommandAnswerIsConfigurable)
+{
+    for (int size : {39, 1, 0}) {
+        tHubConfig cfg = MakeConfig({"Q717"});
+        cfg.EmptyAnswer = size;
+        tDriver hub(cfg);
+        EXPECT_EQ(hub.Ask(QByteArray(1, '\0')).size(), size);
+    }
+}
+
+TEST(HubEngine, FramingAcrossReadsAndRecording)
+{
+    tDriver hub;
+    // One byte per write, as the program sends hub requests.
+    QByteArray out;
+    for (char c : Req("INFO"))
+        out += hub.Ask(QByteArray(1, c), 1);
+    EXPECT_EQ(Trim(out), "R-TanvoHub,1.0,01.09.2020,1,00000001,0");
+    // Two requests in one read, the empty command first.
+    out = hub.Ask(QByteArray(1, '\0') + Req("RESET"));
+    EXPECT_EQ(out, Text39("") + Text39("RESET: Ok."));
+    // Garbage: 4 KiB without a NUL are dropped, and the link still works after it.
+    EXPECT_TRUE(hub.Ask(QByteArray(4096, 'x')).isEmpty());
+    EXPECT_EQ(Trim(hub.Ask(Req("RESET"))), "RESET: Ok.");
+
+    const auto& records = hub.Engine.Records();
+    ASSERT_EQ(records.size(), 5u);
+    EXPECT_EQ(records[0].Bytes, Req("INFO"));
+    EXPECT_EQ(records[0].TimeMs, 4);   // complete when its NUL arrived
+    EXPECT_EQ(records[1].Bytes, QByteArray(1, '\0'));
+    EXPECT_EQ(records[2].Text(), "RESET");
+    EXPECT_TRUE(records[3].Garbage);
+    EXPECT_EQ(records[3].Bytes.size(), 4096);
+}
+
+TEST(HubEngine, ConnectRepliesTakeTheirForms)
+{
+    tHubConfig cfg = MakeConfig({"Q717", "D757", "ZZ57"});
+    cfg.Ports[0].Caption = QString::fromUtf8("Температура");
+    cfg.Ports[0].Units = QString::fromUtf8("°C");
+    cfg.Ports[0].Params = {{"GAIN", "12.5"}};
+    cfg.Ports[0].Keys["NOISE"] = "3";
+    tDriver hub(cfg);
+    const auto connect = [&](int port, const QByteArray& command) {
+        const QByteArray answer =
+            hub.Ask(Req(("CONNECT " + QByteArray::number(port) + ' ' + QByteArray::number(command.size()) +
+                         ' ' + command).constData()));
+        EXPECT_EQ(Trim(answer.left(39)), "CONNECT: Ok.") << command.constData();
+        return answer.mid(39);
+    };
+    const QByteArray caption = connect(0, "CAPTION=?");
+    ASSERT_EQ(caption.size(), 40);
+    EXPECT_EQ(caption.mid(1, uint8_t(caption[0])), QByteArray("\xD2\xE5\xEC\xEF\xE5\xF0\xE0\xF2\xF3\xF0\xE0"));
+    EXPECT_EQ(connect(0, "UNITS=?").mid(1, 2), QByteArray("\xB0" "C"));
+    // A setting changes what the query answers.
+    EXPECT_TRUE(connect(0, "FREQ=2000").isEmpty());
+    EXPECT_EQ(connect(0, "FREQ=?").mid(1, 4), "2000");
+    EXPECT_TRUE(connect(0, "NOISE=7").isEmpty());
+    EXPECT_EQ(connect(0, "NOISE=?").mid(1, 1), "7");
+    // Enumerated parameters: names 39 bytes, values exact.
+    EXPECT_EQ(connect(0, "PARAM_COUNT").mid(1, 1), "1");
+    EXPECT_EQ(connect(0, "PARAM=0").mid(1, 4), "GAIN");
+    EXPECT_EQ(connect(0, "GAIN=?"), QByteArray("\x04" "12.5"));
+    // One-byte answers of a calibrated sensor.
+    EXPECT_EQ(connect(1, "MODE=?"), QByteArray("\x01L"));
+    EXPECT_EQ(connect(1, "TABLE=?"), QByteArray("\x01" "B"));
+    // Multi-sensor keys.
+    EXPECT_EQ(connect(2, "HARDWARE_SENSORS_COUNT=?").mid(1, 1), "2");
+    EXPECT_EQ(connect(2, "HARDWARE_SENSOR=1").mid(1, 4), "D357");
+    EXPECT_TRUE(connect(2, "ACTIVE_HARDWARE_SENSOR=1").isEmpty());
+    EXPECT_EQ(connect(2, "ACTIVE_HARDWARE_SENSOR=?").mid(1, 1), "1");
+}
+
+TEST(HubEngine, CalibrationTableRoundTrip)
+{
+    tDriver hub(MakeConfig({"D757"}));
+    const auto connect = [&](const QByteArray& command) {
+        return hub.Ask(Req(("CONNECT 0 " + QByteArray::number(command.size()) + ' ' + command).constData()));
+    };
+    EXPECT_EQ(Trim(connect("LENGTH")), "CONNECT: Error.");   // no table open
+    for (const char* c : {"OPEN U", "CLEAR", "MIN_VALUE=-5", "MAX_VALUE=50", "POINT=100,-5", "POINT=4000,50"})
+        EXPECT_EQ(Trim(connect(c)), "CONNECT: Ok.") << c;
+    EXPECT_EQ(connect("LENGTH").mid(39), QByteArray("\x01\x02"));
+    EXPECT_EQ(connect("GET 2").mid(40, 7), "4000,50");
+    EXPECT_EQ(connect("MIN_VALUE=?").mid(40, 2), "-5");
+    EXPECT_EQ(Trim(connect("GET 3")), "CONNECT: Error.");
+    connect("CLOSE");
+    EXPECT_EQ(Trim(connect("LENGTH")), "CONNECT: Error.");
+}
+
+TEST(HubEngine, DirectSensorAnswersWithStatusBytes)
+{
+    struct tCase {
+        const char* Request;
+        QByteArray Answer;
+    };
+    const QByteArray ok(1, '\0');
+    const tCase cases[] = {
+        {"I", ok + Text39("Q717,1.0,01.09.2020,1,00000001,38400")},
+        {"R", ok},
+        {"F 1000", ok},
+        {"F x", QByteArray(1, '\1')},
+        {"B 0 00FF", ok},
+        {"N 00000042", ok},
+        {"C 6 FREQ=?", ok + '\x06' + PadTo("100000", 39)},
+        {"C 9 FREQ=1000", ok + '\0'},
+        {"C 7 WHAT=?", QByteArray(1, '\1')},
+        {"C 3 FREQ=?", QByteArray(1, '\1')},
+        {"T", ""},
+        {"INFO", QByteArray(1, '\1')},
+        {"", ""},
+    };
+    for (const tCase& c : cases) {
+        tDriver sensor(MakeConfig({"Q717"}, true));
+        EXPECT_EQ(sensor.Ask(Req(c.Request)), c.Answer) << c.Request;
+    }
+}
+
+TEST(HubEngine, DirectTuningAnswersLaterAndTAborts)
+{
+    tDriver sensor(MakeConfig({"N687"}, true));
+    EXPECT_EQ(sensor.Ask(Req("C 6 TUNING")), QByteArray(2, '\0'));
+    EXPECT_TRUE(sensor.Pass(1000).isEmpty());
+    EXPECT_EQ(sensor.Pass(1000), QByteArray(1, '\0'));
+
+    EXPECT_EQ(sensor.Ask(Req("C 6 TUNING")), QByteArray(2, '\0'));
+    EXPECT_TRUE(sensor.Ask(Req("T"), 5000).isEmpty());
+}
+
+TEST(DecimalEncoding, RoundTripsTheDocumentedExamples)
+{
+    EXPECT_EQ(EncodeDecimal(23.45, 2, 1), QByteArray("\xD1\x23\xB4\x5C"));
+    EXPECT_EQ(EncodeDecimal(-12, 2), QByteArray("\xA1\x2C"));
+    EXPECT_EQ(EncodeDecimal(120, 2), QByteArray("\x12\x0C"));
+    EXPECT_EQ(EncodeDecimal(7, 0), QByteArray("\x7C"));
+    EXPECT_EQ(EncodeDecimal(12, 0), QByteArray("\xE1\x2C"));   // odd count: a leading plus
+
+    const QByteArray stream = EncodeDecimal(23.45, 2, 1) + EncodeDecimal(-12, 2) + EncodeDecimal(-3.15, 2) +
+                              EncodeDecimal(120, 2);
+    const tDecoded decoded = DecodeDecimal(stream);
+    const std::vector<std::pair<int, double>> expected = {{1, 23.45}, {1, -12}, {1, -3.15}, {1, 120}};
+    ASSERT_EQ(decoded.Values.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(decoded.Values[i].first, expected[i].first);
+        EXPECT_DOUBLE_EQ(decoded.Values[i].second, expected[i].second);
+    }
+}
+
+TEST(DecimalEncoding, EveryNumberEndsAnItemAndNeverLooksLikeAMarker)
+{
+    for (double v = -1000.0; v <= 1000.0; v += 0.37) {
+        const QByteArray bytes = EncodeDecimal(v, 3, 2);
+        EXPECT_EQ(uint8_t(bytes.back()) & 0x0F, 0x0C) << v;
+        for (qsizetype i = 1; i < bytes.size(); ++i) {
+            EXPECT_LT(uint8_t(bytes[i]), 0xF0) << v;
+            EXPECT_FALSE(uint8_t(bytes[i]) >= 0xD0 && uint8_t(bytes[i]) <= 0xDF) << v;
+            if (i + 1 < bytes.size()) {   // no item end inside a number
+                EXPECT_NE(uint8_t(bytes[i]) & 0x0C, 0x0C) << v;
+            }
+        }
+    }
+}
+
+TEST(BitEncoding, PacksLevelsAndPair)
+{
+    EXPECT_EQ(EncodeBits(false, false, 0), 0x0C);
+    EXPECT_EQ(EncodeBits(true, false, 0), 0x1C);
+    EXPECT_EQ(EncodeBits(false, true, 0), 0x2C);
+    EXPECT_EQ(EncodeBits(true, true, 1), 0x7C);
+}
+
+TEST(HubEngine, PacketStreamFramesCarryEachStartedPortAndTheCounterWraps)
+{
+    tHubConfig cfg = MakeConfig({"Q717", "NULL", "D357"});
+    cfg.Ports[0].Wave.Wave = eWave::Ramp;
+    cfg.Ports[0].Wave.Min = 0;
+    cfg.Ports[0].Wave.Max = 100;
+    cfg.Ports[0].Period = 100000;
+    cfg.Ports[2].Wave.Wave = eWave::Constant;
+    cfg.Ports[2].Wave.Min = cfg.Ports[2].Wave.Max = 42.5;
+    tDriver hub(cfg);
+    EXPECT_EQ(Trim(hub.Ask("START 5\r\n")), "PACKET_SIZE=128");
+    EXPECT_TRUE(hub.Engine.IsStreaming());
+    EXPECT_TRUE(hub.Pass(99).isEmpty());
+    const QByteArray frame = hub.Pass(1);
+    ASSERT_EQ(frame.size(), 128);
+    EXPECT_EQ(uint8_t(frame[0]), 0xFE);
+    EXPECT_EQ(uint8_t(frame[1]), 0);
+    EXPECT_EQ(uint8_t(frame[2]), 0xF0);
+    EXPECT_EQ(uint8_t(frame[127]), 0xFF);
+    EXPECT_EQ(uint8_t(frame[126]), 0xF7);
+    const tDecoded port0 = DecodeDecimal(PortData(frame, 0));
+    ASSERT_EQ(port0.Values.size(), 2u);   // samples at 0 and 100 ms
+    EXPECT_DOUBLE_EQ(port0.Values[0].second, 0.0);
+    EXPECT_DOUBLE_EQ(port0.Values[1].second, 10.0);
+    EXPECT_TRUE(PortData(frame, 1).isEmpty());
+    EXPECT_DOUBLE_EQ(DecodeDecimal(PortData(frame, 2)).Values.at(0).second, 42.5);
+
+    // 0x00 while streaming is ignored; frames go on and the counter wraps after 255.
+    EXPECT_EQ(hub.Ask(QByteArray(1, '\0'), 100).size(), 128);
+    const QByteArray many = hub.Pass(100 * 255);
+    ASSERT_EQ(many.size(), 255 * 128);
+    EXPECT_EQ(uint8_t(many[(253) * 128 + 1]), 255);
+    EXPECT_EQ(uint8_t(many[(254) * 128 + 1]), 0);
+
+    // The stop byte ends the stream.
+    hub.Ask(QByteArray(1, '\xFF'));
+    EXPECT_FALSE(hub.Engine.IsStreaming());
+    EXPECT_TRUE(hub.Pass(1000).isEmpty());
+    EXPECT_EQ(hub.Engine.Records().back().Bytes, QByteArray(1, '\xFF'));
+}
+
+TEST(HubEngine, ValuesThatDoNotFitWaitForTheNextFrame)
+{
+    tHubConfig cfg = MakeConfig({"Q717"});
+    cfg.PacketSize = 8;
+    cfg.Ports[0].Wave.Wave = eWave::Ramp;
+    cfg.Ports[0].Wave.Min = 0;
+    cfg.Ports[0].Wave.Max = 1000;
+    cfg.Ports[0].Period = 10000;   // ten values per frame, about three bytes each
+    tDriver hub(cfg);
+    hub.Ask("START 1\r\n");
+    const QByteArray frames = hub.Pass(1000);
+    ASSERT_EQ(frames.size() % 8, 0);
+    std::vector<double> values;
+    for (qsizetype f = 0; f < frames.size(); f += 8) {
+        const QByteArray frame = frames.mid(f, 8);
+        EXPECT_EQ(uint8_t(frame[0]), 0xFE);
+        EXPECT_EQ(uint8_t(frame[7]), 0xFF);
+        for (const auto& v : DecodeDecimal(PortData(frame, 0)).Values)
+            values.push_back(v.second);
+    }
+    ASSERT_GE(values.size(), 10u);
+    for (size_t i = 0; i < values.size(); ++i)   // in order, none lost, none cut
+        EXPECT_DOUBLE_EQ(values[i], double(i * 10)) << i;
+}
+
+TEST(HubEngine, SingleFrameRequestGivesOneFrame)
+{
+    tDriver hub(MakeConfig({"Q717"}));
+    EXPECT_EQ(Trim(hub.Ask("O 1\r\n")), "PACKET_SIZE=128");
+    EXPECT_EQ(hub.Pass(100).size(), 128);
+    EXPECT_TRUE(hub.Pass(1000).isEmpty());
+    EXPECT_FALSE(hub.Engine.IsStreaming());
+}
+
+TEST(HubEngine, DirectRawStreamStartsLaterAndStopsOnT)
+{
+    tHubConfig cfg = MakeConfig({"Q717"}, true);
+    cfg.Ports[0].Wave.Wave = eWave::Constant;
+    cfg.Ports[0].Wave.Min = cfg.Ports[0].Wave.Max = 21.5;
+    cfg.Ports[0].Period = 50000;
+    tDriver sensor(cfg);
+    EXPECT_EQ(sensor.Ask(Req("S")), QByteArray(1, '\0'));
+    EXPECT_TRUE(sensor.Pass(99).isEmpty());   // the program switches its line speed meanwhile
+    const QByteArray burst = sensor.Pass(1) + sensor.Pass(100);
+    const tDecoded values = DecodeDecimal(burst);
+    ASSERT_EQ(values.Values.size(), 5u);   // samples at 0, 50, 100, 150 and 200 ms
+    EXPECT_DOUBLE_EQ(values.Values[4].second, 21.5);
+    sensor.Ask(QByteArray(1, '\0'));   // ignored while streaming
+    sensor.Ask(Req("T"));
+    EXPECT_TRUE(sensor.Pass(1000).isEmpty());
+    EXPECT_EQ(sensor.Ask(Req("O")), QByteArray(1, '\0'));
+    EXPECT_EQ(DecodeDecimal(sensor.Pass(100)).Values.size(), 3u);
+    EXPECT_TRUE(sensor.Pass(1000).isEmpty());
+}
+
+TEST(HubEngine, BitStreamCarriesLevels)
+{
+    tHubConfig cfg = MakeConfig({"R757"});
+    cfg.Ports[0].Wave.Wave = eWave::Square;
+    cfg.Ports[0].Wave.PeriodS = 0.2;
+    cfg.Ports[0].Period = 100000;
+    tDriver hub(cfg);
+    hub.Ask("START 1\r\n");
+    const QByteArray data = PortData(hub.Pass(100), 0);
+    ASSERT_EQ(data.size(), 2);
+    for (char b : data)
+        EXPECT_EQ(uint8_t(b) & 0x0C, 0x0C);
+    EXPECT_EQ(uint8_t(data[0]) & 0x10, 0x10);   // high half of the square first
+    EXPECT_EQ(uint8_t(data[1]) & 0x10, 0x00);
+}

@@ -1,0 +1,83 @@
+#include "HubTestSupport.h"
+
+#include "hubsim/PtyHub.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace hubsim;
+using namespace hubsim::test;
+
+TEST(PtyHub, ServesAProgramThatOpensAndReopensThePort)
+{
+    tPtyHub hub(MakeConfig({"Q717", "NULL", "D357"}));
+    ASSERT_TRUE(hub.Start());
+    ASSERT_TRUE(hub.SlavePath().startsWith("/dev/"));
+    {
+        tPtyClient port(hub.SlavePath());
+        ASSERT_TRUE(port.IsOpen());
+        port.Write(QByteArray(1, '\0'));
+        EXPECT_EQ(port.Read(39, 1000).size(), 39);
+        port.Write(Req("INFO"));
+        EXPECT_TRUE(port.Read(39, 1000).startsWith("R-TanvoHub,1.0,01.09.2020,3,"));
+    }
+    // The program closed the port; the hub is still there for the next open.
+    tPtyClient again(hub.SlavePath());
+    again.Write("START 1\r\n");
+    EXPECT_TRUE(again.Read(39, 1000).startsWith("PACKET_SIZE=128"));
+    const QByteArray frame = again.Read(128, 1000);
+    ASSERT_EQ(frame.size(), 128);
+    EXPECT_EQ(uint8_t(frame[0]), 0xFE);
+    again.Write(QByteArray(1, '\xFF'));
+    ASSERT_TRUE(hub.WaitForRecords(4, 1000));
+    const auto records = hub.Records();
+    EXPECT_EQ(records[2].Text(), "START 1");
+    EXPECT_EQ(records[3].Bytes, QByteArray(1, '\xFF'));
+    hub.Stop();
+    EXPECT_FALSE(hub.IsRunning());
+}
+
+TEST(PtyHub, ReconfiguresAndInjectsFaultsWhileRunning)
+{
+    tPtyHub hub;
+    ASSERT_TRUE(hub.Start());
+    tPtyClient port(hub.SlavePath());
+    hub.Configure(MakeConfig({"Q717"}, true));
+    port.Write(Req("I"));
+    EXPECT_EQ(port.Read(40, 1000).mid(1, 5), "Q717,");
+    hub.AddFault({tFault::eKind::NoStatus, "R"});
+    port.Write(Req("R"));
+    EXPECT_TRUE(port.Read(1, 200).isEmpty());
+}
+
+TEST(PtyHub, CommandLineProgramPrintsThePathAndServesIt)
+{
+    QProcess process;
+    process.start(QStringLiteral(HUBSIM_EXECUTABLE), {"Q717", "NULL", "D357:ramp"});
+    ASSERT_TRUE(process.waitForStarted(2000));
+    ASSERT_TRUE(process.waitForReadyRead(2000));
+    const QString path = QString::fromLocal8Bit(process.readLine()).trimmed();
+    ASSERT_TRUE(path.startsWith("/dev/")) << path.toStdString();
+    {
+        tPtyClient port(path);
+        ASSERT_TRUE(port.IsOpen());
+        port.Write(QByteArray(1, '\0') + Req("INFO"));
+        const QByteArray answer = port.Read(78, 2000);
+        ASSERT_EQ(answer.size(), 78);
+        EXPECT_TRUE(answer.mid(39).startsWith("R-TanvoHub,1.0,01.09.2020,3,"));
+    }
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(2000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+}
+
+TEST(PtyHub, CommandLineRejectsBadArguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(HUBSIM_EXECUTABLE), {"Q717:zigzag"});
+    ASSERT_TRUE(process.waitForFinished(2000));
+    EXPECT_EQ(process.exitCode(), 2);
+    EXPECT_TRUE(process.readAllStandardError().contains("Q717:zigzag"));
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Byte-level building blocks of the simulated hub: fixed-size answer texts, the two sensor data
+// encodings (decimal nibbles and bit pairs), waveforms and the Windows-1251 text of captions.
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+namespace hubsim {
+
+// Every hub answer text is 39 bytes: the text (cut to 39), blanks, then NULs.
+constexpr int kAnswerSize = 39;
+QByteArray Pad39(const QByteArray& text);
+
+// A fixed-size reply of n bytes: the text cut to n, NUL-padded.
+QByteArray PadTo(const QByteArray& text, int n);
+
+// Decimal stream: one number as nibble symbols (digits, A minus, B point, C end, E plus), the
+// end symbol always landing in a low nibble so that each number closes an item. `channel` >= 0
+// puts the channel-select byte 0xD0 + channel in front. `decimals` digits after the point;
+// trailing zeros of the fraction are dropped.
+QByteArray EncodeDecimal(double value, int decimals, int channel = -1);
+
+// Bit stream: one data byte for a channel pair (0 = channels 0/1, 1 = channels 2/3).
+uint8_t EncodeBits(bool a, bool b, int pair);
+
+enum class eWave { Constant, Sine, Ramp, Square, Noise };
+bool ParseWave(const QString& text, eWave& wave);
+QString WaveName(eWave wave);
+
+struct tWaveform {
+    eWave Wave = eWave::Sine;
+    double Min = 0.0;
+    double Max = 100.0;
+    double PeriodS = 1.0;   // one cycle of sine, ramp or square, in seconds
+    uint32_t Seed = 1;      // noise is reproducible: the same seed and sample give the same value
+    // Value of sample `index` taken at `timeUs` since the start of the stream; `channel` shifts
+    // the phase so that channels of one sensor differ.
+    double Value(int64_t index, int64_t timeUs, int channel) const;
+};
+
+// Windows-1251 bytes of a text: ASCII, Cyrillic and the few signs sensor units use; anything
+// else becomes '?'.
+QByteArray ToCp1251(const QString& text);
+
+} // namespace hubsim

@@ -1,0 +1,127 @@
+#pragma once
+// Configuration of the simulated hub: the device itself and what sits on each sensor port.
+//
+// A configuration comes from code (tests), from a small INI file or from the command line:
+//
+//   [Hub]                 ; or [Direct] for a directly attached sensor
+//   Name=R-TanvoHub       ; INFO Name (a direct sensor: its model code)
+//   Version=1.0
+//   Date=01.09.2020
+//   Serial=00000001
+//   Ports=3               ; 1-4 (more is the "over 4 ports" fault)
+//   PacketSize=128        ; bytes per packet-mode frame
+//   FramePeriod=100       ; ms between frames
+//   EmptyAnswer=39        ; answer to the lone empty command: 39, 1 or 0 (silence)
+//   Speed=38400           ; INFO Speed of a direct sensor (a hub always says 0)
+//   [Port0]
+//   Model=Q717            ; "NULL" (empty port), "ERROR" or a model code
+//   Stream=decimal        ; decimal, bits or none
+//   Channels=1
+//   Wave=sine             ; constant, sine, ramp, square, noise
+//   Min=0
+//   Max=100
+//   WavePeriod=1          ; s
+//   Seed=1
+//   Decimals=2
+//   Period=100000         ; sampling period in µs (FREQ)
+//   MinPeriod=100
+//   MaxPeriod=1000000
+//   Caption=Температура   ; UTF-8 here, Windows-1251 on the wire
+//   Units=°C
+//   Params=GAIN,OFFSET    ; parameters the sensor enumerates (PARAM_COUNT, PARAM=i)
+//   GAIN=2                ; any other key: answers "GAIN=?" and is set by "GAIN=<v>"
+//
+// Command line: veltrana-hubsim [--direct] [--config file] [--log file] CODE[:wave] ...
+// (each CODE fills the next port; "NULL" leaves a port empty).
+
+#include "hubsim/Encoding.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <vector>
+
+namespace hubsim {
+
+enum class eStream { Decimal, Bits, None };
+
+// A calibration table of a calibrated sensor: points x,y and the range of the table.
+struct tCalibrationTable {
+    QByteArray Min = "0";
+    QByteArray Max = "100";
+    std::vector<std::pair<QByteArray, QByteArray>> Points;
+};
+
+struct tPortConfig {
+    QByteArray Model = "NULL";
+    QByteArray Version = "1.0";
+    QByteArray Date = "01.09.2020";
+    QByteArray Serial = "00000001";
+    eStream Stream = eStream::Decimal;
+    int Channels = 1;
+    tWaveform Wave;
+    int Decimals = 2;
+    int Period = 100000;      // µs
+    int MinPeriod = 100;      // µs
+    int MaxPeriod = 1000000;  // µs
+    QString Caption;
+    QString Units;
+    // Query keys beyond the generic ones: KEY -> the answer to "KEY=?"; "KEY=<v>" stores v.
+    std::map<QByteArray, QByteArray> Keys;
+    // Parameters enumerated through PARAM_COUNT and PARAM=i, in order, with their values;
+    // "<name>=?" is answered length-prefixed.
+    std::vector<std::pair<QByteArray, QByteArray>> Params;
+    // Whole commands with a fixed text answer (form: 39 bytes), e.g. "ADC_REF".
+    std::map<QByteArray, QByteArray> Commands;
+    // Multi-sensor devices ("ZZ..." codes): the hardware sensors and the active one.
+    QList<QByteArray> HardwareSensors;
+    int ActiveHardwareSensor = 0;
+    // Calibrated sensors understand the table commands (OPEN, LENGTH, GET, POINT, ...).
+    bool Calibrated = false;
+    std::map<char, tCalibrationTable> Tables;   // 'U' user, 'B' base
+    char Table = 'B';
+    char Mode = 'L';
+
+    bool HasSensor() const { return Model != "NULL" && Model != "ERROR" && !Model.isEmpty(); }
+};
+
+struct tHubConfig {
+    bool Direct = false;
+    QByteArray Name = "R-TanvoHub";
+    QByteArray Version = "1.0";
+    QByteArray Date = "01.09.2020";
+    QByteArray Serial = "00000001";
+    int PacketSize = 128;
+    int FramePeriodMs = 100;
+    int EmptyAnswer = 39;
+    int Speed = 38400;          // INFO Speed of a direct sensor
+    int StreamDelayMs = 100;    // a direct sensor streams this long after its status byte
+    int TuningMs = 2000;        // a direct sensor's "TUNING" result comes this much later
+    int TuningResult = 0;
+    std::vector<tPortConfig> Ports;
+};
+
+// A port for a model code with that model's table applied (caption, units, range, stream,
+// channels, extra keys). Unknown codes get the generic answers.
+tPortConfig MakePort(const QByteArray& model, eWave wave = eWave::Sine);
+
+// A hub with the given model codes on its ports ("NULL" for an empty port), or, with direct,
+// a directly attached sensor of the first code.
+tHubConfig MakeConfig(const QList<QByteArray>& models, bool direct = false);
+
+// Reads an INI file (format above) over cfg. False with a message on an unreadable file or a
+// bad value; cfg is then unchanged.
+bool LoadConfigFile(const QString& path, tHubConfig& cfg, QString& error);
+bool LoadConfigText(const QByteArray& text, tHubConfig& cfg, QString& error);
+
+struct tCommandLine {
+    tHubConfig Config;
+    QString LogFile;
+};
+// Parses the arguments after the program name. False with a message on a bad argument.
+bool ParseCommandLine(const QStringList& args, tCommandLine& out, QString& error);
+
+} // namespace hubsim

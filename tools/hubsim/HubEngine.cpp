@@ -1,0 +1,810 @@
+#include "hubsim/HubEngine.h"
+
+#include <algorithm>
+
+namespace hubsim {
+
+namespace {
+
+constexpr qsizetype kMaxRequest = 4096;       // bytes without a terminator are dropped
+constexpr size_t kMaxBacklog = 4096;          // values waiting for room in frames
+constexpr int64_t kMaxSamplesPerFrame = 20000;
+constexpr int kMaxStreamPorts = 4;            // channel markers 0xF0..0xF3
+
+QByteArray Num(int64_t v)
+{
+    return QByteArray::number(qlonglong(v));
+}
+
+QByteArray Num(double v)
+{
+    return QByteArray::number(v, 'g', 10);
+}
+
+std::optional<int> ToInt(const QByteArray& text)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+bool IsHex(const QByteArray& text)
+{
+    if (text.isEmpty() || text.size() % 2 != 0)
+        return false;
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    });
+}
+
+} // namespace
+
+QByteArray tRecord::Text() const
+{
+    QByteArray text = Bytes;
+    if (!Garbage && (text.endsWith('\0') || text.endsWith('\xFF')))
+        text.chop(1);
+    if (text.endsWith("\r\n"))
+        text.chop(2);
+    return text;
+}
+
+tHubEngine::tHubEngine(tHubConfig config)
+{
+    Configure(config);
+}
+
+void tHubEngine::Configure(const tHubConfig& config)
+{
+    FConfig = config;
+    FPorts.assign(FConfig.Ports.size(), tPortState{});
+    FInput.clear();
+    FOutput.clear();
+    FStream = eStreamMode::Idle;
+    FTuningDueMs.reset();
+}
+
+void tHubEngine::SetPort(int index, const tPortConfig& port)
+{
+    if (index < 0)
+        return;
+    if (size_t(index) >= FConfig.Ports.size()) {
+        FConfig.Ports.resize(size_t(index) + 1);
+        FPorts.resize(size_t(index) + 1);
+    }
+    FConfig.Ports[size_t(index)] = port;
+    FPorts[size_t(index)] = tPortState{};
+}
+
+void tHubEngine::SetRecordListener(std::function<void(const tRecord&)> listener)
+{
+    FListener = std::move(listener);
+}
+
+void tHubEngine::AddFault(const tFault& fault)
+{
+    FFaults.push_back({fault, 0});
+}
+
+void tHubEngine::ClearFaults()
+{
+    FFaults.clear();
+}
+
+void tHubEngine::Record(const QByteArray& bytes, int64_t nowMs, bool garbage)
+{
+    FRecords.push_back({bytes, nowMs, garbage});
+    if (FListener)
+        FListener(FRecords.back());
+}
+
+void tHubEngine::Input(const QByteArray& bytes, int64_t nowMs)
+{
+    // Streams and timed answers up to this moment come before anything this input causes.
+    PumpStream(nowMs);
+    FInput.append(bytes);
+    Parse(nowMs);
+}
+
+void tHubEngine::Parse(int64_t nowMs)
+{
+    const bool hub = !FConfig.Direct;
+    while (!FInput.isEmpty()) {
+        const qsizetype nul = FInput.indexOf('\0');
+        const qsizetype ff = hub ? FInput.indexOf('\xFF') : -1;
+        if (hub && (FInput.startsWith("START ") || FInput.startsWith("O "))) {
+            const qsizetype crlf = FInput.indexOf("\r\n");
+            if (crlf >= 0 && (nul < 0 || crlf < nul) && (ff < 0 || crlf < ff)) {
+                const QByteArray raw = FInput.left(crlf + 2);
+                FInput.remove(0, crlf + 2);
+                Handle(raw, raw.left(crlf), true, nowMs);
+                continue;
+            }
+        }
+        if (ff >= 0 && (nul < 0 || ff < nul)) {
+            // The stop byte of a hub: whatever stood before it was no request.
+            if (ff > 0)
+                Record(FInput.left(ff), nowMs, true);
+            FInput.remove(0, ff + 1);
+            Record(QByteArray(1, '\xFF'), nowMs);
+            StopStream();
+            continue;
+        }
+        if (nul < 0) {
+            if (FInput.size() >= kMaxRequest) {
+                Record(FInput, nowMs, true);
+                FInput.clear();
+            }
+            return;
+        }
+        const QByteArray raw = FInput.left(nul + 1);
+        QByteArray text = FInput.left(nul);
+        FInput.remove(0, nul + 1);
+        // The identification window writes "ID n" with CR LF before the NUL.
+        if (text.endsWith("\r\n"))
+            text.chop(2);
+        Handle(raw, text, false, nowMs);
+    }
+}
+
+std::vector<const tFault*> tHubEngine::MatchFaults(const QByteArray& text)
+{
+    std::vector<const tFault*> out;
+    for (tActiveFault& active : FFaults) {
+        const tFault& fault = active.Fault;
+        if (fault.Kind == tFault::eKind::Silence)
+            continue;
+        if (!text.startsWith(fault.Match))
+            continue;
+        ++active.Count;
+        if (fault.Nth == 0 || fault.Nth == active.Count)
+            out.push_back(&fault);
+    }
+    return out;
+}
+
+const tFault* tHubEngine::FindFault(const std::vector<const tFault*>& faults,
+                                    tFault::eKind kind) const
+{
+    for (const tFault* fault : faults)
+        if (fault->Kind == kind)
+            return fault;
+    return nullptr;
+}
+
+bool tHubEngine::FrameFault(tFault::eKind kind, int frameNumber, int* value) const
+{
+    for (const tActiveFault& active : FFaults) {
+        if (active.Fault.Kind != kind)
+            continue;
+        if (active.Fault.Nth != 0 && active.Fault.Nth != frameNumber)
+            continue;
+        if (value)
+            *value = active.Fault.Value;
+        return true;
+    }
+    return false;
+}
+
+void tHubEngine::Handle(const QByteArray& raw, const QByteArray& text, bool crlf, int64_t nowMs)
+{
+    Record(raw, nowMs);
+    const bool silent = std::any_of(FFaults.begin(), FFaults.end(), [](const tActiveFault& f) {
+        return f.Fault.Kind == tFault::eKind::Silence;
+    });
+    if (silent)
+        return;
+    FCurrentFaults = MatchFaults(text);
+    if (FConfig.Direct)
+        HandleDirect(text, nowMs);
+    else
+        HandleHub(text, crlf, nowMs);
+    FCurrentFaults.clear();
+}
+
+void tHubEngine::Send(QByteArray bytes, int64_t nowMs)
+{
+    int64_t due = nowMs;
+    if (FindFault(FCurrentFaults, tFault::eKind::Drop))
+        return;
+    if (const tFault* f = FindFault(FCurrentFaults, tFault::eKind::Short))
+        bytes = bytes.left(std::max(0, f->Value));
+    if (const tFault* f = FindFault(FCurrentFaults, tFault::eKind::Corrupt))
+        if (f->Value >= 0 && f->Value < bytes.size())
+            bytes[f->Value] = char(~uint8_t(bytes[f->Value]));
+    if (const tFault* f = FindFault(FCurrentFaults, tFault::eKind::Late))
+        due += std::max(0, f->Value);
+    SendAt(due, bytes);
+}
+
+void tHubEngine::SendAt(int64_t dueMs, QByteArray bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    // Keep the queue ordered by due time; equal times keep their order.
+    auto it = std::upper_bound(FOutput.begin(), FOutput.end(), dueMs,
+                               [](int64_t due, const tChunk& chunk) { return due < chunk.DueMs; });
+    FOutput.insert(it, tChunk{dueMs, std::move(bytes)});
+}
+
+QByteArray tHubEngine::InfoText() const
+{
+    const QByteArray speed = FConfig.Direct ? Num(int64_t(FConfig.Speed)) : QByteArray("0");
+    const QByteArray ports = FConfig.Direct ? QByteArray("1") : Num(int64_t(FConfig.Ports.size()));
+    return FConfig.Name + ',' + FConfig.Version + ',' + FConfig.Date + ',' + ports + ',' +
+           FConfig.Serial + ',' + speed;
+}
+
+QByteArray tHubEngine::PortInfoText(int port) const
+{
+    const tPortConfig& p = FConfig.Ports[size_t(port)];
+    if (!p.HasSensor())
+        return p.Model + ",,,0,,0";
+    return p.Model + ',' + p.Version + ',' + p.Date + ",1," + p.Serial + ",0";
+}
+
+void tHubEngine::HandleHub(const QByteArray& text, bool crlf, int64_t nowMs)
+{
+    Q_UNUSED(crlf);
+    if (IsStreaming())
+        return;   // a streaming hub only listens for its stop byte
+    if (const tFault* f = FindFault(FCurrentFaults, tFault::eKind::Refuse)) {
+        Send(Pad39(f->Text.isEmpty() ? QByteArray("ERROR") : f->Text), nowMs);
+        return;
+    }
+    const int portCount = int(FConfig.Ports.size());
+    if (text.isEmpty()) {
+        if (FConfig.EmptyAnswer >= kAnswerSize)
+            Send(Pad39(QByteArray()), nowMs);
+        else if (FConfig.EmptyAnswer > 0)
+            Send(QByteArray(FConfig.EmptyAnswer, '\0'), nowMs);
+        return;
+    }
+    if (text == "INFO") {
+        Send(Pad39(InfoText()), nowMs);
+        return;
+    }
+    if (text == "LIST") {
+        QByteArray out;
+        for (int i = 0; i < portCount; ++i)
+            out += Pad39(QByteArray::number(i % 10) + ':' + FConfig.Ports[size_t(i)].Model);
+        Send(out, nowMs);
+        return;
+    }
+    if (text.startsWith("ID ")) {
+        const auto port = ToInt(text.mid(3));
+        if (port && *port >= 0 && *port < portCount)
+            Send(Pad39(PortInfoText(*port)), nowMs);
+        return;
+    }
+    if (text == "RESET") {
+        StopStream();
+        for (tPortState& state : FPorts)
+            state = tPortState{};
+        Send(Pad39("RESET: Ok."), nowMs);
+        return;
+    }
+    if (text.startsWith("FREQ ")) {
+        const QList<QByteArray> parts = text.split(' ');
+        const auto port = parts.size() == 3 ? ToInt(parts[1]) : std::nullopt;
+        const auto value = parts.size() == 3 ? ToInt(parts[2]) : std::nullopt;
+        if (port && value && *port >= 0 && *port < portCount && *value > 0) {
+            FConfig.Ports[size_t(*port)].Period = *value;
+            Send(Pad39("FREQ: Ok."), nowMs);
+        } else {
+            Send(Pad39("FREQ: Error."), nowMs);
+        }
+        return;
+    }
+    if (text.startsWith("CONNECT ")) {
+        // CONNECT port length command; the command may itself hold blanks.
+        const qsizetype b1 = text.indexOf(' ', 8);
+        const qsizetype b2 = b1 < 0 ? -1 : text.indexOf(' ', b1 + 1);
+        const auto port = b1 < 0 ? std::nullopt : ToInt(text.mid(8, b1 - 8));
+        const auto length = b2 < 0 ? std::nullopt : ToInt(text.mid(b1 + 1, b2 - b1 - 1));
+        const QByteArray command = b2 < 0 ? QByteArray() : text.mid(b2 + 1);
+        std::optional<tReply> reply;
+        if (port && length && *port >= 0 && *port < portCount && *length == command.size() &&
+            FConfig.Ports[size_t(*port)].HasSensor())
+            reply = Command(*port, command);
+        if (!reply) {
+            Send(Pad39("CONNECT: Error."), nowMs);
+            return;
+        }
+        Send(Pad39("CONNECT: Ok.") + ReplyBytes(*reply), nowMs);
+        return;
+    }
+    if (text == "TEST") {
+        QByteArray out(256, '\0');
+        for (int i = 0; i < 256; ++i)
+            out[i] = char(i);
+        if (const tFault* f = FindFault(FCurrentFaults, tFault::eKind::TestByte))
+            if (f->Value >= 0 && f->Value < 256)
+                out[f->Value] = char(f->Value + 1);
+        Send(out, nowMs);
+        return;
+    }
+    if (text.startsWith("BOOT ")) {
+        Send(Pad39(Boot(text) ? "BOOT: Ok." : "BOOT: Error."), nowMs);
+        return;
+    }
+    if (text.startsWith("N ")) {
+        FConfig.Serial = text.mid(2);
+        Send(QByteArray(1, '\0'), nowMs);
+        return;
+    }
+    const bool start = text.startsWith("START ");
+    if (start || text.startsWith("O ")) {
+        const auto mask = ToInt(text.mid(start ? 6 : 2));
+        if (!mask)
+            return;
+        QByteArray answer;
+        const int size = StartAnswerFrameSize(answer);
+        Send(Pad39(answer), nowMs);
+        if (size > 0)
+            StartStream(start ? eStreamMode::Packet : eStreamMode::PacketOnce, *mask, nowMs,
+                        nowMs + FConfig.FramePeriodMs);
+        return;
+    }
+    // Unknown requests: a hub keeps silent.
+}
+
+bool tHubEngine::Boot(const QByteArray& text)
+{
+    // "BOOT address hex" or "B address hex": a block of the firmware image.
+    const QList<QByteArray> parts = text.split(' ');
+    const auto address = parts.size() == 3 ? ToInt(parts[1]) : std::nullopt;
+    if (!address || !IsHex(parts[2]))
+        return false;
+    FFirmware[*address] = QByteArray::fromHex(parts[2]);
+    return true;
+}
+
+int tHubEngine::StartAnswerFrameSize(QByteArray& text)
+{
+    const int size = std::max(4, FConfig.PacketSize);
+    if (FindFault(FCurrentFaults, tFault::eKind::PacketSizeMissing)) {
+        text = "START: Ok.";
+        return 0;
+    }
+    if (FindFault(FCurrentFaults, tFault::eKind::PacketSizeZero)) {
+        text = "PACKET_SIZE=0";
+        return 0;
+    }
+    if (const tFault* f = FindFault(FCurrentFaults, tFault::eKind::PacketSizeHuge)) {
+        text = "PACKET_SIZE=" + Num(int64_t(f->Value > 0 ? f->Value : 1000000));
+        return size;
+    }
+    text = "PACKET_SIZE=" + Num(int64_t(size));
+    return size;
+}
+
+void tHubEngine::HandleDirect(const QByteArray& text, int64_t nowMs)
+{
+    if (IsStreaming()) {
+        if (text == "T")
+            StopStream();
+        return;
+    }
+    if (text.isEmpty())
+        return;   // the empty command belongs to hubs
+    if (text == "T") {
+        FTuningDueMs.reset();   // aborts a tuning; never answered
+        return;
+    }
+    if (FindFault(FCurrentFaults, tFault::eKind::NoStatus))
+        return;
+    if (const tFault* f = FindFault(FCurrentFaults, tFault::eKind::Refuse)) {
+        Send(QByteArray(1, char(f->Value ? f->Value : 1)), nowMs);
+        return;
+    }
+    const QByteArray ok(1, '\0');
+    const QByteArray refused(1, '\1');
+    if (text == "I") {
+        Send(ok + Pad39(InfoText()), nowMs);
+        return;
+    }
+    if (text == "R") {
+        FPorts.assign(FConfig.Ports.size(), tPortState{});
+        Send(ok, nowMs);
+        return;
+    }
+    if (text.startsWith("F ")) {
+        const auto value = ToInt(text.mid(2));
+        if (value && *value > 0 && !FConfig.Ports.empty()) {
+            FConfig.Ports[0].Period = *value;
+            Send(ok, nowMs);
+        } else {
+            Send(refused, nowMs);
+        }
+        return;
+    }
+    if (text.startsWith("B ")) {
+        Send(Boot(text) ? ok : refused, nowMs);
+        return;
+    }
+    if (text.startsWith("N ")) {
+        FConfig.Serial = text.mid(2);
+        Send(ok, nowMs);
+        return;
+    }
+    if (text.startsWith("C ")) {
+        const qsizetype b = text.indexOf(' ', 2);
+        const auto length = b < 0 ? std::nullopt : ToInt(text.mid(2, b - 2));
+        const QByteArray command = b < 0 ? QByteArray() : text.mid(b + 1);
+        if (!length || *length != command.size() || FConfig.Ports.empty() ||
+            !FConfig.Ports[0].HasSensor()) {
+            Send(refused, nowMs);
+            return;
+        }
+        if (command == "TUNING") {
+            // Acknowledged as a setting now; the one-byte result comes when tuning ends.
+            Send(ok + QByteArray(1, '\0'), nowMs);
+            FTuningDueMs = nowMs + FConfig.TuningMs;
+            return;
+        }
+        const std::optional<tReply> reply = Command(0, command);
+        if (!reply) {
+            Send(refused, nowMs);
+            return;
+        }
+        Send(ok + ReplyBytes(*reply), nowMs);
+        return;
+    }
+    if (text == "S" || text == "O") {
+        Send(ok, nowMs);
+        // The program changes its line speed and purges its input after the status byte:
+        // the data wait a moment.
+        const int64_t first = nowMs + FConfig.StreamDelayMs;
+        StartStream(text == "S" ? eStreamMode::Raw : eStreamMode::RawOnce, 1,
+                    first - FConfig.FramePeriodMs, first);
+        return;
+    }
+    Send(refused, nowMs);
+}
+
+QByteArray tHubEngine::ReplyBytes(const tReply& reply) const
+{
+    switch (reply.Form) {
+    case eForm::None:
+        // A direct sensor acknowledges a setting with the length byte 0; a hub sends nothing.
+        return FConfig.Direct ? QByteArray(1, '\0') : QByteArray();
+    case eForm::Fixed: {
+        const int length = int(std::min<qsizetype>(reply.Text.size(), reply.Size));
+        return QByteArray(1, char(length)) + PadTo(reply.Text, reply.Size);
+    }
+    case eForm::Exact: {
+        const QByteArray text = reply.Text.left(255);
+        return QByteArray(1, char(text.size())) + text;
+    }
+    }
+    return {};
+}
+
+std::optional<tHubEngine::tReply> tHubEngine::Command(int portIndex, const QByteArray& command)
+{
+    tPortConfig& port = FConfig.Ports[size_t(portIndex)];
+    tPortState& state = FPorts[size_t(portIndex)];
+    const auto text39 = [](const QByteArray& text) { return tReply{text, eForm::Fixed, kAnswerSize}; };
+    if (port.Calibrated)
+        if (auto reply = TableCommand(port, state, command))
+            return reply;
+    if (command.endsWith("=?"))
+        return Query(port, state, command.chopped(2));
+    if (command == "PARAM_COUNT")
+        return text39(Num(int64_t(port.Params.size())));
+    const qsizetype eq = command.indexOf('=');
+    if (eq > 0) {
+        const QByteArray key = command.left(eq);
+        const QByteArray value = command.mid(eq + 1);
+        if (key == "PARAM") {
+            const auto i = ToInt(value);
+            if (i && *i >= 0 && size_t(*i) < port.Params.size())
+                return text39(port.Params[size_t(*i)].first);
+            return std::nullopt;
+        }
+        if (key == "HARDWARE_SENSOR" && port.Model.startsWith("ZZ")) {
+            const auto i = ToInt(value);
+            if (i && *i >= 0 && *i < port.HardwareSensors.size())
+                return text39(port.HardwareSensors[*i]);
+            return std::nullopt;
+        }
+        return Setting(port, state, key, value);
+    }
+    auto it = port.Commands.find(command);
+    if (it != port.Commands.end())
+        return text39(it->second);
+    return std::nullopt;
+}
+
+std::optional<tHubEngine::tReply> tHubEngine::Query(tPortConfig& port, tPortState& state,
+                                                    const QByteArray& key)
+{
+    const auto text39 = [](const QByteArray& text) { return tReply{text, eForm::Fixed, kAnswerSize}; };
+    const auto byte1 = [](char c) { return tReply{QByteArray(1, c), eForm::Fixed, 1}; };
+    const tCalibrationTable* open = nullptr;
+    if (state.OpenTable) {
+        auto it = port.Tables.find(*state.OpenTable);
+        if (it != port.Tables.end())
+            open = &it->second;
+    }
+    if (key == "MIN_FREQ")
+        return text39(Num(int64_t(port.MinPeriod)));
+    if (key == "MAX_FREQ")
+        return text39(Num(int64_t(port.MaxPeriod)));
+    if (key == "FREQ")
+        return text39(Num(int64_t(port.Period)));
+    if (key == "MIN_VALUE")
+        return text39(open ? open->Min : Num(port.Wave.Min));
+    if (key == "MAX_VALUE")
+        return text39(open ? open->Max : Num(port.Wave.Max));
+    if (key == "CAPTION")
+        return text39(ToCp1251(port.Caption));
+    if (key == "UNITS")
+        return text39(ToCp1251(port.Units));
+    if (port.Model.startsWith("ZZ")) {
+        if (key == "HARDWARE_SENSORS_COUNT")
+            return text39(Num(int64_t(port.HardwareSensors.size())));
+        if (key == "ACTIVE_HARDWARE_SENSOR")
+            return text39(Num(int64_t(port.ActiveHardwareSensor)));
+    }
+    if (port.Calibrated) {
+        if (key == "MODE")
+            return byte1(port.Mode);
+        if (key == "TABLE")
+            return byte1(port.Table);
+    }
+    for (const auto& [name, value] : port.Params)
+        if (name == key)
+            return tReply{value, eForm::Exact, 0};
+    auto it = port.Keys.find(key);
+    if (it != port.Keys.end()) {
+        if (key == "MODE" || key == "TABLE")
+            return tReply{it->second.left(1), eForm::Fixed, 1};
+        return text39(it->second);
+    }
+    return std::nullopt;
+}
+
+std::optional<tHubEngine::tReply> tHubEngine::Setting(tPortConfig& port, tPortState& state,
+                                                      const QByteArray& key, const QByteArray& value)
+{
+    const tReply done{{}, eForm::None, 0};
+    if (key == "FREQ") {
+        const auto period = ToInt(value);
+        if (!period || *period <= 0)
+            return std::nullopt;
+        port.Period = *period;
+        return done;
+    }
+    if (key == "ACTIVE_HARDWARE_SENSOR" && port.Model.startsWith("ZZ")) {
+        const auto i = ToInt(value);
+        if (!i || *i < 0 || *i >= port.HardwareSensors.size())
+            return std::nullopt;
+        port.ActiveHardwareSensor = *i;
+        return done;
+    }
+    if (port.Calibrated) {
+        if (key == "MODE" && value.size() == 1 && QByteArray("LSA").contains(value[0])) {
+            port.Mode = value[0];
+            return done;
+        }
+        if (key == "TABLE" && (value == "U" || value == "B")) {
+            port.Table = value[0];
+            return done;
+        }
+        tCalibrationTable* open = state.OpenTable ? &port.Tables[*state.OpenTable] : nullptr;
+        if (open && key == "MIN_VALUE") {
+            open->Min = value;
+            return done;
+        }
+        if (open && key == "MAX_VALUE") {
+            open->Max = value;
+            return done;
+        }
+        if (open && key == "POINT") {
+            const qsizetype comma = value.indexOf(',');
+            if (comma <= 0)
+                return std::nullopt;
+            open->Points.emplace_back(value.left(comma), value.mid(comma + 1));
+            return done;
+        }
+    }
+    for (auto& [name, current] : port.Params) {
+        if (name == key) {
+            current = value;
+            return done;
+        }
+    }
+    auto it = port.Keys.find(key);
+    if (it == port.Keys.end())
+        return std::nullopt;
+    it->second = value;
+    return done;
+}
+
+std::optional<tHubEngine::tReply> tHubEngine::TableCommand(tPortConfig& port, tPortState& state,
+                                                           const QByteArray& command)
+{
+    const tReply done{{}, eForm::None, 0};
+    if (command == "OPEN U" || command == "OPEN B") {
+        state.OpenTable = command.back();
+        return done;
+    }
+    if (command == "CLOSE") {
+        state.OpenTable.reset();
+        return done;
+    }
+    if (!state.OpenTable)
+        return std::nullopt;
+    tCalibrationTable& table = port.Tables[*state.OpenTable];
+    if (command == "CLEAR") {
+        table.Points.clear();
+        return done;
+    }
+    if (command == "LENGTH") {
+        // The point count travels as one raw byte.
+        return tReply{QByteArray(1, char(std::min<size_t>(table.Points.size(), 127))), eForm::Fixed, 1};
+    }
+    if (command.startsWith("GET ")) {
+        const auto i = ToInt(command.mid(4));
+        if (!i || *i < 1 || size_t(*i) > table.Points.size())
+            return std::nullopt;
+        const auto& point = table.Points[size_t(*i - 1)];
+        return tReply{point.first + ',' + point.second, eForm::Fixed, kAnswerSize};
+    }
+    return std::nullopt;
+}
+
+void tHubEngine::StartStream(eStreamMode mode, int mask, int64_t startMs, int64_t firstFrameMs)
+{
+    FStream = mode;
+    FMask = mask;
+    FStreamStartMs = startMs;
+    FNextFrameMs = firstFrameMs;
+    FFrameSize = std::max(4, FConfig.PacketSize);
+    FCounter = 0;
+    FFrameNumber = 0;
+    for (tPortState& state : FPorts) {
+        state.NextSample = 0;
+        state.Items.clear();
+    }
+}
+
+void tHubEngine::StopStream()
+{
+    FStream = eStreamMode::Idle;
+    FTuningDueMs.reset();
+}
+
+void tHubEngine::MakeSamples(int64_t frameMs)
+{
+    const int64_t elapsedUs = (frameMs - FStreamStartMs) * 1000;
+    for (size_t i = 0; i < FConfig.Ports.size(); ++i) {
+        const tPortConfig& port = FConfig.Ports[i];
+        tPortState& state = FPorts[i];
+        if (!(FMask & (1 << i)) || !port.HasSensor() || port.Stream == eStream::None)
+            continue;
+        const int64_t period = std::max(1, port.Period);
+        const int64_t due = elapsedUs < 0 ? 0 : elapsedUs / period + 1;
+        if (due - state.NextSample > kMaxSamplesPerFrame)
+            state.NextSample = due - kMaxSamplesPerFrame;
+        for (; state.NextSample < due; ++state.NextSample) {
+            if (state.Items.size() >= kMaxBacklog)
+                continue;   // a sensor far ahead of its link loses values, never the link
+            const int64_t timeUs = state.NextSample * period;
+            if (port.Stream == eStream::Decimal) {
+                for (int c = 0; c < port.Channels; ++c)
+                    state.Items.push_back(EncodeDecimal(port.Wave.Value(state.NextSample, timeUs, c),
+                                                        port.Decimals, port.Channels > 1 ? c : -1));
+                continue;
+            }
+            const double mid = (port.Wave.Min + port.Wave.Max) / 2.0;
+            for (int pair = 0; pair * 2 < std::min(port.Channels, 4); ++pair) {
+                const bool a = port.Wave.Value(state.NextSample, timeUs, pair * 2) > mid;
+                const bool b = port.Wave.Value(state.NextSample, timeUs, pair * 2 + 1) > mid;
+                state.Items.push_back(QByteArray(1, char(EncodeBits(a, b, pair))));
+            }
+        }
+    }
+}
+
+QByteArray tHubEngine::MakeFrame()
+{
+    const int size = FFrameSize;
+    QByteArray frame(size, '\xF7');
+    frame[0] = '\xFE';
+    frame[1] = char(FCounter);
+    int pos = 2;
+    const int end = size - 1;   // the closing 0xFF
+    int unplugPort = -1;
+    const bool unplug = FrameFault(tFault::eKind::Unplug, FFrameNumber, &unplugPort);
+    for (size_t i = 0; i < FConfig.Ports.size() && i < size_t(kMaxStreamPorts); ++i) {
+        if (!(FMask & (1 << i)))
+            continue;
+        tPortState& state = FPorts[i];
+        if (unplug && unplugPort == int(i))
+            state.Items.push_front(QByteArray(1, '\xF6'));
+        if (state.Items.empty() || pos + 1 + state.Items.front().size() > end)
+            continue;   // values that do not fit wait for the next frame
+        frame[pos++] = char(0xF0 + i);
+        while (!state.Items.empty() && pos + state.Items.front().size() <= end) {
+            const QByteArray& item = state.Items.front();
+            std::copy(item.begin(), item.end(), frame.begin() + pos);
+            pos += int(item.size());
+            state.Items.pop_front();
+        }
+    }
+    frame[end] = '\xFF';
+    if (FrameFault(tFault::eKind::FrameNoHead, FFrameNumber))
+        frame[0] = '\0';
+    if (FrameFault(tFault::eKind::FrameNoTail, FFrameNumber))
+        frame[end] = '\0';
+    return frame;
+}
+
+QByteArray tHubEngine::MakeRawBurst()
+{
+    QByteArray out;
+    if (FPorts.empty())
+        return out;
+    tPortState& state = FPorts[0];
+    int unplugPort = -1;
+    if (FrameFault(tFault::eKind::Unplug, FFrameNumber, &unplugPort) && unplugPort == 0)
+        out.append('\xF6');
+    for (const QByteArray& item : state.Items)
+        out += item;
+    state.Items.clear();
+    return out;
+}
+
+void tHubEngine::PumpStream(int64_t nowMs)
+{
+    if (FTuningDueMs && *FTuningDueMs <= nowMs) {
+        SendAt(*FTuningDueMs, QByteArray(1, char(FConfig.TuningResult)));
+        FTuningDueMs.reset();
+    }
+    while (FStream != eStreamMode::Idle && FNextFrameMs <= nowMs) {
+        const int64_t frameMs = FNextFrameMs;
+        ++FFrameNumber;
+        MakeSamples(frameMs);
+        const bool packet = FStream == eStreamMode::Packet || FStream == eStreamMode::PacketOnce;
+        SendAt(frameMs, packet ? MakeFrame() : MakeRawBurst());
+        FCounter = uint8_t(FCounter + 1);
+        if (FStream == eStreamMode::PacketOnce || FStream == eStreamMode::RawOnce)
+            FStream = eStreamMode::Idle;
+        else
+            FNextFrameMs += std::max(1, FConfig.FramePeriodMs);
+    }
+}
+
+QByteArray tHubEngine::TakeOutput(int64_t nowMs)
+{
+    PumpStream(nowMs);
+    QByteArray out;
+    while (!FOutput.empty() && FOutput.front().DueMs <= nowMs) {
+        out += FOutput.front().Bytes;
+        FOutput.pop_front();
+    }
+    return out;
+}
+
+std::optional<int64_t> tHubEngine::NextDueMs() const
+{
+    std::optional<int64_t> due;
+    const auto consider = [&due](int64_t t) {
+        if (!due || t < *due)
+            due = t;
+    };
+    if (!FOutput.empty())
+        consider(FOutput.front().DueMs);
+    if (FStream != eStreamMode::Idle)
+        consider(FNextFrameMs);
+    if (FTuningDueMs)
+        consider(*FTuningDueMs);
+    return due;
+}
+
+} // namespace hubsim

@@ -1,0 +1,195 @@
+#pragma once
+// The simulated hub's protocol engine: bytes in, timed bytes out.
+//
+// The engine knows no ports or threads. The caller feeds it the bytes the program wrote, with
+// the time they arrived (`Input`), and takes the bytes that have fallen due (`TakeOutput`);
+// `NextDueMs` says when to ask next. Times are milliseconds on any monotonic clock the caller
+// chooses (tests step it by hand; the pty front end uses the steady clock). Not thread-safe: one
+// caller at a time (tPtyHub guards it with a mutex).
+//
+// What it speaks:
+//  - Framing: a NUL ends a request (a trailing CR LF before it is dropped); a request beginning
+//    "START " or "O " ends with CR LF instead; a lone NUL is the empty command. While a stream
+//    runs, 0x00 is ignored and 0xFF (hub) or "T" NUL (direct sensor) stops it; other requests are
+//    recorded and not answered. 4 KiB without a terminator are dropped.
+//  - Hub: "" -> 39 bytes (EmptyAnswer: 39, 1 or none); "INFO"; "LIST"; "ID n"; "RESET";
+//    "FREQ p v"; "CONNECT p len cmd"; "TEST"; "BOOT a hex"; "N 00000000"; "START m\r\n";
+//    "O m\r\n"; 0xFF. Unknown requests get no answer.
+//  - Direct sensor: a status byte per request (0 = done): "I", "R", "F v", "B a hex", "N ...",
+//    "C len cmd", "S", "O", "T" (no answer); unknown requests get status 1.
+//  - Sensor commands (inside CONNECT / C): the generic keys every model answers (MIN_FREQ=?,
+//    MAX_FREQ=?, FREQ=?, MIN_VALUE=?, MAX_VALUE=?, CAPTION=?, UNITS=?, FREQ=<µs>, PARAM_COUNT,
+//    PARAM=i, <param>=?), the multi-sensor keys of "ZZ" models, the calibration-table commands of
+//    calibrated models and the keys of the model table (ModelTables.h) and of the configuration.
+//    Replies are: none (settings), fixed n (length byte, n bytes: 39 for texts, 1 for LENGTH,
+//    MODE=?, TABLE=?) or exact (length byte, that many bytes: enumerated parameter values).
+//  - Streams: packet frames (0xFE, counter, 0xF0 + port and data per started port, 0xF7 fill,
+//    0xFF) every FramePeriod; a direct sensor's raw stream of encoded values.
+
+#include "hubsim/HubConfig.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace hubsim {
+
+// One request as it arrived: its bytes with the terminator (NUL, CR LF, the stop byte 0xFF),
+// or bytes dropped as garbage.
+struct tRecord {
+    QByteArray Bytes;
+    int64_t TimeMs = 0;
+    bool Garbage = false;   // dropped without being read as a request
+
+    // The request text: the bytes without the terminator and a trailing CR LF.
+    QByteArray Text() const;
+};
+
+// A fault injected on request. `Match` selects requests by their text's beginning (empty: any
+// request); `Nth` 0 = every matching request, n = only the nth one (1-based, counted from when
+// the fault was added).
+struct tFault {
+    enum class eKind {
+        Silence,            // the device answers nothing at all (Match/Nth ignored)
+        Drop,               // the answer is not sent
+        Short,              // only the first Value bytes of the answer go out
+        Late,               // the answer goes out Value ms later
+        Corrupt,            // answer byte Value is inverted (XOR 0xFF)
+        Refuse,             // hub: Text instead of the answer; direct: status Value
+        NoStatus,           // direct: nothing at all instead of the status byte and data
+        TestByte,           // TEST answer byte Value is wrong
+        PacketSizeMissing,  // START/O answer without PACKET_SIZE=
+        PacketSizeZero,     // "PACKET_SIZE=0", no frames follow
+        PacketSizeHuge,     // "PACKET_SIZE=" + Value (default 1000000); frames keep their size
+        FrameNoHead,        // frames start with 0x00 instead of 0xFE (Nth: the nth frame)
+        FrameNoTail,        // frames end with 0x00 instead of 0xFF (Nth: the nth frame)
+        Unplug,             // 0xF6 in the data of port Value (Nth: the nth frame)
+    };
+    tFault() = default;
+    tFault(eKind kind, QByteArray match = {}, int nth = 0, int value = 0, QByteArray text = {})
+        : Kind(kind), Match(std::move(match)), Nth(nth), Value(value), Text(std::move(text))
+    {
+    }
+
+    eKind Kind = eKind::Drop;
+    QByteArray Match;
+    int Nth = 0;
+    int Value = 0;
+    QByteArray Text;
+};
+
+class tHubEngine {
+public:
+    explicit tHubEngine(tHubConfig config = MakeConfig({"Q717"}));
+
+    // Replaces the configuration; stops any stream and drops pending output. Records, faults
+    // and firmware stay.
+    void Configure(const tHubConfig& config);
+    const tHubConfig& Config() const { return FConfig; }
+    // Changes one port (a sensor plugged in or out); the port is created when missing.
+    void SetPort(int index, const tPortConfig& port);
+
+    // Bytes the program wrote, arriving at nowMs.
+    void Input(const QByteArray& bytes, int64_t nowMs);
+    // Everything due by nowMs, in order (stream frames are made here as they fall due).
+    QByteArray TakeOutput(int64_t nowMs);
+    // When the next output falls due; nullopt when nothing is scheduled.
+    std::optional<int64_t> NextDueMs() const;
+
+    void AddFault(const tFault& fault);
+    void ClearFaults();
+
+    const std::vector<tRecord>& Records() const { return FRecords; }
+    void ClearRecords() { FRecords.clear(); }
+    // Called for every new record (the CLI's log).
+    void SetRecordListener(std::function<void(const tRecord&)> listener);
+
+    bool IsStreaming() const { return FStream != eStreamMode::Idle; }
+    int StreamMask() const { return FMask; }
+    // Firmware blocks received by BOOT: address -> bytes.
+    const std::map<int64_t, QByteArray>& Firmware() const { return FFirmware; }
+    // The serial number last written with "N ..." (the configured one before).
+    QByteArray SerialNumber() const { return FConfig.Serial; }
+
+private:
+    enum class eStreamMode { Idle, Packet, PacketOnce, Raw, RawOnce };
+    enum class eForm { None, Fixed, Exact };
+    struct tReply {
+        QByteArray Text;
+        eForm Form = eForm::None;
+        int Size = 0;   // for Fixed
+    };
+    struct tChunk {
+        int64_t DueMs;
+        QByteArray Bytes;
+    };
+    struct tPortState {
+        int64_t NextSample = 0;        // index of the next sample to make
+        std::deque<QByteArray> Items;  // encoded values waiting for room in a frame
+        std::optional<char> OpenTable;
+    };
+    struct tActiveFault {
+        tFault Fault;
+        int Count = 0;
+    };
+
+    void Record(const QByteArray& bytes, int64_t nowMs, bool garbage = false);
+    void Parse(int64_t nowMs);
+    void Handle(const QByteArray& raw, const QByteArray& text, bool crlf, int64_t nowMs);
+    void HandleHub(const QByteArray& text, bool crlf, int64_t nowMs);
+    void HandleDirect(const QByteArray& text, int64_t nowMs);
+    void Send(QByteArray bytes, int64_t nowMs);
+    void SendAt(int64_t dueMs, QByteArray bytes);
+
+    std::optional<tReply> Command(int port, const QByteArray& command);
+    std::optional<tReply> Query(tPortConfig& port, tPortState& state, const QByteArray& key);
+    std::optional<tReply> Setting(tPortConfig& port, tPortState& state, const QByteArray& key,
+                                  const QByteArray& value);
+    std::optional<tReply> TableCommand(tPortConfig& port, tPortState& state,
+                                       const QByteArray& command);
+    QByteArray ReplyBytes(const tReply& reply) const;
+    QByteArray InfoText() const;
+    QByteArray PortInfoText(int port) const;
+
+    void StartStream(eStreamMode mode, int mask, int64_t nowMs, int64_t firstFrameMs);
+    void StopStream();
+    void MakeSamples(int64_t frameMs);
+    QByteArray MakeFrame();
+    QByteArray MakeRawBurst();
+    void PumpStream(int64_t nowMs);
+    int StartAnswerFrameSize(QByteArray& text);
+    bool Boot(const QByteArray& text);
+
+    // Faults matching a request being answered now (each counted once per request).
+    std::vector<const tFault*> MatchFaults(const QByteArray& text);
+    const tFault* FindFault(const std::vector<const tFault*>& faults, tFault::eKind kind) const;
+    bool FrameFault(tFault::eKind kind, int frameNumber, int* value = nullptr) const;
+
+    tHubConfig FConfig;
+    std::vector<tPortState> FPorts;
+    QByteArray FInput;
+    int64_t FInputTimeMs = 0;
+    std::deque<tChunk> FOutput;
+    std::vector<tRecord> FRecords;
+    std::function<void(const tRecord&)> FListener;
+    std::vector<tActiveFault> FFaults;
+    std::vector<const tFault*> FCurrentFaults;   // of the request being answered
+    std::map<int64_t, QByteArray> FFirmware;
+
+    eStreamMode FStream = eStreamMode::Idle;
+    int FMask = 0;
+    int64_t FStreamStartMs = 0;
+    int64_t FNextFrameMs = 0;
+    int FFrameSize = 128;
+    uint8_t FCounter = 0;
+    int FFrameNumber = 0;   // frames made in this stream, from 1
+    std::optional<int64_t> FTuningDueMs;
+};
+
+} // namespace hubsim

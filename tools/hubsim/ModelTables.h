@@ -1,0 +1,15 @@
+#pragma once
+// Per-model answers of the simulated sensors: what each model code reports to the generic
+// queries (caption, units, range, period limits), how it streams, and the model's own keys.
+
+#include "hubsim/HubConfig.h"
+
+namespace hubsim {
+
+// Fills port's defaults from the table entry of port.Model (nothing for unknown codes).
+void ApplyModelTable(tPortConfig& port);
+
+// True when the table knows the code.
+bool IsKnownModel(const QByteArray& model);
+
+} // namespace hubsim

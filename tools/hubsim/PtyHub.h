@@ -1,0 +1,87 @@
+#pragma once
+// The simulated hub on a pseudo-terminal: a real peer that a program opens like a serial port.
+//
+// Typical use in a test:
+//
+//   hubsim::tPtyHub hub(hubsim::MakeConfig({"Q717", "NULL", "D357"}));
+//   ASSERT_TRUE(hub.Start());
+//   qputenv("VELTRANA_EXTRA_PORTS", hub.SlavePath().toLocal8Bit());   // or open it directly
+//   ... the program talks to hub.SlavePath() ...
+//   hub.WaitForRecords(3, 1000);
+//   auto requests = hub.Records();        // every request with its raw bytes and time
+//   hub.AddFault({hubsim::tFault::eKind::Drop, "INFO"});
+//   hub.Stop();                           // also done by the destructor
+//
+// The engine (HubEngine.h) runs on a thread of its own; every method here is thread-safe. The
+// pty is raw (no echo, no line editing) and the hub keeps one slave descriptor open itself, so
+// the master never sees a hang-up while the program closes and reopens the port. A pty has no
+// modem lines: a program must treat it as IgnoreCD says (a hub unless told otherwise).
+// Output the program does not read is dropped beyond 1 MiB, never blocking the hub.
+
+#include "hubsim/HubEngine.h"
+
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace hubsim {
+
+class tPtyHub {
+public:
+    explicit tPtyHub(const tHubConfig& config = MakeConfig({"Q717"}));
+    ~tPtyHub();
+    tPtyHub(const tPtyHub&) = delete;
+    tPtyHub& operator=(const tPtyHub&) = delete;
+
+    // Opens the pty and starts serving it. False with a message when the pty cannot be made.
+    bool Start(QString* error = nullptr);
+    // Stops the thread and closes the pty; a program that has it open reads a hang-up.
+    void Stop();
+    bool IsRunning() const { return FThread.joinable(); }
+    // The path a program opens ("/dev/pts/N"); empty before Start.
+    QString SlavePath() const { return FSlavePath; }
+
+    // Configuration: replace it all (stops a stream, drops pending output), or one port.
+    void Configure(const tHubConfig& config);
+    void SetPort(int index, const tPortConfig& port);
+    tHubConfig Config() const;
+
+    void AddFault(const tFault& fault);
+    void ClearFaults();
+
+    std::vector<tRecord> Records() const;
+    void ClearRecords();
+    // Waits until at least count requests are recorded; false on time-out.
+    bool WaitForRecords(size_t count, int timeoutMs) const;
+    void SetRecordListener(std::function<void(const tRecord&)> listener);
+
+    bool IsStreaming() const;
+    std::map<int64_t, QByteArray> Firmware() const;
+    QByteArray SerialNumber() const;
+
+    // Milliseconds since the hub was made: the time base of the records.
+    int64_t NowMs() const;
+
+private:
+    void Run();
+    void Wake();
+    void Flush();
+
+    mutable std::mutex FMutex;
+    mutable std::condition_variable FRecorded;
+    tHubEngine FEngine;
+    QByteArray FPendingOut;
+    std::chrono::steady_clock::time_point FEpoch;
+    std::thread FThread;
+    std::atomic<bool> FStopping{false};
+    int FMaster = -1;
+    int FSlave = -1;
+    int FWake = -1;
+    QString FSlavePath;
+};
+
+} // namespace hubsim
