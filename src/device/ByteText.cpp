@@ -1,0 +1,21 @@
+#include "device/ByteText.h"
+
+QString HexBytes(const QByteArray& bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    QString text;
+    text.reserve(bytes.size() * 5);
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        text += QLatin1String("0x");
+        text += QLatin1Char(digits[b >> 4]);
+        text += QLatin1Char(digits[b & 0x0F]);
+        text += QLatin1Char(' ');
+    }
+    return text;
+}
+
+QString ByteChars(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes);
+}

@@ -1,0 +1,118 @@
+#pragma once
+#include "device/DeviceInfo.h"
+#include "device/Packet.h"
+#include "platform/CommPort.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <map>
+#include <memory>
+
+class tSettings;
+
+// How a device is reached.
+constexpr unsigned char ACCESS_FTDI = 0; // the FTDI library; id = the USB location id in decimal
+constexpr unsigned char ACCESS_COM = 1;  // a serial port; id = its device path ("/dev/ttyACM0")
+constexpr unsigned char ACCESS_HID = 2;  // a HID device; id = its device path
+
+// Line speeds of the two device forms.
+constexpr int HUB_BAUD_RATE = 921600;
+constexpr int DIRECT_BAUD_RATE = 38400;
+
+// One opened measuring device: a sensor hub (text requests, 39-byte answers) or a directly
+// attached sensor (one-letter requests, one status byte before any data). Which one is decided
+// when the port is opened: carrier detect off means a hub. Used by one thread at a time: the
+// thread that opens it (a detector), then the GUI thread; during a run the measurement thread
+// owns the port.
+class tDevice {
+public:
+    // Opens nothing; settings are not owned and must outlive the device.
+    tDevice(const QString& id, unsigned char accessType, const tSettings* settings);
+    ~tDevice();
+    tDevice(const tDevice&) = delete;
+    tDevice& operator=(const tDevice&) = delete;
+
+    // Opens the port. Blocks for the settle time of the setting Timeout, so it belongs on a
+    // worker thread. False with the reason in error; the device then fails every request.
+    bool Init(QString& error);
+
+    // The transport step: writes writeLength bytes of request (none for 0; request may then be
+    // null), then reads exactly readLength bytes into answer within timeoutMs. True only when
+    // all was written and all read; a short answer fails although its bytes are in answer.
+    bool SendRequest(const std::uint8_t* request, unsigned writeLength, int timeoutMs, unsigned readLength,
+                     std::uint8_t* answer);
+
+    // Closes the port with RTS low and break on. Never throws: a fault is logged.
+    void Cleanup() noexcept;
+
+    // The link protocol. Each returns false (or its failure text) when a request does not go
+    // out or its answer does not arrive in full; nothing is retried.
+    bool GetInfo(tDeviceInfo& info);
+    // info must be this device's INFO answer; entries are added as they are read.
+    bool GetList(const tDeviceInfo& info, std::map<unsigned char, tInfo>& list);
+    bool Reset();
+    bool SetFreq(int port, int value);
+    // Relays one sensor command. replyMode 0: no data; n > 0: a length byte and n bytes; -1: a
+    // length byte and that many bytes.
+    bool Connect(int port, const QByteArray& command, QByteArray& reply, int replyMode);
+    // "" when the link test passed, else a report; a direct sensor throws Exception.
+    QString Test();
+    bool Boot(int address, const QByteArray& data, QByteArray& reply);
+    void SetSerialNumber(const QByteArray& serial);
+    // Raw exchange: the text with its NUL (nothing for an empty text), then replyLength bytes;
+    // on success reply holds exactly those bytes, on failure it is unchanged.
+    bool Request(const QByteArray& text, int replyLength, int timeoutMs, QByteArray& reply);
+
+    bool IsMeasuring() const { return FThread != nullptr; }
+    int GetPacketCount();
+    void GetPacket(tPacket& packet);
+
+    bool IsHub() const { return FHub; }
+    int GetPortCount() const { return FHub ? FPortCount : 1; }
+    QByteArray GetDeviceName() const { return FName; }
+    QString GetPortName() const { return FId; }
+
+    // For the measurement run and the service code.
+    unsigned char GetAccessType() const { return FAccessType; }
+    int GetSpeed() const { return FSpeed; }
+    const tSettings* GetSettings() const { return FSettings; }
+    // The open port; null before Init and after a failed one.
+    tCommPort* Port() const { return FPort && FPort->IsOpen() ? FPort.get() : nullptr; }
+
+private:
+    void OpenCom(const QString& path);
+    // The line set-up every serial-like port gets once it is open.
+    void SetUpPort(const QString& name, bool honourIgnoreCD);
+    bool SendRequestCom(const std::uint8_t* request, unsigned writeLength, int timeoutMs, unsigned readLength,
+                        std::uint8_t* answer);
+    void SendEmptyCommand(tCommPort& port);
+    tIoStatus WriteRequest(tCommPort& port, const std::uint8_t* request, unsigned writeLength);
+
+    // A text request with its NUL, then readLength answer bytes (answer is sized to them).
+    bool SendText(const QByteArray& text, int timeoutMs, int readLength, QByteArray& answer);
+    // readLength bytes with nothing written.
+    bool Receive(int readLength, int timeoutMs, QByteArray& answer);
+    // The data part of a CONNECT after the device accepted the command.
+    bool ReadReply(int replyMode, int timeoutMs, QByteArray& reply);
+    // A direct sensor's one status byte after the request; -1 when none came.
+    int SendForStatus(const QByteArray& text, int timeoutMs);
+    bool GetListHub(const tDeviceInfo& info, std::map<unsigned char, tInfo>& list);
+
+    unsigned char FAccessType;
+    std::unique_ptr<tCommPort> FPort;
+    QString FId;
+    bool FHub = true;
+    int FSpeed = 0;
+    std::unique_ptr<tPacketQueue> FThread;
+    unsigned char FPortCount = 0;
+    QByteArray FName;
+    const tSettings* FSettings;
+};
+
+// The 39-byte, blank-filled failure text of a direct sensor: "<word>: Error #14" when no
+// status byte came, "<word>: Error #18(sss)" with a non-zero status.
+QByteArray DirectErrorText(const char* word, int status);
+
+// A text padded with blanks to the 39 bytes of a device answer.
+QByteArray PadAnswer(QByteArray text);
