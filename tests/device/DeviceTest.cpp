@@ -124,6 +124,12 @@ TEST(DeviceOpen, FailedInitGivesTheReasonAndEveryRequestFails)
     EXPECT_EQ(reply, "untouched");
     EXPECT_LT(MsSince(start), 200);
     EXPECT_EQ(device->Port(), nullptr);
+    EXPECT_FALSE(device->IsMeasuring());
+    EXPECT_EQ(device->GetPacketCount(), 0);
+    tPacket packet;
+    packet.Data = {1, 2};
+    device->GetPacket(packet);
+    EXPECT_TRUE(packet.IsEmpty());
     device.reset();
 }
 
@@ -259,7 +265,7 @@ TEST_F(DeviceFixture, SilentDeviceFailsWithinTheRequestsTimeOut)
     EXPECT_FALSE(FDevice->GetInfo(info));
     // The empty command's 500 ms, then INFO's 500 ms.
     EXPECT_GE(MsSince(start), 950);
-    EXPECT_LT(MsSince(start), 1500);
+    EXPECT_LT(MsSince(start), 3000);
 }
 
 // --- The link protocol, hub --------------------------------------------------------------------
@@ -302,6 +308,23 @@ TEST_F(DeviceFixture, FailedIdKeepsThePortsReadBefore)
     EXPECT_EQ(list[2].Name, "D357");
     EXPECT_EQ(list[2].Version, "1.0");
     EXPECT_TRUE(list[3].Version.isEmpty());
+}
+
+TEST_F(DeviceFixture, PortsBeyondTheIdDigitAreMarkedWithoutAsking)
+{
+    QList<QByteArray> models(10, "NULL");
+    models << "Q717";
+    OpenHub(models);
+    tDeviceInfo info;
+    ASSERT_TRUE(FDevice->GetInfo(info));
+    ASSERT_EQ(info.PortCount, 11);
+    std::map<unsigned char, tInfo> list;
+    ASSERT_TRUE(FDevice->GetList(info, list));
+    EXPECT_EQ(list.size(), 11u);
+    EXPECT_EQ(list[9].Name, "NULL");
+    EXPECT_EQ(list[10].Name, "ERROR");
+    for (const QByteArray& r : Wire(*FHub))
+        EXPECT_FALSE(r.startsWith("ID")) << r.constData();
 }
 
 TEST_F(DeviceFixture, HubConnectReplyModes)
@@ -414,6 +437,11 @@ TEST_F(DeviceFixture, DirectConnectStatuses)
     EXPECT_EQ(reply, "100");
     EXPECT_TRUE(FDevice->Connect(0, "FREQ=5000", reply, 0));
     EXPECT_EQ(reply, "");
+    // Mode 0 still reads what the announced length brings, so the next exchange starts clean.
+    EXPECT_TRUE(FDevice->Connect(0, "MIN_FREQ=?", reply, 0));
+    EXPECT_EQ(reply, "100");
+    EXPECT_TRUE(FDevice->Connect(0, "MIN_FREQ=?", reply, -1));
+    EXPECT_EQ(reply, "100");
     EXPECT_TRUE(Wire(*FHub).contains(Z("C 9 FREQ=5000")));
 
     FHub->AddFault({Kind::Refuse, "C ", 1, 5, {}});

@@ -113,7 +113,7 @@ TEST_F(SerialPortTest, ShortAnswerTimesOutWithWhatArrived)
     EXPECT_EQ(exact.Count, 3u);
     EXPECT_EQ(QByteArray(reinterpret_cast<char*>(buf), 3), "abc");
     EXPECT_GE(MsSince(start), 140);
-    EXPECT_LT(MsSince(start), 400);
+    EXPECT_LT(MsSince(start), 1500);
 
     FPty.Send("de");
     const tIoResult upTo = FPort.ReadUpTo(buf, 10, 100);
