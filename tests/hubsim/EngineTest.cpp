@@ -112,7 +112,7 @@ TEST(HubEngine, ConnectRepliesTakeTheirForms)
     cfg.Ports[0].Caption = QString::fromUtf8("Температура");
     cfg.Ports[0].Units = QString::fromUtf8("°C");
     cfg.Ports[0].Params = {{"GAIN", "12.5"}};
-    cfg.Ports[0].Keys["NOISE"] = "3";
+    cfg.Ports[0].Keys["NOISE"] = tKey{"3"};
     tDriver hub(cfg);
     const auto connect = [&](int port, const QByteArray& command) {
         const QByteArray answer =
@@ -175,7 +175,7 @@ TEST(HubEngine, DirectSensorAnswersWithStatusBytes)
         {"F x", QByteArray(1, '\1')},
         {"B 0 00FF", ok},
         {"N 00000042", ok},
-        {"C 6 FREQ=?", ok + '\x06' + PadTo("100000", 39)},
+        {"C 6 FREQ=?", ok + '\x05' + PadTo("35000", 39)},
         {"C 9 FREQ=1000", ok + '\0'},
         {"C 7 WHAT=?", QByteArray(1, '\1')},
         {"C 3 FREQ=?", QByteArray(1, '\1')},

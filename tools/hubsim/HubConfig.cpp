@@ -197,8 +197,10 @@ bool ApplyPortKey(tPortConfig& port, const QString& key, const QString& value, Q
         port.Params.clear();
         for (const QString& name : value.split(',', Qt::SkipEmptyParts))
             port.Params.emplace_back(name.trimmed().toLatin1(), QByteArray());
-    } else
-        port.Keys[key.toUpper().toLatin1()] = ToCp1251(value);
+    } else if (!AddKeySpec(port, key.toUpper().toLatin1(), ToCp1251(value))) {
+        error = QStringLiteral("bad key %1").arg(key);
+        return false;
+    }
     return true;
 }
 
@@ -216,7 +218,7 @@ bool ApplyPortSection(tPortConfig& port, const tSection& section, QString& error
     for (auto& [name, paramValue] : port.Params) {
         auto it = port.Keys.find(name.toUpper());
         if (it != port.Keys.end()) {
-            paramValue = it->second;
+            paramValue = it->second.Value;
             port.Keys.erase(it);
         }
     }

@@ -30,6 +30,9 @@
 //   Units=°C
 //   Params=GAIN,OFFSET    ; parameters the sensor enumerates (PARAM_COUNT, PARAM=i)
 //   GAIN=2                ; any other key: answers "GAIN=?" and is set by "GAIN=<v>"
+//   DIRECTION:1:0=U       ; KEY:q:s=v: the query answers in q bytes, the setting in s bytes
+//                         ; (0 none, -1 exact); plain keys are 39:0 (MODE and TABLE 1:0)
+//   !ZERO:0=              ; !COMMAND:n=text: a whole command and its answer
 //
 // Command line: veltrana-hubsim [--direct] [--config file] [--log file] CODE[:wave] ...
 // (each CODE fills the next port; "NULL" leaves a port empty).
@@ -55,6 +58,25 @@ struct tCalibrationTable {
     std::vector<std::pair<QByteArray, QByteArray>> Points;
 };
 
+// Reply sizes of sensor commands: 0 none, n > 0 a length byte and n bytes (the text cut or
+// NUL-padded), -1 a length byte and exactly the text.
+constexpr int kReplyNone = 0;
+constexpr int kReplyExact = -1;
+
+// A sensor key: "KEY=?" answers Value in QuerySize bytes; "KEY=<v>" stores v and answers it in
+// SetSize bytes (0: nothing, a plain setting).
+struct tKey {
+    QByteArray Value;
+    int QuerySize = 39;
+    int SetSize = kReplyNone;
+};
+
+// A whole command ("ADC_REF", "ZERO", "MINMAX 3") with a fixed answer.
+struct tCommandReply {
+    QByteArray Text;
+    int Size = 39;
+};
+
 struct tPortConfig {
     QByteArray Model = "NULL";
     QByteArray Version = "1.0";
@@ -69,13 +91,13 @@ struct tPortConfig {
     int MaxPeriod = 1000000;  // µs
     QString Caption;
     QString Units;
-    // Query keys beyond the generic ones: KEY -> the answer to "KEY=?"; "KEY=<v>" stores v.
-    std::map<QByteArray, QByteArray> Keys;
+    // Keys beyond the generic ones.
+    std::map<QByteArray, tKey> Keys;
     // Parameters enumerated through PARAM_COUNT and PARAM=i, in order, with their values;
     // "<name>=?" is answered length-prefixed.
     std::vector<std::pair<QByteArray, QByteArray>> Params;
-    // Whole commands with a fixed text answer (form: 39 bytes), e.g. "ADC_REF".
-    std::map<QByteArray, QByteArray> Commands;
+    // Whole commands with a fixed answer.
+    std::map<QByteArray, tCommandReply> Commands;
     // Multi-sensor devices ("ZZ..." codes): the hardware sensors and the active one.
     QList<QByteArray> HardwareSensors;
     int ActiveHardwareSensor = 0;

@@ -465,6 +465,15 @@ void tHubEngine::HandleDirect(const QByteArray& text, int64_t nowMs)
     Send(refused, nowMs);
 }
 
+tHubEngine::tReply tHubEngine::SizedReply(const QByteArray& text, int size)
+{
+    if (size == kReplyNone)
+        return tReply{{}, eForm::None, 0};
+    if (size == kReplyExact)
+        return tReply{text, eForm::Exact, 0};
+    return tReply{text, eForm::Fixed, size};
+}
+
 QByteArray tHubEngine::ReplyBytes(const tReply& reply) const
 {
     switch (reply.Form) {
@@ -515,7 +524,7 @@ std::optional<tHubEngine::tReply> tHubEngine::Command(int portIndex, const QByte
     }
     auto it = port.Commands.find(command);
     if (it != port.Commands.end())
-        return text39(it->second);
+        return SizedReply(it->second.Text, it->second.Size);
     return std::nullopt;
 }
 
@@ -560,11 +569,8 @@ std::optional<tHubEngine::tReply> tHubEngine::Query(tPortConfig& port, tPortStat
         if (name == key)
             return tReply{value, eForm::Exact, 0};
     auto it = port.Keys.find(key);
-    if (it != port.Keys.end()) {
-        if (key == "MODE" || key == "TABLE")
-            return tReply{it->second.left(1), eForm::Fixed, 1};
-        return text39(it->second);
-    }
+    if (it != port.Keys.end())
+        return SizedReply(it->second.Value, it->second.QuerySize);
     return std::nullopt;
 }
 
@@ -618,11 +624,19 @@ std::optional<tHubEngine::tReply> tHubEngine::Setting(tPortConfig& port, tPortSt
             return done;
         }
     }
+    if (key == "MIN_VALUE" || key == "MAX_VALUE") {
+        bool ok = false;
+        const double v = value.trimmed().toDouble(&ok);
+        if (!ok)
+            return std::nullopt;
+        (key == "MIN_VALUE" ? port.Wave.Min : port.Wave.Max) = v;
+        return done;
+    }
     auto it = port.Keys.find(key);
     if (it == port.Keys.end())
         return std::nullopt;
-    it->second = value;
-    return done;
+    it->second.Value = value;
+    return SizedReply(value, it->second.SetSize);
 }
 
 std::optional<tHubEngine::tReply> tHubEngine::TableCommand(tPortConfig& port, tPortState& state,

@@ -154,6 +154,7 @@ private:
     std::optional<tReply> TableCommand(tPortConfig& port, tPortState& state,
                                        const QByteArray& command);
     QByteArray ReplyBytes(const tReply& reply) const;
+    static tReply SizedReply(const QByteArray& text, int size);
     QByteArray InfoText() const;
     QByteArray PortInfoText(int port) const;
 

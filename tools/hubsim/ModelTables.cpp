@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <optional>
+
 namespace hubsim {
 
 namespace {
@@ -18,61 +20,108 @@ struct tModelEntry {
     eStream Stream;
     int Channels;
     bool Calibrated;
-    const char* Keys;       // "KEY=answer;..." answered to "KEY=?" and settable
-    const char* Commands;   // "COMMAND=answer;..." whole commands with a text answer
+    // ";"-separated entries "KEY[:q[:s]]=value" (keys) and "!COMMAND[:n]=text" (commands).
+    const char* Keys;
 };
 
-const char* const kCalibratedCommands = "ADC_REF=3.3;ADC_DROP=4096;RAW=2048";
+// ADC constants every ADC-based sensor reports.
+#define ADC_KEYS "!ADC_REF=3.3;!ADC_DROP=4096"
+// The parameters of an accelerometer's configuration rows.
+#define ACCEL_KEYS                                                                                 \
+    ADC_KEYS ";RANGE:1:0=0;MODE:1:0=N;ZERO_X:39:39=2048;ZERO_Y:39:39=2048;ZERO_Z:39:39=2048;"      \
+             "CURRENT_X=2050;CURRENT_Y=2047;CURRENT_Z=2790;NOISE=5;CORRECTOR_20=0;CORRECTOR_50=0;" \
+             "CORRECTOR_100=0;SRC_ID=0;SRC_CH=0;RECV_PACKETS=0;LOST_PACKETS=0"
+// The trigger, sweep and range keys of an oscilloscope.
+#define SCOPE_KEYS                                                                                 \
+    ADC_KEYS ";MODE:1:0=N;THRESHOLD=1.5;DIRECTION:1:0=U;SAMPLE=100;HISTORY=10;SCOPE:1:0=0;"        \
+             "ZERO=2048;LIMIT_0=4095;LIMIT_1=4095;LIMIT_2=4095;LIMIT_3=4095;LIMIT_4=4095;"         \
+             "LIMIT_5=4095;LIMIT_6=4095;LIMIT_7=4095;ADC_0=0;ADC_1=0;ADC_2=0;ADC_3=0;ADC_4=0;"     \
+             "ADC_5=0;ADC_6=0;ADC_7=0;!MINMAX 0=-10,10;!MINMAX 1=-5,5;!MINMAX 2=None.;"             \
+             "!MINMAX 3=None.;!MINMAX 4=-2,2;!MINMAX 5=None.;!MINMAX 6=None.;!MINMAX 7=-0.5,0.5"
 
 // clang-format off
 const tModelEntry kModels[] = {
-    {"Q717", "Температура", "°C", -40, 140, 1000, 1000000, 100000, eStream::Decimal, 1, false, "READY=1", ""},
-    {"Q713", "Температура", "°C", -40, 1200, 1000, 1000000, 100000, eStream::Decimal, 1, false, "READY=1", ""},
-    {"L357", "Температура", "°C", -40, 140, 1000, 1000000, 100000, eStream::Decimal, 1, false, "READY=1", ""},
-    {"D357 D353", "Влажность", "%", 0, 100, 10000, 1000000, 100000, eStream::Decimal, 1, false, "", ""},
-    {"R756 R757 R753 R057 R077", "Состояние", "", 0, 1, 100, 100000, 1000, eStream::Bits, 2, false, "", ""},
-    {"V253 R973", "Напряжение", "В", -10, 10, 100, 1000000, 10000, eStream::Decimal, 1, false, "", ""},
-    {"V973 V933", "Напряжение", "В", -10, 10, 100, 1000000, 10000, eStream::Decimal, 1, false, "", ""},
-    {"V957 V997", "Ток", "А", -1, 1, 100, 1000000, 10000, eStream::Decimal, 1, false, "", ""},
-    {"R357", "Угол", "°", -360, 360, 1000, 1000000, 10000, eStream::Decimal, 1, false, "", ""},
-    {"J357", "Положение", "мм", 0, 1000, 1000, 1000000, 10000, eStream::Decimal, 1, false, "", ""},
-    {"J757", "Объём", "мл", 0, 60, 1000, 1000000, 100000, eStream::Decimal, 1, false, "", ""},
-    {"N757 N759 N777 N779", "Ускорение", "м/с²", -20, 20, 1000, 1000000, 10000, eStream::Decimal, 3, false, "", ""},
-    {"O757", "Напряжение", "В", -10, 10, 10, 100000, 100, eStream::Decimal, 1, false, "", ""},
-    {"D687-1 D687-2 D6871 D6872 S353 D657", "Напряжение", "В", 0, 5, 100, 1000000, 10000, eStream::Decimal, 1, false, "", ""},
+    {"Q717 Q713 L357", "Температура", "°C", 0, 100, 35000, 1000000, 35000, eStream::Decimal, 1, false, "MODE:1:0=3"},
+    {"J757", "Объём", "мл", 0, 100, 35000, 1000000, 35000, eStream::Decimal, 1, false,
+     "DIAMETER=10;!ZERO:0=;!UP:0=;!DOWN:0="},
+    {"D357 D353", "Влажность", "%", 0, 100, 100000, 1000000, 100000, eStream::Decimal, 1, false, ""},
+    {"R357", "Частота вращения", "об/с", 0, 100, 20000, 1000000, 20000, eStream::Decimal, 1, false,
+     "MEASURE:1:1=N;TYPE:1:1=S;SECTORS=4"},
+    {"J357", "Положение", "мм", 0, 20, 100000, 500000, 100000, eStream::Decimal, 1, false,
+     "READY:1:0=Y;STEP:39:0=+;LIMIT=20;STEPS=200;HALL=1;SPEED=10;!INIT:0=;!ZERO:0="},
+    {"O757", "Напряжение", "В", -10, 10, 20, 5000, 1000, eStream::Decimal, 1, false, SCOPE_KEYS},
+    {"N757 N759 N777 N779 N756", "Ускорение", "м/с²", -20, 20, 10000, 1000000, 10000, eStream::Decimal, 3, false, ACCEL_KEYS},
+    {"D687-1 D687-2 D6871 D6872 S353 D657", "Напряжение", "В", 0, 5, 1000, 1000000, 10000, eStream::Decimal, 1, false,
+     ADC_KEYS ";MODE:1:0=L"},
+    {"R756 R757 R753 R057 R077", "Состояние", "", 0, 1, 100, 100000, 1000, eStream::Bits, 2, false, ""},
+    {"V253 R973", "Напряжение", "В", -10, 10, 1000, 1000000, 10000, eStream::Decimal, 1, false,
+     "RANGE:1:0=0;!MINMAX 0=-10,10;!MINMAX 1=-1,1"},
+    {"V973 V933 V957 V997 V353 V357 O753 O357 O353", "Напряжение", "В", -10, 10, 1000, 1000000, 10000, eStream::Decimal, 1, false, ""},
+    {"J857 J853 J873 J833", "Величина", "", 0, 100, 10000, 1000000, 100000, eStream::Decimal, 1, false, ""},
+    {"N065", "Величина", "", 0, 100, 10000, 1000000, 100000, eStream::Decimal, 1, false, ""},
+    {"J057 V333 FQ57 D687 D637 D683 D677 H755 E757 S977 Q753", "Величина", "", 0, 100, 10000, 1000000, 100000,
+     eStream::Decimal, 2, true, ADC_KEYS ";!RAW=2048"},
     {"D757 W757 Z973 Z353 Z357 Z757 J657 R957 Y757 G753 L757 Q657 R657 G757 V657 V857 V653 "
      "D953 D959 D956 Q053 Q057 Q059 N687 N683 N689 N686 N688 N682 Q857 "
      "V677 V673 V697 V693 V676 V678 V637 V633",
-     "Величина", "", 0, 100, 1000, 1000000, 100000, eStream::Decimal, 1, true, "", kCalibratedCommands},
-    {"J057 V333 FQ57 D687 D637 D683 D677 H755 E757 S977 Q753",
-     "Величина", "", 0, 100, 1000, 1000000, 100000, eStream::Decimal, 1, true, "", kCalibratedCommands},
-    {"ZZ57", "Датчик", "", 0, 100, 1000, 1000000, 100000, eStream::Decimal, 1, false, "", ""},
+     "Величина", "", 0, 100, 10000, 1000000, 100000, eStream::Decimal, 1, true, ADC_KEYS ";!RAW=2048"},
+    {"ZZ57", "Датчик", "", 0, 100, 35000, 1000000, 35000, eStream::Decimal, 1, false, ""},
 };
 // clang-format on
-
-QList<QByteArray> Codes(const tModelEntry& entry)
-{
-    return QByteArray(entry.Codes).split(' ');
-}
 
 const tModelEntry* Find(const QByteArray& model)
 {
     for (const auto& entry : kModels)
-        if (Codes(entry).contains(model))
+        if (QByteArray(entry.Codes).split(' ').contains(model))
             return &entry;
     return nullptr;
 }
 
-void ParsePairs(const char* text, std::map<QByteArray, QByteArray>& into)
+std::optional<int> Size(const QByteArray& text)
 {
-    for (const QByteArray& pair : QByteArray(text).split(';')) {
-        const qsizetype eq = pair.indexOf('=');
-        if (eq > 0)
-            into[pair.left(eq)] = pair.mid(eq + 1);
-    }
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    if (!ok || v < kReplyExact || v > 255)
+        return std::nullopt;
+    return v;
 }
 
 } // namespace
+
+bool AddKeySpec(tPortConfig& port, const QByteArray& spec, const QByteArray& value)
+{
+    const bool command = spec.startsWith('!');
+    const QList<QByteArray> parts = (command ? spec.mid(1) : spec).split(':');
+    const QByteArray name = parts[0].trimmed();
+    if (name.isEmpty() || parts.size() > (command ? 2 : 3))
+        return false;
+    if (command) {
+        tCommandReply reply{value, 39};
+        if (parts.size() > 1) {
+            const auto n = Size(parts[1]);
+            if (!n)
+                return false;
+            reply.Size = *n;
+        }
+        port.Commands[name] = reply;
+        return true;
+    }
+    tKey key{value, (name == "MODE" || name == "TABLE") ? 1 : 39, kReplyNone};
+    if (parts.size() > 1) {
+        const auto q = Size(parts[1]);
+        if (!q)
+            return false;
+        key.QuerySize = *q;
+    }
+    if (parts.size() > 2) {
+        const auto s = Size(parts[2]);
+        if (!s)
+            return false;
+        key.SetSize = *s;
+    }
+    port.Keys[name] = key;
+    return true;
+}
 
 bool IsKnownModel(const QByteArray& model)
 {
@@ -98,8 +147,11 @@ void ApplyModelTable(tPortConfig& port)
     port.Stream = entry->Stream;
     port.Channels = entry->Channels;
     port.Calibrated = entry->Calibrated;
-    ParsePairs(entry->Keys, port.Keys);
-    ParsePairs(entry->Commands, port.Commands);
+    for (const QByteArray& pair : QByteArray(entry->Keys).split(';')) {
+        const qsizetype eq = pair.indexOf('=');
+        if (eq > 0)
+            AddKeySpec(port, pair.left(eq), pair.mid(eq + 1));
+    }
     if (port.Calibrated && port.Tables.empty()) {
         tCalibrationTable table;
         table.Min = QByteArray::number(entry->Min);

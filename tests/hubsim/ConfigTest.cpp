@@ -1,0 +1,133 @@
+#include "HubTestSupport.h"
+
+#include "hubsim/HubConfig.h"
+#include "hubsim/ModelTables.h"
+
+#include <gtest/gtest.h>
+
+using namespace hubsim;
+using namespace hubsim::test;
+
+namespace {
+
+// The CONNECT reply after the 39-byte acknowledgement, or "ERROR" when refused.
+QByteArray Connect(tDriver& hub, int port, const QByteArray& command)
+{
+    const QByteArray answer = hub.Ask(QByteArray("CONNECT ") + QByteArray::number(port) + ' ' +
+                                      QByteArray::number(command.size()) + ' ' + command + '\0');
+    if (!answer.startsWith("CONNECT: Ok."))
+        return "ERROR";
+    return answer.mid(39);
+}
+
+} // namespace
+
+TEST(ModelTables, ModelKeysAnswerInTheirOwnForms)
+{
+    tDriver hub(MakeConfig({"R357", "O757", "N757", "J357"}));
+    struct tCase {
+        int Port;
+        const char* Command;
+        QByteArray Reply;
+    };
+    const tCase cases[] = {
+        {0, "MEASURE=?", QByteArray("\x01N")},
+        {0, "MEASURE=R", QByteArray("\x01R")},          // this setting answers one byte
+        {0, "MEASURE=?", QByteArray("\x01R")},
+        {1, "DIRECTION=?", QByteArray("\x01U")},
+        {1, "MINMAX 7", QByteArray("\x08-0.5,0.5") + QByteArray(31, '\0')},
+        {1, "MINMAX 2", QByteArray("\x05None.") + QByteArray(34, '\0')},
+        {1, "ADC_REF", QByteArray("\x03" "3.3") + QByteArray(36, '\0')},
+        {2, "ZERO_X=2000", QByteArray("\x04" "2000") + QByteArray(35, '\0')},
+        {2, "RANGE=2", ""},
+        {2, "RANGE=?", QByteArray("\x01" "2")},
+        {3, "READY=?", QByteArray("\x01Y")},
+        {3, "INIT", ""},
+        {3, "STEP=+", ""},
+        {3, "MINMAX 7", "ERROR"},
+    };
+    for (const tCase& c : cases)
+        EXPECT_EQ(Connect(hub, c.Port, c.Command), c.Reply) << c.Command;
+}
+
+TEST(ModelTables, EveryModelAnswersTheGenericQueries)
+{
+    for (const char* model : {"Q717", "D357", "R757", "V253", "D757", "ZZ57", "X999"}) {
+        tDriver hub(MakeConfig({model}));
+        for (const char* query : {"MIN_FREQ=?", "MAX_FREQ=?", "FREQ=?", "MIN_VALUE=?", "MAX_VALUE=?",
+                                  "CAPTION=?", "UNITS=?", "PARAM_COUNT"})
+            EXPECT_EQ(Connect(hub, 0, query).size(), 40) << model << ' ' << query;
+        EXPECT_EQ(IsKnownModel(model), QByteArray(model) != "X999");
+    }
+}
+
+TEST(HubConfig, IniFileDescribesTheHubAndItsPorts)
+{
+    const QByteArray ini = "\xEF\xBB\xBF; a test hub\r\n"
+                           "[Hub]\r\nName=R-TanvoHub\r\nSerial=12345678\r\nPorts=2\r\nPacketSize=64\r\n"
+                           "EmptyAnswer=1\r\n"
+                           "[Port1]\r\nModel=Q717\r\nWave=ramp\r\nMin=-5\r\nMax=5,5\r\nCaption=Тест\r\n"
+                           "Params=GAIN\r\nGAIN=2\r\nCOLOUR:1:1=R\r\n!HELLO:-1=world\r\n";
+    tHubConfig cfg;
+    QString error;
+    ASSERT_TRUE(LoadConfigText(ini, cfg, error)) << error.toStdString();
+    EXPECT_FALSE(cfg.Direct);
+    EXPECT_EQ(cfg.Serial, "12345678");
+    EXPECT_EQ(cfg.PacketSize, 64);
+    ASSERT_EQ(cfg.Ports.size(), 2u);
+    EXPECT_EQ(cfg.Ports[0].Model, "NULL");
+    const tPortConfig& port = cfg.Ports[1];
+    EXPECT_EQ(port.Model, "Q717");
+    EXPECT_EQ(port.Period, 35000);   // from the model table
+    EXPECT_EQ(port.Wave.Wave, eWave::Ramp);
+    EXPECT_DOUBLE_EQ(port.Wave.Max, 5.5);
+
+    tDriver hub(cfg);
+    EXPECT_EQ(hub.Ask(QByteArray(1, '\0')).size(), 1);
+    EXPECT_EQ(Connect(hub, 1, "CAPTION=?").mid(0, 5), QByteArray("\x04\xD2\xE5\xF1\xF2"));
+    EXPECT_EQ(Connect(hub, 1, "GAIN=?"), QByteArray("\x01" "2"));
+    EXPECT_EQ(Connect(hub, 1, "COLOUR=G"), QByteArray("\x01G"));
+    EXPECT_EQ(Connect(hub, 1, "HELLO"), QByteArray("\x05world"));
+}
+
+TEST(HubConfig, BadConfigurationsAreRefusedWithAMessage)
+{
+    const char* bad[] = {
+        "[Hub]\nPorts=0\n",
+        "[Hub]\nPorts=x\n",
+        "[Hub]\nColour=red\n",
+        "[Port3]\nModel=Q717\n",
+        "[Port0]\nWave=zigzag\n",
+        "[Port0]\nChannels=17\n",
+        "[Port0]\nKEY:x=1\n",
+    };
+    for (const char* text : bad) {
+        tHubConfig cfg = MakeConfig({"Q717"});
+        QString error;
+        EXPECT_FALSE(LoadConfigText(text, cfg, error)) << text;
+        EXPECT_FALSE(error.isEmpty()) << text;
+        EXPECT_EQ(cfg.Ports[0].Model, "Q717");   // unchanged
+    }
+    tHubConfig cfg;
+    QString error;
+    EXPECT_FALSE(LoadConfigFile("/nonexistent/hub.ini", cfg, error));
+}
+
+TEST(HubConfig, CommandLine)
+{
+    tCommandLine line;
+    QString error;
+    ASSERT_TRUE(ParseCommandLine({"Q717", "NULL", "D357:ramp", "--log", "/tmp/x.log"}, line, error));
+    EXPECT_EQ(line.Config.Ports.size(), 3u);
+    EXPECT_EQ(line.Config.Ports[2].Wave.Wave, eWave::Ramp);
+    EXPECT_EQ(line.LogFile, "/tmp/x.log");
+
+    ASSERT_TRUE(ParseCommandLine({"--direct", "D757:noise"}, line, error));
+    EXPECT_TRUE(line.Config.Direct);
+    EXPECT_EQ(line.Config.Name, "D757");
+    EXPECT_EQ(line.Config.Ports[0].Wave.Wave, eWave::Noise);
+
+    for (const QStringList& args : {QStringList{}, QStringList{"--bogus", "Q717"}, QStringList{"Q717:zigzag"},
+                                    QStringList{"--config"}})
+        EXPECT_FALSE(ParseCommandLine(args, line, error)) << args.join(' ').toStdString();
+}
