@@ -131,3 +131,14 @@ TEST(HubConfig, CommandLine)
                                     QStringList{"--config"}})
         EXPECT_FALSE(ParseCommandLine(args, line, error)) << args.join(' ').toStdString();
 }
+
+TEST(ModelTables, MultiSensorAnswersAsItsActiveHardwareSensor)
+{
+    tDriver hub(MakeConfig({"ZZ57"}));
+    EXPECT_EQ(Connect(hub, 0, "FREQ=?").mid(1, 5), "35000");   // Q717 first
+    EXPECT_EQ(Connect(hub, 0, "ACTIVE_HARDWARE_SENSOR=2"), "ERROR");
+    EXPECT_EQ(Connect(hub, 0, "ACTIVE_HARDWARE_SENSOR=1"), "");
+    EXPECT_EQ(Connect(hub, 0, "FREQ=?").mid(1, 6), "100000");  // now D357
+    EXPECT_EQ(Connect(hub, 0, "CAPTION=?").mid(1, 9), ToCp1251(QString::fromUtf8("Влажность")));
+    EXPECT_EQ(Connect(hub, 0, "HARDWARE_SENSOR=0").mid(1, 4), "Q717");
+}

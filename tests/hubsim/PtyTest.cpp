@@ -2,6 +2,8 @@
 
 #include "hubsim/PtyHub.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -80,4 +82,26 @@ TEST(PtyHub, CommandLineRejectsBadArguments)
     ASSERT_TRUE(process.waitForFinished(2000));
     EXPECT_EQ(process.exitCode(), 2);
     EXPECT_TRUE(process.readAllStandardError().contains("Q717:zigzag"));
+}
+
+TEST(PtyHub, CommandLineServesADirectSensorAndLogsRequests)
+{
+    const QString logFile = QStringLiteral("/tmp/hubsim-test-%1.log").arg(QCoreApplication::applicationPid());
+    QFile::remove(logFile);
+    QProcess process;
+    process.start(QStringLiteral(HUBSIM_EXECUTABLE), {"--direct", "--log", logFile, "D757"});
+    ASSERT_TRUE(process.waitForReadyRead(2000));
+    const QString path = QString::fromLocal8Bit(process.readLine()).trimmed();
+    {
+        tPtyClient port(path);
+        port.Write(Req("I"));
+        EXPECT_EQ(port.Read(40, 2000).mid(1, 5), "D757,");
+    }
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(2000));
+    QFile log(logFile);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("49 00 'I.'"));
+    log.close();
+    QFile::remove(logFile);
 }

@@ -291,7 +291,7 @@ void tHubEngine::HandleHub(const QByteArray& text, bool crlf, int64_t nowMs)
         const auto port = parts.size() == 3 ? ToInt(parts[1]) : std::nullopt;
         const auto value = parts.size() == 3 ? ToInt(parts[2]) : std::nullopt;
         if (port && value && *port >= 0 && *port < portCount && *value > 0) {
-            FConfig.Ports[size_t(*port)].Period = *value;
+            Active(size_t(*port)).Period = *value;
             Send(Pad39("FREQ: Ok."), nowMs);
         } else {
             Send(Pad39("FREQ: Error."), nowMs);
@@ -414,7 +414,7 @@ void tHubEngine::HandleDirect(const QByteArray& text, int64_t nowMs)
     if (text.startsWith("F ")) {
         const auto value = ToInt(text.mid(2));
         if (value && *value > 0 && !FConfig.Ports.empty()) {
-            FConfig.Ports[0].Period = *value;
+            Active(0).Period = *value;
             Send(ok, nowMs);
         } else {
             Send(refused, nowMs);
@@ -492,9 +492,63 @@ QByteArray tHubEngine::ReplyBytes(const tReply& reply) const
     return {};
 }
 
+static bool IsMultiSensor(const tPortConfig& port)
+{
+    return port.Model.startsWith("ZZ");
+}
+
+tPortConfig& tHubEngine::Active(size_t index)
+{
+    tPortConfig& port = FConfig.Ports[index];
+    if (!IsMultiSensor(port) || port.ActiveHardwareSensor < 0 ||
+        port.ActiveHardwareSensor >= port.HardwareSensors.size())
+        return port;
+    auto& hardware = FPorts[index].Hardware;
+    auto it = hardware.find(port.ActiveHardwareSensor);
+    if (it == hardware.end()) {
+        tPortConfig sensor = MakePort(port.HardwareSensors[port.ActiveHardwareSensor], port.Wave.Wave);
+        it = hardware.emplace(port.ActiveHardwareSensor, sensor).first;
+    }
+    return it->second;
+}
+
+bool tHubEngine::MultiSensorCommand(tPortConfig& port, const QByteArray& command,
+                                    std::optional<tReply>& reply)
+{
+    const auto text39 = [](const QByteArray& text) { return tReply{text, eForm::Fixed, kAnswerSize}; };
+    const int count = int(port.HardwareSensors.size());
+    if (command == "HARDWARE_SENSORS_COUNT=?") {
+        reply = text39(Num(int64_t(count)));
+        return true;
+    }
+    if (command == "ACTIVE_HARDWARE_SENSOR=?") {
+        reply = text39(Num(int64_t(port.ActiveHardwareSensor)));
+        return true;
+    }
+    const bool name = command.startsWith("HARDWARE_SENSOR=");
+    const bool choose = command.startsWith("ACTIVE_HARDWARE_SENSOR=");
+    if (!name && !choose)
+        return false;
+    reply.reset();
+    const auto i = ToInt(command.mid(command.indexOf('=') + 1));
+    if (!i || *i < 0 || *i >= count)
+        return true;   // a bad index is refused
+    if (name) {
+        reply = text39(port.HardwareSensors[*i]);
+    } else {
+        port.ActiveHardwareSensor = *i;
+        reply = tReply{{}, eForm::None, 0};
+    }
+    return true;
+}
+
 std::optional<tHubEngine::tReply> tHubEngine::Command(int portIndex, const QByteArray& command)
 {
-    tPortConfig& port = FConfig.Ports[size_t(portIndex)];
+    std::optional<tReply> multi;
+    if (IsMultiSensor(FConfig.Ports[size_t(portIndex)]) &&
+        MultiSensorCommand(FConfig.Ports[size_t(portIndex)], command, multi))
+        return multi;
+    tPortConfig& port = Active(size_t(portIndex));
     tPortState& state = FPorts[size_t(portIndex)];
     const auto text39 = [](const QByteArray& text) { return tReply{text, eForm::Fixed, kAnswerSize}; };
     if (port.Calibrated)
@@ -512,12 +566,6 @@ std::optional<tHubEngine::tReply> tHubEngine::Command(int portIndex, const QByte
             const auto i = ToInt(value);
             if (i && *i >= 0 && size_t(*i) < port.Params.size())
                 return text39(port.Params[size_t(*i)].first);
-            return std::nullopt;
-        }
-        if (key == "HARDWARE_SENSOR" && port.Model.startsWith("ZZ")) {
-            const auto i = ToInt(value);
-            if (i && *i >= 0 && *i < port.HardwareSensors.size())
-                return text39(port.HardwareSensors[*i]);
             return std::nullopt;
         }
         return Setting(port, state, key, value);
@@ -553,12 +601,6 @@ std::optional<tHubEngine::tReply> tHubEngine::Query(tPortConfig& port, tPortStat
         return text39(ToCp1251(port.Caption));
     if (key == "UNITS")
         return text39(ToCp1251(port.Units));
-    if (port.Model.startsWith("ZZ")) {
-        if (key == "HARDWARE_SENSORS_COUNT")
-            return text39(Num(int64_t(port.HardwareSensors.size())));
-        if (key == "ACTIVE_HARDWARE_SENSOR")
-            return text39(Num(int64_t(port.ActiveHardwareSensor)));
-    }
     if (port.Calibrated) {
         if (key == "MODE")
             return byte1(port.Mode);
@@ -583,13 +625,6 @@ std::optional<tHubEngine::tReply> tHubEngine::Setting(tPortConfig& port, tPortSt
         if (!period || *period <= 0)
             return std::nullopt;
         port.Period = *period;
-        return done;
-    }
-    if (key == "ACTIVE_HARDWARE_SENSOR" && port.Model.startsWith("ZZ")) {
-        const auto i = ToInt(value);
-        if (!i || *i < 0 || *i >= port.HardwareSensors.size())
-            return std::nullopt;
-        port.ActiveHardwareSensor = *i;
         return done;
     }
     if (port.Calibrated) {
@@ -697,7 +732,7 @@ void tHubEngine::MakeSamples(int64_t frameMs)
 {
     const int64_t elapsedUs = (frameMs - FStreamStartMs) * 1000;
     for (size_t i = 0; i < FConfig.Ports.size(); ++i) {
-        const tPortConfig& port = FConfig.Ports[i];
+        const tPortConfig& port = Active(i);
         tPortState& state = FPorts[i];
         if (!(FMask & (1 << i)) || !port.HasSensor() || port.Stream == eStream::None)
             continue;

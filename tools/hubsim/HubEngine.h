@@ -133,6 +133,8 @@ private:
         int64_t NextSample = 0;        // index of the next sample to make
         std::deque<QByteArray> Items;  // encoded values waiting for room in a frame
         std::optional<char> OpenTable;
+        // A multi-sensor device's hardware sensors, by index, made when first used.
+        std::map<int, tPortConfig> Hardware;
     };
     struct tActiveFault {
         tFault Fault;
@@ -148,6 +150,11 @@ private:
     void SendAt(int64_t dueMs, QByteArray bytes);
 
     std::optional<tReply> Command(int port, const QByteArray& command);
+    // True when command is one of the multi-sensor keys; reply is then its answer (none: refused).
+    bool MultiSensorCommand(tPortConfig& port, const QByteArray& command, std::optional<tReply>& reply);
+    // The sensor that answers and streams on a port: the port's own, or the active hardware
+    // sensor of a multi-sensor device.
+    tPortConfig& Active(size_t port);
     std::optional<tReply> Query(tPortConfig& port, tPortState& state, const QByteArray& key);
     std::optional<tReply> Setting(tPortConfig& port, tPortState& state, const QByteArray& key,
                                   const QByteArray& value);
