@@ -24,7 +24,7 @@ QByteArray Connect(tDriver& hub, int port, const QByteArray& command)
 
 TEST(ModelTables, ModelKeysAnswerInTheirOwnForms)
 {
-    tDriver hub(MakeConfig({"R357", "O757", "N757", "J357"}));
+    tDriver hub(MakeConfig({"R357", "O757", "N757", "J357", "R757"}));
     struct tCase {
         int Port;
         const char* Command;
@@ -45,6 +45,9 @@ TEST(ModelTables, ModelKeysAnswerInTheirOwnForms)
         {3, "INIT", ""},
         {3, "STEP=+", ""},
         {3, "MINMAX 7", "ERROR"},
+        {4, "SENSORS=?", QByteArray("\x01\x0F")},              // a mask of the inputs
+        {4, "VIEW=P", ""},
+        {4, "VIEW=?", QByteArray("\x01P")},
     };
     for (const tCase& c : cases)
         EXPECT_EQ(Connect(hub, c.Port, c.Command), c.Reply) << c.Command;

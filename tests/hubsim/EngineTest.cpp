@@ -340,7 +340,7 @@ TEST(HubEngine, DirectRawStreamStartsLaterAndStopsOnT)
 
 TEST(HubEngine, BitStreamCarriesLevels)
 {
-    tHubConfig cfg = MakeConfig({"R757"});
+    tHubConfig cfg = MakeConfig({"R057"});
     cfg.Ports[0].Wave.Wave = eWave::Square;
     cfg.Ports[0].Wave.PeriodS = 0.2;
     cfg.Ports[0].Period = 100000;

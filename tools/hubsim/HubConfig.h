@@ -31,7 +31,8 @@
 //   Params=GAIN,OFFSET    ; parameters the sensor enumerates (PARAM_COUNT, PARAM=i)
 //   GAIN=2                ; any other key: answers "GAIN=?" and is set by "GAIN=<v>"
 //   DIRECTION:1:0=U       ; KEY:q:s=v: the query answers in q bytes, the setting in s bytes
-//                         ; (0 none, -1 exact); plain keys are 39:0 (MODE and TABLE 1:0)
+//                         ; (0 none, -1 exact); plain keys are 39:0, or 1:0 for the keys
+//                         ; windows read as one byte (MODE, TABLE, READY, RANGE, VIEW, ...)
 //   !ZERO:0=              ; !COMMAND:n=text: a whole command and its answer
 //
 // Command line: veltrana-hubsim [--direct] [--config file] [--log file] CODE[:wave] ...

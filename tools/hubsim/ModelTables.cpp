@@ -53,7 +53,9 @@ const tModelEntry kModels[] = {
     {"N757 N759 N777 N779 N756", "Ускорение", "м/с²", -20, 20, 10000, 1000000, 10000, eStream::Decimal, 3, false, ACCEL_KEYS},
     {"D687-1 D687-2 D6871 D6872 S353 D657", "Напряжение", "В", 0, 5, 1000, 1000000, 10000, eStream::Decimal, 1, false,
      ADC_KEYS ";MODE:1:0=L"},
-    {"R756 R757 R753 R057 R077", "Состояние", "", 0, 1, 100, 100000, 1000, eStream::Bits, 2, false, ""},
+    {"R756 R757 R753", "Состояние", "", 0, 1, 100, 100000, 1000, eStream::Bits, 4, false,
+     "SENSORS:1=\x0F;POWER:1=1;AUTO_POWER:1=0;COOPERATIVE:1=B;VIEW:1=N;SENSOR_TYPE:1=0"},
+    {"R057 R077", "Счёт", "", 0, 1, 100, 100000, 1000, eStream::Bits, 2, false, "VIEW:1=N"},
     {"V253 R973", "Напряжение", "В", -10, 10, 1000, 1000000, 10000, eStream::Decimal, 1, false,
      "RANGE:1:0=0;!MINMAX 0=-10,10;!MINMAX 1=-1,1"},
     {"V973 V933 V957 V997 V353 V357 O753 O357 O353", "Напряжение", "В", -10, 10, 1000, 1000000, 10000, eStream::Decimal, 1, false, ""},
@@ -75,6 +77,17 @@ const tModelEntry* Find(const QByteArray& model)
         if (QByteArray(entry.Codes).split(' ').contains(model))
             return &entry;
     return nullptr;
+}
+
+// Keys whose query the windows read as one byte; every other key answers a 39-byte text.
+bool IsOneByteKey(const QByteArray& name)
+{
+    static const QList<QByteArray> keys = {
+        "MODE",  "TABLE", "TABLE0", "TABLE1", "READY",     "RANGE", "DIRECTION",   "START_CHANNEL",
+        "SENSORS", "SCOPE", "VOLTAGE", "VIEW", "SUBCHANNEL", "MEASURE", "DS_MODE", "CHANNELS",
+        "POWER", "AUTO_POWER", "COOPERATIVE", "SENSOR_TYPE",
+    };
+    return keys.contains(name);
 }
 
 std::optional<int> Size(const QByteArray& text)
@@ -106,7 +119,7 @@ bool AddKeySpec(tPortConfig& port, const QByteArray& spec, const QByteArray& val
         port.Commands[name] = reply;
         return true;
     }
-    tKey key{value, (name == "MODE" || name == "TABLE") ? 1 : 39, kReplyNone};
+    tKey key{value, IsOneByteKey(name) ? 1 : 39, kReplyNone};
     if (parts.size() > 1) {
         const auto q = Size(parts[1]);
         if (!q)
