@@ -1,4 +1,5 @@
 #pragma once
+#include <type_traits>
 #include <utility>
 
 // The exception guard of the widget layer. Exceptions must never cross Qt's event loop, so every
@@ -29,12 +30,18 @@ bool Guard(F&& fn) noexcept
     }
 }
 
-// Wraps a callable so that each call runs guarded: for connect() and timer slots.
+// Wraps a callable so that each call runs guarded: for connect() and timer slots. The callable
+// gets the signal's arguments when it takes them, else none.
 //   connect(&timer, &QTimer::timeout, this, GuardedSlot([this] { OnTick(); }));
 template <class F>
 auto GuardedSlot(F fn)
 {
     return [fn = std::move(fn)](auto&&... args) mutable {
-        Guard([&] { fn(std::forward<decltype(args)>(args)...); });
+        Guard([&] {
+            if constexpr (std::is_invocable_v<F&, decltype(args)...>)
+                fn(std::forward<decltype(args)>(args)...);
+            else
+                fn();
+        });
     };
 }

@@ -10,8 +10,9 @@ class QDialog;
 //
 //   if (Prompts().Message(tMsgKind::Confirmation, 20004, LoadStr(5003), mbYes | mbNo, mbNo) == mbYes) ...
 //   Prompts().Warning(LoadStr(10003));                     // captioned 20001
-//   auto path = Prompts().SaveFile({.Title = ..., .Filter = "Текст|*.txt", .DefaultExt = "txt",
-//                                   .OverwritePrompt = true});
+//   tFileDialogOptions options;
+//   options.Filter = "Текст|*.txt|Все файлы|*.*";  options.DefaultExt = "txt";  options.OverwritePrompt = true;
+//   if (auto path = Prompts().SaveFile(options)) Save(*path);
 
 // The icon of a message box.
 enum class tMsgKind { Error, Warning, Information, Confirmation };
