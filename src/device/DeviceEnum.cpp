@@ -1,0 +1,97 @@
+#include "device/DeviceEnum.h"
+
+#include "device/Device.h"
+#include "device/DeviceDetector.h"
+#include "platform/Exception.h"
+#include "services/LogFile.h"
+#include "services/StringTable.h"
+
+#include <QSerialPortInfo>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+namespace {
+std::atomic<int> gStaggerMs{100};
+std::mutex gProviderLock;
+tPortListProvider gProvider;
+} // namespace
+
+int StaggerMs() { return gStaggerMs.load(); }
+void SetStaggerMs(int ms) { gStaggerMs.store(ms < 0 ? 0 : ms); }
+
+QStringList ParseExtraPorts(const QString& value)
+{
+    QStringList paths;
+    for (const QString& part : value.split(u':', Qt::SkipEmptyParts)) {
+        const QString path = part.trimmed();
+        if (!path.isEmpty() && !paths.contains(path))
+            paths.append(path);
+    }
+    return paths;
+}
+
+QStringList SystemSerialPorts()
+{
+    QStringList ports;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+        ports.append(info.systemLocation());
+    for (const QString& path : ParseExtraPorts(qEnvironmentVariable("VELTRANA_EXTRA_PORTS")))
+        if (!ports.contains(path))
+            ports.append(path);
+    return ports;
+}
+
+tPortListProvider SetSerialPortProvider(tPortListProvider provider)
+{
+    std::lock_guard lock(gProviderLock);
+    std::swap(gProvider, provider);
+    return provider;
+}
+
+void EnumerateDevices(const QString& logPrefix, const std::function<QStringList()>& candidates,
+                      unsigned char accessType, const tSettings* settings, tDeviceList& devices)
+{
+    try {
+        const QStringList ids = candidates();
+        std::vector<std::unique_ptr<tDeviceDetector>> detectors;
+        for (const QString& id : ids) {
+            try {
+                detectors.push_back(std::make_unique<tDeviceDetector>(id, accessType, settings));
+            } catch (const std::exception& e) {
+                // A thread that cannot be made loses this candidate only.
+                LogWrite(QString::fromUtf8(e.what()));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(StaggerMs()));
+        }
+        for (auto& detector : detectors) {
+            detector->Wait();
+            if (auto device = detector->TakeDevice())
+                devices.push_back(std::move(device));
+        }
+        detectors.clear();
+        if (devices.empty())
+            throw Exception(LoadStr(10001));
+    } catch (const Exception& e) {
+        LogWrite(logPrefix + e.Message());
+    } catch (const std::exception& e) {
+        LogWrite(logPrefix + QString::fromUtf8(e.what()));
+    }
+}
+
+void EnumComDevices(tDeviceList& devices, const tSettings* settings)
+{
+    EnumerateDevices(QStringLiteral("COM: "), [] {
+        tPortListProvider provider;
+        {
+            std::lock_guard lock(gProviderLock);
+            provider = gProvider;
+        }
+        const QStringList ports = provider ? provider() : SystemSerialPorts();
+        if (ports.isEmpty())
+            throw Exception(LoadStr(10000));
+        LogWrite(QStringLiteral("Serial ports: ") + ports.join(QStringLiteral(", ")));
+        return ports;
+    }, ACCESS_COM, settings, devices);
+}

@@ -1,0 +1,36 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class tDevice;
+class tSettings;
+
+// The open devices, in discovery order; the list owns them.
+using tDeviceList = std::vector<std::unique_ptr<tDevice>>;
+
+// Probes candidates of one transport the way every transport does: one detector per candidate,
+// started `StaggerMs` apart, waited for in creation order, found devices appended. When the list
+// is still empty afterwards (devices found by an earlier transport count) the 10001 text is
+// raised. Nothing escapes: every failure is logged with the transport's prefix ("COM: " …).
+// `candidates` is called inside the guard, so a failure to list is logged the same way.
+void EnumerateDevices(const QString& logPrefix, const std::function<QStringList()>& candidates,
+                      unsigned char accessType, const tSettings* settings, tDeviceList& devices);
+
+// Serial ports: the system's ports, then the paths of VELTRANA_EXTRA_PORTS; no port at all raises
+// the 10000 text (logged after "COM: ").
+void EnumComDevices(tDeviceList& devices, const tSettings* settings);
+
+// The serial candidates; tests replace the provider so that they probe only their own ports.
+using tPortListProvider = std::function<QStringList()>;
+QStringList SystemSerialPorts();
+tPortListProvider SetSerialPortProvider(tPortListProvider provider);
+
+// The paths of a colon-separated list, empty entries skipped, each path once.
+QStringList ParseExtraPorts(const QString& value);
+
+// Pause between two detector starts; tests shorten it.
+int StaggerMs();
+void SetStaggerMs(int ms);

@@ -1,0 +1,173 @@
+#include "device/ComponentUSB.h"
+#include "device/Device.h"
+#include "device/DeviceEnum.h"
+#include "hubsim/PtyHub.h"
+#include "platform/Exception.h"
+#include "platform/UsbMonitor.h"
+#include "services/Settings.h"
+#include "services/StringTable.h"
+#include "support/UiFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DiscoveryTest : public tUiFixture {
+protected:
+    DiscoveryTest()
+    {
+        FSettings.SetSettingByName("Timeout", "0");
+        SetStaggerMs(5);
+    }
+    ~DiscoveryTest() override
+    {
+        SetSerialPortProvider(nullptr);
+        SetStaggerMs(100);
+    }
+    hubsim::tPtyHub& AddHub(const QList<QByteArray>& models)
+    {
+        FHubs.push_back(std::make_unique<hubsim::tPtyHub>(hubsim::MakeConfig(models)));
+        QString error;
+        EXPECT_TRUE(FHubs.back()->Start(&error)) << error.toStdString();
+        return *FHubs.back();
+    }
+    void UsePorts(const QStringList& ports)
+    {
+        SetSerialPortProvider([ports] { return ports; });
+    }
+
+    tSettings FSettings;
+    std::vector<std::unique_ptr<hubsim::tPtyHub>> FHubs;
+};
+
+TEST_F(DiscoveryTest, ProbesEveryCandidateAndKeepsTheAnsweringOnesInOrder)
+{
+    auto& first = AddHub({"Q717", "NULL"});
+    auto& silent = AddHub({"D357"});
+    auto& third = AddHub({"ZZ57", "NULL", "NULL", "NULL"});
+    silent.AddFault({hubsim::tFault::eKind::Silence});
+    UsePorts({first.SlavePath(), silent.SlavePath(), third.SlavePath()});
+
+    tDeviceList devices;
+    EnumComDevices(devices, &FSettings);
+
+    ASSERT_EQ(devices.size(), 2u);
+    EXPECT_EQ(devices[0]->GetPortName(), first.SlavePath());
+    EXPECT_EQ(devices[1]->GetPortName(), third.SlavePath());
+    EXPECT_EQ(devices[1]->GetPortCount(), 4);
+    EXPECT_TRUE(devices[0]->Port() != nullptr); // handed over open
+    EXPECT_TRUE(LogText().contains("DevID " + silent.SlavePath() + " error: INFO failed."));
+    EXPECT_FALSE(LogText().contains(LoadStr(10001)));
+}
+
+TEST_F(DiscoveryTest, MissingAndBusyPortsAreDroppedAndAnEmptyResultIsLogged)
+{
+    auto& hub = AddHub({"Q717"});
+    tDevice holder(hub.SlavePath(), ACCESS_COM, &FSettings);
+    QString error;
+    ASSERT_TRUE(holder.Init(error));
+    UsePorts({"/dev/does-not-exist", hub.SlavePath()});
+
+    tDeviceList devices;
+    EnumComDevices(devices, &FSettings);
+    EXPECT_TRUE(devices.empty());
+    EXPECT_TRUE(LogText().contains("DevID /dev/does-not-exist error: "));
+    EXPECT_TRUE(LogText().contains("COM: " + LoadStr(10001)));
+}
+
+TEST_F(DiscoveryTest, NoCandidateLogsTheNoPortsText)
+{
+    UsePorts({});
+    tDeviceList devices;
+    EnumComDevices(devices, &FSettings);
+    EXPECT_TRUE(LogText().contains("COM: " + LoadStr(10000)));
+    EXPECT_FALSE(LogText().contains(LoadStr(10001)));
+}
+
+TEST_F(DiscoveryTest, DeviceFoundEarlierSuppressesTheEmptyText)
+{
+    auto& hub = AddHub({"Q717"});
+    UsePorts({hub.SlavePath()});
+    tDeviceList devices;
+    EnumComDevices(devices, &FSettings);
+    ASSERT_EQ(devices.size(), 1u);
+    UsePorts({"/dev/does-not-exist"});
+    EnumComDevices(devices, &FSettings);
+    EXPECT_EQ(devices.size(), 1u);
+    EXPECT_FALSE(LogText().contains(LoadStr(10001)));
+}
+
+TEST_F(DiscoveryTest, ExtraPortsOfTheEnvironmentAreProbed)
+{
+    auto& hub = AddHub({"Q717"});
+    const QByteArray old = qgetenv("VELTRANA_EXTRA_PORTS");
+    qputenv("VELTRANA_EXTRA_PORTS", (":" + hub.SlavePath() + ":").toLocal8Bit());
+    // Only the pty: the machine's own serial ports are none of this test's business.
+    SetSerialPortProvider([] { return QStringList(SystemSerialPorts().filter("/dev/pts/")); });
+    tDeviceList devices;
+    EnumComDevices(devices, &FSettings);
+    qputenv("VELTRANA_EXTRA_PORTS", old);
+    ASSERT_EQ(devices.size(), 1u);
+    EXPECT_EQ(devices[0]->GetDeviceName(), hub.Config().Name);
+    EXPECT_EQ(devices[0]->GetPortName(), hub.SlavePath());
+}
+
+TEST(ExtraPorts, Parsing)
+{
+    const struct {
+        const char* value;
+        QStringList expected;
+    } cases[] = {{"/dev/pts/3", {"/dev/pts/3"}},
+                 {"/dev/pts/3:/dev/pts/4", {"/dev/pts/3", "/dev/pts/4"}},
+                 {"", {}},
+                 {"/dev/pts/3:", {"/dev/pts/3"}},
+                 {"::/dev/pts/3::/dev/pts/3", {"/dev/pts/3"}}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseExtraPorts(c.value), c.expected) << c.value;
+}
+
+class UsbNotifyTest : public tUiFixture {};
+
+TEST_F(UsbNotifyTest, OnlyUsbDeviceArrivalAndRemovalFire)
+{
+    tUsbEventSource source;
+    TComponentUSB usb(nullptr, &source);
+    QStringList fired;
+    usb.OnUSBArrival = [&](QObject* sender) {
+        EXPECT_EQ(sender, &usb);
+        fired << "arrival";
+    };
+    usb.OnUSBRemove = [&](QObject*) { fired << "remove"; };
+    source.Emit({"add", "usb", "usb_device"});
+    source.Emit({"add", "usb", "usb_interface"});
+    source.Emit({"bind", "usb", "usb_device"});
+    source.Emit({"change", "usb", "usb_device"});
+    source.Emit({"add", "tty", ""});
+    source.Emit({"remove", "usb", "usb_device"});
+    EXPECT_EQ(fired, (QStringList{"arrival", "remove"}));
+}
+
+TEST_F(UsbNotifyTest, AThrowingHandlerIsShownAndTheNextEventArrives)
+{
+    tUsbEventSource source;
+    TComponentUSB usb(nullptr, &source);
+    int arrivals = 0;
+    usb.OnUSBArrival = [&](QObject*) {
+        ++arrivals;
+        throw Exception("broken handler");
+    };
+    Prompts.AnswerMessage(mbOK).AnswerMessage(mbOK);
+    source.Emit({"add", "usb", "usb_device"});
+    source.Emit({"add", "usb", "usb_device"});
+    EXPECT_EQ(arrivals, 2);
+    EXPECT_EQ(Prompts.MessageTexts(), (QStringList{"broken handler", "broken handler"}));
+}
+
+TEST_F(UsbNotifyTest, RealMonitorNeverCrashesWithoutUdev)
+{
+    // In a container there may be no netlink; either way construction must be harmless.
+    tUdevUsbMonitor monitor;
+    SUCCEED() << monitor.Error().toStdString();
+}
+
+} // namespace
