@@ -3,7 +3,9 @@
 #include "platform/Action.h"
 
 #include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
+#include <QMdiSubWindow>
 #include <QTimer>
 
 namespace {
@@ -23,7 +25,7 @@ public:
     {
         FTimer.setSingleShot(true);
         FTimer.setInterval(0);
-        connect(&FTimer, &QTimer::timeout, this, [] { tActionList::UpdateAllLists(); });
+        connect(&FTimer, &QTimer::timeout, this, [] { tActionList::IdleUpdate(); });
         QCoreApplication::instance()->installEventFilter(this);
     }
 
@@ -76,6 +78,11 @@ tActionList::tActionList(QWidget* owner, const QString& name) : QObject(owner), 
     setObjectName(name);
     Registry().append(this);
     tIdleUpdater::Ensure();
+    if (owner) {
+        FContext = OwnerContext();
+        // An MDI child form is usually made first and put into its sub-window afterwards.
+        owner->installEventFilter(this);
+    }
 }
 
 tActionList::~tActionList() { Registry().removeOne(this); }
@@ -115,9 +122,31 @@ tAction* tActionList::Find(const QString& name) const
 
 void tActionList::SetShortcutContext(Qt::ShortcutContext context)
 {
+    FContextFixed = true;
+    ApplyContext(context);
+}
+
+void tActionList::ApplyContext(Qt::ShortcutContext context)
+{
     FContext = context;
     for (tAction* action : Actions())
         action->setShortcutContext(context);
+}
+
+Qt::ShortcutContext tActionList::OwnerContext() const
+{
+    for (const QWidget* w = FOwner; w; w = w->parentWidget()) {
+        if (qobject_cast<const QMdiSubWindow*>(w))
+            return Qt::WidgetWithChildrenShortcut;
+    }
+    return Qt::WindowShortcut;
+}
+
+bool tActionList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == FOwner && event->type() == QEvent::ParentChange && !FContextFixed)
+        ApplyContext(OwnerContext());
+    return false;
 }
 
 void tActionList::UpdateAll()
@@ -134,6 +163,24 @@ void tActionList::UpdateAll()
 }
 
 QList<tActionList*> tActionList::AllLists() { return Registry(); }
+
+void tActionList::IdleUpdate()
+{
+    QList<QPointer<tActionList>> lists;
+    const QWidget* modal = QApplication::activeModalWidget();
+    for (tActionList* list : Registry()) {
+        const QWidget* owner = list->Owner();
+        if (!owner || !owner->isVisible())
+            continue;
+        if (modal && owner->window() != modal->window())
+            continue;
+        lists.append(list);
+    }
+    for (const QPointer<tActionList>& list : lists) {
+        if (list)
+            list->UpdateAll();
+    }
+}
 
 void tActionList::UpdateAllLists()
 {

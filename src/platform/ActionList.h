@@ -11,12 +11,15 @@ class tAction;
 // The actions of one window (the form library's action list).
 //
 // The list attaches its actions to its owner widget so their shortcuts work while that window is
-// active. A main window keeps the default context (Qt::WindowShortcut); an MDI child form calls
-// SetShortcutContext(Qt::WidgetWithChildrenShortcut) so its keys work while the focus is inside it.
-// When two enabled actions claim the same key at once, the one whose window holds the focus most
-// closely runs (an MDI child before the main window): one owner per key.
+// active. The shortcut context follows the owner: inside an MDI sub-window (an MDI child form) it is
+// Qt::WidgetWithChildrenShortcut, so the keys work while the focus is inside that child; elsewhere
+// (the main window, dialogs) Qt::WindowShortcut. SetShortcutContext() overrides this. When two
+// enabled actions claim the same key at once, the one whose window holds the focus most closely
+// runs (an MDI child before the main window): one owner per key.
 //
-// A suspended list (see BusyGuard) neither executes nor updates its actions.
+// At idle only the lists of visible windows not blocked by a modal window update, as the form
+// library does; UpdateAll() runs regardless. A suspended list (see BusyGuard) neither executes nor
+// updates its actions.
 class tActionList : public QObject {
     Q_OBJECT
 public:
@@ -38,6 +41,7 @@ public:
     void SetState(tState state) { FState = state; }
     bool Suspended() const { return FState == tState::Suspended; }
 
+    // Fixes the context; from then on it no longer follows the owner.
     void SetShortcutContext(Qt::ShortcutContext context);
     Qt::ShortcutContext ShortcutContext() const { return FContext; }
 
@@ -46,12 +50,21 @@ public:
 
     // Every live list of the application, oldest first.
     static QList<tActionList*> AllLists();
-    // UpdateAll() on every list: what the application does when it turns idle.
+    // UpdateAll() on every list.
     static void UpdateAllLists();
+    // What the application does when it turns idle: UpdateAll() on the lists of visible windows
+    // that no modal window blocks.
+    static void IdleUpdate();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    friend class tAction;
+    void ApplyContext(Qt::ShortcutContext context);
+    Qt::ShortcutContext OwnerContext() const;
+
     QPointer<QWidget> FOwner;
+    bool FContextFixed = false;
     tState FState = tState::Normal;
     Qt::ShortcutContext FContext = Qt::WindowShortcut;
     QList<QPointer<tAction>> FActions;

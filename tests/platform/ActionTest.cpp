@@ -166,13 +166,14 @@ TEST_F(ActionTest, MdiChildOwnsItsKeyWhileFocusedMainWindowOtherwise)
     auto* child = new QWidget;
     auto* edit = new QToolButton(child);
     edit->setFocusPolicy(Qt::StrongFocus);
-    tActionList childList(child, QStringLiteral("alChild"));
-    childList.SetShortcutContext(Qt::WidgetWithChildrenShortcut);
+    tActionList childList(child, QStringLiteral("alChild")); // made before it is put into the area
     tAction* childAction = childList.Add(QStringLiteral("acSave"), QString(), QString(), {QStringLiteral("Ctrl+S")});
     QStringList ran;
     mainAction->OnExecute = [&](QObject*) { ran.append(QStringLiteral("main")); };
     childAction->OnExecute = [&](QObject*) { ran.append(QStringLiteral("child")); };
     area->addSubWindow(child)->show();
+    EXPECT_EQ(childAction->shortcutContext(), Qt::WidgetWithChildrenShortcut);
+    EXPECT_EQ(mainAction->shortcutContext(), Qt::WindowShortcut);
     main.show();
     main.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
@@ -221,6 +222,11 @@ TEST_F(ActionTest, IdleRunsOneCoalescedUpdatePerBurst)
     tAction* action = List.Add(QStringLiteral("acWindowCascade"));
     int updates = 0;
     action->OnUpdate = [&](tAction*) { ++updates; };
+    QWidget hidden;
+    tActionList hiddenList(&hidden);
+    int hiddenUpdates = 0;
+    hiddenList.Add(QStringLiteral("acHidden"))->OnUpdate = [&](tAction*) { ++hiddenUpdates; };
+    Window.show();
     FlushPostedEvents();
     updates = 0;
 
@@ -233,6 +239,7 @@ TEST_F(ActionTest, IdleRunsOneCoalescedUpdatePerBurst)
     EXPECT_EQ(updates, 1);
     QCoreApplication::processEvents();
     EXPECT_EQ(updates, 1) << "an update that changes nothing must not arm another";
+    EXPECT_EQ(hiddenUpdates, 0) << "a hidden window's actions wait until it shows";
 }
 
 TEST_F(ActionTest, UpdateHandlerThatThrowsIsShownAndOthersStillUpdate)

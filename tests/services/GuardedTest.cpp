@@ -125,6 +125,19 @@ TEST_F(GuardedLoopTest, ThrowInsideANestedWaitIsShownOnceAndTheWaitGoesOn)
     EXPECT_EQ(Prompts.MessageTexts(), QStringList{QStringLiteral("Сбой в таймере")});
 }
 
+TEST_F(GuardedLoopTest, ErrorsWhileAnErrorBoxIsOpenAreLoggedNotStacked)
+{
+    auto fail = [](const char* text) { throw Exception(QString::fromUtf8(text)); };
+    Prompts.AnswerMessage(mbOK, [&] { Guarded([&] { fail("второй сбой"); }); });
+    Prompts.AnswerMessage(mbOK);
+
+    Guarded([&] { fail("первый сбой"); });
+    Guarded([&] { fail("третий сбой"); });
+
+    EXPECT_EQ(Prompts.MessageTexts(), (QStringList{QStringLiteral("первый сбой"), QStringLiteral("третий сбой")}));
+    EXPECT_TRUE(LogText().contains(QStringLiteral("второй сбой")));
+}
+
 TEST_F(GuardedLoopTest, ExceptionTextOfEachKind)
 {
     EXPECT_TRUE(ExceptionText(std::make_exception_ptr(EAbort())).isEmpty());

@@ -24,27 +24,27 @@ QString Describe(const tPromptRecord& r)
 }
 } // namespace
 
-tFakePrompts& tFakePrompts::AnswerMessage(tMsgButton answer)
+tFakePrompts& tFakePrompts::AnswerMessage(tMsgButton answer, std::function<void()> whileOpen)
 {
-    FScript.push_back({tAnswer::tKind::Message, answer, {}, {}});
+    FScript.push_back({tAnswer::tKind::Message, answer, {}, {}, std::move(whileOpen)});
     return *this;
 }
 
 tFakePrompts& tFakePrompts::AnswerInput(std::optional<QString> text)
 {
-    FScript.push_back({tAnswer::tKind::Input, mbNone, std::move(text), {}});
+    FScript.push_back({tAnswer::tKind::Input, mbNone, std::move(text), {}, {}});
     return *this;
 }
 
 tFakePrompts& tFakePrompts::AnswerFile(std::optional<QString> path)
 {
-    FScript.push_back({tAnswer::tKind::File, mbNone, std::move(path), {}});
+    FScript.push_back({tAnswer::tKind::File, mbNone, std::move(path), {}, {}});
     return *this;
 }
 
 tFakePrompts& tFakePrompts::AnswerDialog(tDialogScript script)
 {
-    FScript.push_back({tAnswer::tKind::Dialog, mbNone, {}, std::move(script)});
+    FScript.push_back({tAnswer::tKind::Dialog, mbNone, {}, std::move(script), {}});
     return *this;
 }
 
@@ -105,6 +105,8 @@ tMsgButton tFakePrompts::Message(tMsgKind kind, int captionId, const QString& te
         }
         return mbNone;
     }
+    if (answer->WhileOpen)
+        answer->WhileOpen();
     if (answer->Button != mbNone && !(buttons & answer->Button))
         ADD_FAILURE() << "Scripted button " << answer->Button << " is not on " << Describe(r).toStdString();
     return answer->Button;

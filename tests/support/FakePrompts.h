@@ -35,7 +35,9 @@ class tFakePrompts : public UiPrompts {
 public:
     using tDialogScript = std::function<int(QDialog&)>;
 
-    tFakePrompts& AnswerMessage(tMsgButton answer);
+    // `whileOpen` runs while the box is "open", before the answer is given: what happens meanwhile
+    // (a timer tick, a posted message) in the nested loop of a real box.
+    tFakePrompts& AnswerMessage(tMsgButton answer, std::function<void()> whileOpen = {});
     tFakePrompts& AnswerInput(std::optional<QString> text);
     // Answers the next OpenFile or SaveFile.
     tFakePrompts& AnswerFile(std::optional<QString> path);
@@ -63,6 +65,7 @@ private:
         tMsgButton Button = mbNone;
         std::optional<QString> Text;
         tDialogScript Dialog;
+        std::function<void()> WhileOpen;
     };
     // The next answer when it is of `kind`; otherwise the test fails and null comes back.
     std::optional<tAnswer> Next(tAnswer::tKind kind, const tPromptRecord& record);
