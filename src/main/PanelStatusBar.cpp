@@ -2,8 +2,7 @@
 
 #include <QPainter>
 #include <QResizeEvent>
-#include <QStyle>
-#include <QStyleOption>
+#include <qdrawutil.h>
 
 namespace {
 constexpr int kTextMargin = 3;
@@ -67,14 +66,8 @@ void tPanelStatusBar::paintEvent(QPaintEvent*)
         const QRect r = PanelRect(i).adjusted(0, 1, -2, -1);
         if (r.width() <= 0)
             continue;
-        if (FPanels[i].Bevel) {
-            QStyleOptionFrame frame;
-            frame.initFrom(this);
-            frame.rect = r;
-            frame.lineWidth = 1;
-            frame.state |= QStyle::State_Sunken;
-            style()->drawPrimitive(QStyle::PE_FrameStatusBarItem, &frame, &painter, this);
-        }
+        if (FPanels[i].Bevel)
+            qDrawShadePanel(&painter, r, palette(), true, 1);
         const Qt::Alignment align = (FPanels[i].Alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
         painter.setPen(palette().color(QPalette::WindowText));
         if (i == 0) {

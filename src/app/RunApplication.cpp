@@ -1,0 +1,118 @@
+#include "app/RunApplication.h"
+
+#include "app/AboutFM.h"
+#include "main/MainDM.h"
+#include "main/MainFM.h"
+#include "main/MainIcons.h"
+#include "platform/Exception.h"
+#include "services/Guarded.h"
+#include "services/LogFile.h"
+#include "services/Paths.h"
+#include "services/StringTable.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <memory>
+
+namespace {
+const QString kTitle = QStringLiteral("Вельтрана - 1");
+
+void ShowMainWindowAndRun(TfmMain& window)
+{
+    // Without a window manager "maximised" means nothing: fill the screen ourselves first.
+    if (QScreen* screen = window.screen())
+        window.setGeometry(screen->availableGeometry());
+    window.showMaximized();
+    QApplication::exec();
+}
+
+// Brings the running copy's window back when a later start asks for it, also while a modal box
+// of this copy is open (the box stays in front of it).
+void Restore(TfmMain& window)
+{
+    window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window.show();
+    window.raise();
+    window.activateWindow();
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    }
+}
+
+// The data module and the main window, with their globals, for one run of the loop. The window
+// goes before the data module it reads.
+class tForms {
+public:
+    tForms()
+    {
+        FDataModule = std::make_unique<TdmMain>();
+        dmMain = FDataModule.get();
+        FMainWindow = std::make_unique<TfmMain>(FDataModule.get());
+        fmMain = FMainWindow.get();
+    }
+    ~tForms()
+    {
+        FMainWindow.reset();
+        fmMain = nullptr;
+        FDataModule.reset();
+        dmMain = nullptr;
+    }
+    TfmMain& MainWindow() { return *FMainWindow; }
+
+private:
+    std::unique_ptr<TdmMain> FDataModule;
+    std::unique_ptr<TfmMain> FMainWindow;
+};
+
+// The global log for the running copy; it is gone when the body ends, on every path.
+class tLogScope {
+public:
+    tLogScope() : FLog(std::make_unique<tLogFile>(ProgramPath(QStringLiteral(".log")))) { Log = FLog.get(); }
+    ~tLogScope()
+    {
+        Log = nullptr;
+        FLog.reset();
+    }
+
+private:
+    std::unique_ptr<tLogFile> FLog;
+};
+
+void RunInstance(const tApplicationOptions& options, tSingleInstance& instance)
+{
+    tLogScope log;
+    try {
+        LogWrite(LoadStr(5000));
+        {
+            tForms forms;
+            QObject::connect(&instance, &tSingleInstance::RestoreRequested, &forms.MainWindow(),
+                             GuardedSlot([&forms] { Restore(forms.MainWindow()); }));
+            (options.Loop ? options.Loop : ShowMainWindowAndRun)(forms.MainWindow());
+        }
+        // The log writes its own line end after this one: the log ends with an empty line.
+        LogWrite(LoadStr(5001) + QStringLiteral("\r\n"));
+    } catch (const EAbort&) {
+        throw;
+    } catch (const Exception& e) {
+        LogWrite(e.Message() + QStringLiteral("\r\n"));
+        throw Exception(e.Message());
+    }
+}
+} // namespace
+
+int RunApplication(const tApplicationOptions& options)
+{
+    Guarded([&] {
+        // The title every window of the program carries; setting it cannot fail here.
+        QGuiApplication::setApplicationDisplayName(kTitle);
+        QApplication::setWindowIcon(ApplicationIcon());
+        TfmMain::SetAboutCreator([](QWidget* owner) { return std::make_unique<TfmAbout>(owner); });
+        tSingleInstance instance(options.InstanceFolder);
+        if (!instance.Acquire())
+            return;
+        RunInstance(options, instance);
+        instance.Release();
+    });
+    return 0;
+}

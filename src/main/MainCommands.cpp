@@ -1,0 +1,70 @@
+// The main window's commands whose work belongs to the features built on the frame: device
+// connection and sensor list, device services, the measurement run, experiments, measuring modes,
+// periodic measurements and the data table. Each is bound to its action by the frame; each feature
+// moves its bodies out of here into its own unit. Until then a command does nothing and its update
+// rule keeps it as the program has it without devices, without a run and without an experiment.
+#include "main/MainFM.h"
+
+#include "platform/Action.h"
+
+#include <QTreeWidget>
+
+int TfmMain::DeviceCount() const { return 0; }
+
+void TfmMain::FreeDevices() {}
+
+void TfmMain::acMeasureConnectExecute(QObject*) {}
+void TfmMain::acMeasureListExecute(QObject*) {}
+void TfmMain::acMeasureInfoExecute(QObject*) {}
+void TfmMain::acMeasureResetExecute(QObject*) {}
+void TfmMain::acMeasureTestExecute(QObject*) {}
+void TfmMain::acMeasureParamsExecute(QObject*) {}
+void TfmMain::acMeasureFlashExecute(QObject*) {}
+void TfmMain::acMeasureIDExecute(QObject*) {}
+void TfmMain::acMeasureStartExecute(QObject*) {}
+void TfmMain::acMeasureStopExecute(QObject*) {}
+void TfmMain::acMeasureChooseExperimentExecute(QObject*) {}
+void TfmMain::acMeasureOnceExecute(QObject*) {}
+void TfmMain::acMeasureOnceTimeoutExecute(QObject*) {}
+void TfmMain::acMeasureSavePointExecute(QObject*) {}
+void TfmMain::acMeasureDropPointExecute(QObject*) {}
+void TfmMain::acMeasureTableExecute(QObject*) {}
+void TfmMain::acMeasureTableExportExecute(QObject*) {}
+void TfmMain::acDataProcessExecute(QObject*) {}
+void TfmMain::acDataPreProcessExecute(QObject*) {}
+void TfmMain::acDataReportExecute(QObject*) {}
+void TfmMain::acServiceRunExtExecute(QObject*) {}
+void TfmMain::acMeasureCameraExecute(QObject*) {}
+
+// No camera window can be made yet.
+void TfmMain::acMeasureCameraUpdate(tAction* action) { action->SetEnabled(false); }
+
+void TfmMain::acMeasureCmdExecute(QObject*)
+{
+    // The console works on the first open device; with none open there is nothing to talk to.
+    if (DeviceCount() == 0)
+        return;
+}
+
+void TfmMain::acMeasureUpdate(tAction* action) { action->SetEnabled(DeviceCount() > 0 && !IsMeasuring()); }
+
+void TfmMain::acMeasureStartUpdate(tAction* action)
+{
+    bool anyChecked = false;
+    for (int i = 0; i < lvSensors->topLevelItemCount() && !anyChecked; ++i)
+        anyChecked = lvSensors->topLevelItem(i)->checkState(0) == Qt::Checked;
+    action->SetEnabled(DeviceCount() > 0 && !IsMeasuring() && anyChecked);
+}
+
+// A run is on only while a device measures; without devices none does.
+void TfmMain::acMeasureStopUpdate(tAction* action) { action->SetEnabled(false); }
+
+// Both need an open sensor window, which only the connected sensor list opens.
+void TfmMain::acServiceContinueUpdate(tAction* action) { action->SetEnabled(false); }
+void TfmMain::acMeasureTableUpdate(tAction* action) { action->SetEnabled(false); }
+
+// The experiment commands need a chosen experiment, and none can be chosen.
+void TfmMain::acDataProcessUpdate(tAction* action) { action->SetEnabled(false); }
+void TfmMain::acDataPreProcessUpdate(tAction* action) { action->SetEnabled(false); }
+void TfmMain::acDataReportUpdate(tAction* action) { action->SetEnabled(false); }
+void TfmMain::acServiceRunExtUpdate(tAction* action) { action->SetEnabled(false); }

@@ -1,0 +1,238 @@
+#pragma once
+#include "services/UiPrompts.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QDialog;
+class QFrame;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QMenuBar;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+class TdmMain;
+class tAction;
+class tActionList;
+class tPanelStatusBar;
+class tSettings;
+
+// The main window: an MDI frame with the program's commands, the sensor panel on the left, the
+// status bar with the clock, and the life cycle of the program (construction, start-up timer,
+// closing question, end of session, clean-up). Device connection, the measurement run, experiments,
+// modes and tables are commands hosted here whose bodies live with those features.
+class TfmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    // Creates the About box (the application layer above provides it).
+    using tDialogCreator = std::function<std::unique_ptr<QDialog>(QWidget* owner)>;
+
+    // Builds the window from the data module's role and loads the settings file. A failure (no
+    // settings file) frees what was made and throws the message on.
+    explicit TfmMain(TdmMain* dataModule, QWidget* owner = nullptr);
+    ~TfmMain() override;
+
+    static void SetAboutCreator(tDialogCreator creator);
+
+    // Frees what the window owns: settings, devices, the feature windows, the device libraries.
+    // Runs from the destructor and when construction fails; safe to call more than once.
+    void Cleanup();
+
+    // The settings file, loaded once at construction and only read afterwards.
+    const tSettings* Settings() const { return FSettings.get(); }
+    QMdiArea* ClientArea() const { return FClientArea; }
+    TdmMain* DataModule() const { return FDataModule; }
+    int GetExperimentID() const { return FExperimentID; }
+    // The end of the desktop session: closes the window without the closing question.
+    void EndSession();
+
+    // Components, named as the form names them.
+    tActionList* alMain = nullptr;
+    tAction* acFileExit = nullptr;
+    tAction* acHelpAbout = nullptr;
+    tAction* acHelpContent = nullptr;
+    tAction* acMeasureConnect = nullptr;
+    tAction* acMeasureInfo = nullptr;
+    tAction* acMeasureReset = nullptr;
+    tAction* acMeasureTest = nullptr;
+    tAction* acMeasureList = nullptr;
+    tAction* acMeasureStart = nullptr;
+    tAction* acMeasureStop = nullptr;
+    tAction* acMeasureChooseExperiment = nullptr;
+    tAction* acMeasureCamera = nullptr;
+    tAction* acMeasureOnceTimeout = nullptr;
+    tAction* acMeasureOnce = nullptr;
+    tAction* acMeasureSavePoint = nullptr;
+    tAction* acMeasureDropPoint = nullptr;
+    tAction* acServiceContinue = nullptr;
+    tAction* acMeasureTable = nullptr;
+    tAction* acMeasureTableExport = nullptr;
+    tAction* acDataProcess = nullptr;
+    tAction* acDataPreProcess = nullptr;
+    tAction* acDataReport = nullptr;
+    tAction* acServiceRunExt = nullptr;
+    tAction* acServiceEditExperiments = nullptr;
+    tAction* acServiceSetup = nullptr;
+    tAction* acMeasureParams = nullptr;
+    tAction* acMeasureFlash = nullptr;
+    tAction* acMeasureID = nullptr;
+    tAction* acMeasureCmd = nullptr;
+    tAction* acWindowCascade = nullptr;
+    tAction* acWindowTileHorizontal = nullptr;
+    tAction* acWindowTileVertical = nullptr;
+    tAction* acWindowCloseAll = nullptr;
+
+    QMenuBar* mmMain = nullptr;
+    QToolBar* tbMain = nullptr;
+    QComboBox* cbMode = nullptr;
+    QFrame* JvRollOut1 = nullptr;
+    QToolButton* Button1 = nullptr;
+    QFrame* pnExperiment = nullptr;
+    QLabel* imExperiment = nullptr;
+    QTreeWidget* lvSensors = nullptr;
+    QWidget* slMain = nullptr;
+    tPanelStatusBar* stbMain = nullptr;
+    QTimer* tmTime = nullptr;
+    QTimer* tmStartTime = nullptr;
+    QTimer* tmStartup = nullptr;
+    QTimer* tmOnce = nullptr;
+    // The save dialog of the table export.
+    tFileDialogOptions sdData;
+
+    // Status-bar panels, counted from the end as the program addresses them.
+    int UserPanel() const;
+    int PortsPanel() const;
+    int ElapsedPanel() const;
+    int ClockPanel() const;
+
+    // Published handlers of the frame.
+    void FormShow();
+    bool FormCloseQuery();
+    void FormClose();
+    void stbMainResize();
+    void tmTimeTimer();
+    void tmStartupTimer(QObject* sender);
+    void Button1Click();
+    void aeMainSettingChange();
+    void acWindowCascadeExecute(QObject* sender);
+    void acWindowTileHorizontalExecute(QObject* sender);
+    void acWindowTileVerticalExecute(QObject* sender);
+    void acWindowCloseAllExecute(QObject* sender);
+    void acWindowUpdate(tAction* action);
+    void acHelpContentExecute(QObject* sender);
+    void acHelpAboutExecute(QObject* sender);
+    void acFileExitExecute(QObject* sender);
+    void acMeasureCameraExecute(QObject* sender);
+    void acMeasureCameraUpdate(tAction* action);
+    void acMeasureConnectUpdate(tAction* action);
+    void acServiceEditExperimentsExecute(QObject* sender);
+    void acMeasureCmdExecute(QObject* sender);
+    void acMeasureSavePointUpdate(tAction* action);
+    void acMeasureChooseExperimentUpdate(tAction* action);
+
+    // Whether the sensor panel is folded to its button.
+    bool IsSensorPanelFolded() const { return FPanelFolded; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+    // Commands whose bodies belong to the device connection, the run, experiments, modes, periodic
+    // measurements, tables and device services. Each is bound to its action here; until its
+    // feature fills it, its update rule below keeps it disabled (or hidden) as the program has it.
+    void acMeasureConnectExecute(QObject* sender);
+    void acMeasureListExecute(QObject* sender);
+    void acMeasureInfoExecute(QObject* sender);
+    void acMeasureResetExecute(QObject* sender);
+    void acMeasureTestExecute(QObject* sender);
+    void acMeasureParamsExecute(QObject* sender);
+    void acMeasureFlashExecute(QObject* sender);
+    void acMeasureIDExecute(QObject* sender);
+    void acMeasureStartExecute(QObject* sender);
+    void acMeasureStopExecute(QObject* sender);
+    void acMeasureChooseExperimentExecute(QObject* sender);
+    void acMeasureOnceExecute(QObject* sender);
+    void acMeasureOnceTimeoutExecute(QObject* sender);
+    void acMeasureSavePointExecute(QObject* sender);
+    void acMeasureDropPointExecute(QObject* sender);
+    void acMeasureTableExecute(QObject* sender);
+    void acMeasureTableExportExecute(QObject* sender);
+    void acDataProcessExecute(QObject* sender);
+    void acDataPreProcessExecute(QObject* sender);
+    void acDataReportExecute(QObject* sender);
+    void acServiceRunExtExecute(QObject* sender);
+    void acMeasureUpdate(tAction* action);
+    void acMeasureStartUpdate(tAction* action);
+    void acMeasureStopUpdate(tAction* action);
+    void acServiceContinueUpdate(tAction* action);
+    void acMeasureTableUpdate(tAction* action);
+    void acDataProcessUpdate(tAction* action);
+    void acDataPreProcessUpdate(tAction* action);
+    void acDataReportUpdate(tAction* action);
+    void acServiceRunExtUpdate(tAction* action);
+
+    // How many devices are open (the device connection keeps them); 0 until devices are opened.
+    int DeviceCount() const;
+    // Frees the open devices, closing their ports and ending their threads.
+    void FreeDevices();
+    // A measurement run is on exactly while Stop is enabled.
+    bool IsMeasuring() const;
+
+    // Members shared by the main window's features.
+    int FElapsed = 0;                 // run time, tenths of a second
+    std::int64_t FStartCount = 0;     // counter value at the start of a run
+    std::int64_t FCounterFrequency = 0;
+    double FStep = 1.0;
+    double FAbscissa = 0.0;
+    int FExperimentID = -1;
+    QPointer<QWidget> FProcessForm;
+    QPointer<QWidget> FPreProcessForm;
+    QPointer<QWidget> FReportForm;
+    QPointer<QWidget> FBioForm;
+    int FSensorX = -100;
+    int FSensorY = -100;
+    int FDeviceFreq = 10000;
+
+private:
+    void CreateActions();
+    void CreateMenu();
+    void CreateToolBar();
+    void CreateSensorPanel();
+    void CreateStatusBar();
+    void CreateTimers();
+    void Construct();
+    // Hides the measuring modes and the commands that depend on them; nothing shows them again.
+    void HideModeCommands();
+    void ColourClientArea();
+    void PinToFirstProcessor();
+    void LoadSettings();
+    QString TimeText() const;
+    // Gives every child its resize handling once more after an arrangement.
+    void ResizeChildren();
+    void Tile(Qt::Orientation rows);
+    void SetSensorPanelWidth(int width);
+
+    TdmMain* FDataModule;
+    std::unique_ptr<tSettings> FSettings;
+    QMdiArea* FClientArea = nullptr;
+    QWidget* pnLeft = nullptr;
+    QFrame* pnSensors = nullptr;
+    QAction* FModeAction = nullptr;  // cbMode's place on the tool bar
+    bool FPanelFolded = true;
+    int FExpandedWidth = 313;
+    bool FEndingSession = false;
+    bool FCleanedUp = false;
+};
+
+// The application's main window; null before the application body made it and after it freed it.
+extern TfmMain* fmMain;

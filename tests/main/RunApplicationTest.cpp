@@ -1,0 +1,133 @@
+#include "app/RunApplication.h"
+
+#include "app/SingleInstance.h"
+#include "main/MainDM.h"
+#include "main/MainFM.h"
+#include "platform/Action.h"
+#include "platform/Exception.h"
+#include "services/Format.h"
+#include "services/Paths.h"
+#include "services/StringTable.h"
+#include "support/UiFixture.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+class RunApplicationTest : public tUiFixture {
+protected:
+    RunApplicationTest() { Home.Write(QStringLiteral("veltrana.cfg"), QByteArrayLiteral("UseFTDI=0\r\n")); }
+
+    int Run(std::function<void(TfmMain&)> loop)
+    {
+        tApplicationOptions options;
+        options.InstanceFolder = Instances.Root();
+        options.Loop = std::move(loop);
+        return RunApplication(options);
+    }
+
+    TestDir Instances;
+};
+} // namespace
+
+TEST_F(RunApplicationTest, ANormalRunLogsStartAndStopAndLetsTheNextStartIn)
+{
+    bool looped = false;
+    QString versionShown;
+    EXPECT_EQ(Run([&](TfmMain& window) {
+                  looped = true;
+                  EXPECT_EQ(fmMain, &window);
+                  EXPECT_NE(dmMain, nullptr);
+                  // The About command opens the program's About box.
+                  Prompts.AnswerDialog([&](QDialog& about) {
+                      versionShown = about.findChild<QLabel*>(QStringLiteral("lbVersion"))->text();
+                      return int(QDialog::Accepted);
+                  });
+                  EXPECT_TRUE(window.acHelpAbout->Execute());
+              }),
+              0);
+    EXPECT_TRUE(looped);
+    EXPECT_TRUE(versionShown.startsWith(LoadStr(5002)));
+    EXPECT_EQ(fmMain, nullptr);
+    EXPECT_EQ(dmMain, nullptr);
+    EXPECT_EQ(Log, nullptr);
+    const QString log = LogText();
+    EXPECT_TRUE(log.contains(LoadStr(5000)));
+    EXPECT_TRUE(log.endsWith(LoadStr(5001) + QStringLiteral("\r\n\r\n"))) << log.right(60).toStdString();
+
+    tSingleInstance next(Instances.Root());
+    EXPECT_TRUE(next.Acquire());
+}
+
+TEST_F(RunApplicationTest, ErrorsThatReachTheTopAreShownAnAbortSilently)
+{
+    EXPECT_EQ(Run([](TfmMain&) { throw EAbort(); }), 0);
+    EXPECT_TRUE(Prompts.Records().isEmpty());
+
+    Prompts.AnswerMessage(mbOK);
+    EXPECT_EQ(Run([](TfmMain&) { throw Exception(QStringLiteral("Сбой")); }), 0);
+    ASSERT_EQ(Prompts.Records().size(), 1);
+    EXPECT_EQ(Prompts.Records()[0].Kind, tMsgKind::Error);
+    EXPECT_EQ(Prompts.Records()[0].CaptionId, 20000);
+    EXPECT_EQ(Prompts.Records()[0].Text, QStringLiteral("Сбой"));
+    EXPECT_TRUE(LogText().contains(QStringLiteral("Сбой")));
+
+    Prompts.AnswerMessage(mbOK);
+    EXPECT_EQ(Run([](TfmMain&) { throw 42; }), 0);
+    ASSERT_EQ(Prompts.Records().size(), 2);
+    EXPECT_EQ(Prompts.Records()[1].Text, QStringLiteral("Non-VCL Exception"));
+
+    // Every way out released the single-instance lock.
+    tSingleInstance next(Instances.Root());
+    EXPECT_TRUE(next.Acquire());
+}
+
+TEST_F(RunApplicationTest, AMissingSettingsFileIsReportedAfterCleanup)
+{
+    QFile::remove(Home.Path(QStringLiteral("veltrana.cfg")));
+    Prompts.AnswerMessage(mbOK);
+    bool looped = false;
+    EXPECT_EQ(Run([&](TfmMain&) { looped = true; }), 0);
+    EXPECT_FALSE(looped);
+    const QString expected = FormatStr(LoadStr(1004), {ProgramPath(QStringLiteral(".cfg"))});
+    ASSERT_EQ(Prompts.Records().size(), 1);
+    EXPECT_EQ(Prompts.Records()[0].CaptionId, 20000);
+    EXPECT_EQ(Prompts.Records()[0].Text, expected);
+    const QString log = LogText();
+    EXPECT_LT(log.indexOf(QStringLiteral("TfmMain::Cleanup")), log.indexOf(expected));
+    EXPECT_GE(log.indexOf(QStringLiteral("TfmMain::Cleanup")), 0);
+}
+
+TEST_F(RunApplicationTest, ASecondStartRaisesTheFirstAndEndsWithoutLogging)
+{
+    tSingleInstance first(Instances.Root());
+    ASSERT_TRUE(first.Acquire());
+    QSignalSpy restored(&first, &tSingleInstance::RestoreRequested);
+    const QString logBefore = LogText();
+
+    bool looped = false;
+    EXPECT_EQ(Run([&](TfmMain&) { looped = true; }), 0);
+    EXPECT_FALSE(looped);
+    EXPECT_TRUE(restored.wait(3000));
+    EXPECT_EQ(LogText(), logBefore);
+    EXPECT_TRUE(Prompts.Records().isEmpty());
+}
+
+TEST_F(RunApplicationTest, TheRunningCopyRestoresItsWindowWhenAskedEvenUnderAModalBox)
+{
+    bool restored = false;
+    Run([&](TfmMain& window) {
+        window.showMinimized();
+        QDialog box(&window);
+        box.setModal(true);
+        box.show();
+        tSingleInstance later(Instances.Root());
+        EXPECT_FALSE(later.Acquire());
+        restored = QTest::qWaitFor([&] { return !window.isMinimized(); }, 3000);
+        box.close();
+    });
+    EXPECT_TRUE(restored);
+}
