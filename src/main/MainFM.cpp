@@ -1,5 +1,6 @@
 #include "main/MainFM.h"
 
+#include "device/ComponentUSB.h"
 #include "main/MainDM.h"
 #include "main/MainIcons.h"
 #include "main/PanelStatusBar.h"
@@ -493,6 +494,11 @@ void TfmMain::CreateTimers()
     tmOnce = timer("tmOnce", 1000);
     connect(tmTime, &QTimer::timeout, this, [this] { Guarded([this] { tmTimeTimer(); }); });
     connect(tmStartup, &QTimer::timeout, this, [this] { Guarded([this] { tmStartupTimer(tmStartup); }); });
+
+    USBNotify = new TComponentUSB(this);
+    USBNotify->setObjectName(QStringLiteral("USBNotify"));
+    USBNotify->OnUSBArrival = [this](QObject* sender) { USBNotifyUSBArrival(sender); };
+    USBNotify->OnUSBRemove = [this](QObject* sender) { USBNotifyUSBRemove(sender); };
 
     sdData.Title = QStringLiteral("Экспорт данных");
     sdData.Filter = QStringLiteral("Текстовые файлы (*.txt)|*.txt|Все файлы (*.*)|*.*");

@@ -20,6 +20,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
+class TComponentUSB;
 class TdmMain;
 class tAction;
 class tActionList;
@@ -105,6 +106,7 @@ public:
     QTimer* tmStartTime = nullptr;
     QTimer* tmStartup = nullptr;
     QTimer* tmOnce = nullptr;
+    TComponentUSB* USBNotify = nullptr;
     // The save dialog of the table export.
     tFileDialogOptions sdData;
 
@@ -180,6 +182,8 @@ protected:
     void acDataPreProcessUpdate(tAction* action);
     void acDataReportUpdate(tAction* action);
     void acServiceRunExtUpdate(tAction* action);
+    void USBNotifyUSBArrival(QObject* sender);
+    void USBNotifyUSBRemove(QObject* sender);
 
     // How many devices are open (the device connection keeps them); 0 until devices are opened.
     int DeviceCount() const;
