@@ -5,13 +5,12 @@
 // rule keeps it as the program has it without devices, without a run and without an experiment.
 #include "main/MainFM.h"
 
+#include "device/Device.h"
 #include "platform/Action.h"
 
 #include <QTreeWidget>
 
-int TfmMain::DeviceCount() const { return 0; }
-
-void TfmMain::FreeDevices() {}
+void TfmMain::FreeDevices() { FDevices.clear(); }
 
 void TfmMain::acMeasureConnectExecute(QObject*) {}
 void TfmMain::acMeasureListExecute(QObject*) {}
@@ -58,8 +57,13 @@ void TfmMain::acMeasureStartUpdate(tAction* action)
     action->SetEnabled(DeviceCount() > 0 && !IsMeasuring() && anyChecked);
 }
 
-// A run is on only while a device measures; without devices none does.
-void TfmMain::acMeasureStopUpdate(tAction* action) { action->SetEnabled(false); }
+void TfmMain::acMeasureStopUpdate(tAction* action)
+{
+    bool measuring = false;
+    for (const auto& device : FDevices)
+        measuring = measuring || device->IsMeasuring();
+    action->SetEnabled(measuring);
+}
 
 // Both need an open sensor window, which only the connected sensor list opens.
 void TfmMain::acServiceContinueUpdate(tAction* action) { action->SetEnabled(false); }

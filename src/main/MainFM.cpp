@@ -1,6 +1,7 @@
 #include "main/MainFM.h"
 
 #include "device/ComponentUSB.h"
+#include "device/Device.h"
 #include "main/MainDM.h"
 #include "main/MainIcons.h"
 #include "main/PanelStatusBar.h"

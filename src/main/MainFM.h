@@ -1,4 +1,5 @@
 #pragma once
+#include "device/DeviceEnum.h"
 #include "services/UiPrompts.h"
 
 #include <QMainWindow>
@@ -185,8 +186,7 @@ protected:
     void USBNotifyUSBArrival(QObject* sender);
     void USBNotifyUSBRemove(QObject* sender);
 
-    // How many devices are open (the device connection keeps them); 0 until devices are opened.
-    int DeviceCount() const;
+    int DeviceCount() const { return static_cast<int>(FDevices.size()); }
     // Frees the open devices, closing their ports and ending their threads.
     void FreeDevices();
     // A measurement run is on exactly while Stop is enabled.
@@ -206,6 +206,7 @@ protected:
     int FSensorX = -100;
     int FSensorY = -100;
     int FDeviceFreq = 10000;
+    tDeviceList FDevices;  // the open devices in discovery order
 
 private:
     void CreateActions();

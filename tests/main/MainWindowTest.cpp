@@ -1,3 +1,4 @@
+#include "device/Device.h"
 #include "main/MainDM.h"
 #include "main/MainFM.h"
 #include "main/PanelStatusBar.h"
@@ -34,6 +35,13 @@ protected:
     }
 
     TdmMain DataModule;
+};
+
+// The main window with its device list reachable, as the device connection fills it.
+class tMainWithDevices : public TfmMain {
+public:
+    using TfmMain::FDevices;
+    using TfmMain::TfmMain;
 };
 
 // Counts the resize events a child window gets.
@@ -312,4 +320,39 @@ TEST_F(MainWindowTest, TheFoldButtonFoldsTheSensorPanel)
     window->Button1->click();
     EXPECT_EQ(window->Button1->text(), QStringLiteral("«"));
     EXPECT_TRUE(window->slMain->isVisible());
+}
+
+TEST_F(MainWindowTest, TheDeviceCommandsFollowTheOpenDevicesAndTheRun)
+{
+    tMainWithDevices window(&DataModule);
+    const QList<tAction*> deviceCommands = {window.acMeasureInfo, window.acMeasureList, window.acMeasureReset,
+                                            window.acMeasureTest, window.acMeasureParams, window.acMeasureFlash};
+    struct Case {
+        const char* Name;
+        bool Device;
+        bool Running;
+        bool Connect;
+        bool DeviceCommandsOn;
+    };
+    const Case cases[] = {
+        {"no device", false, false, true, false},
+        {"a device, no run", true, false, true, true},
+        {"a device, a run", true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        window.FDevices.clear();
+        if (c.Device)
+            window.FDevices.push_back(std::make_unique<tDevice>(QStringLiteral("/dev/null"), 1, window.Settings()));
+        // The run state is Stop's enabled state; update the others only.
+        window.acMeasureStop->SetEnabled(c.Running);
+        window.acMeasureConnect->Update();
+        EXPECT_EQ(window.acMeasureConnect->Enabled(), c.Connect) << c.Name;
+        for (tAction* action : deviceCommands) {
+            action->Update();
+            EXPECT_EQ(action->Enabled(), c.DeviceCommandsOn) << c.Name << ' ' << action->objectName().toStdString();
+        }
+    }
+    // No device measures: the run is off at the next update.
+    window.acMeasureStop->Update();
+    EXPECT_FALSE(window.acMeasureStop->Enabled());
 }
