@@ -1,0 +1,65 @@
+#pragma once
+#include "platform/GridColumns.h"
+
+#include <QStringList>
+#include <QWidget>
+#include <memory>
+
+class QTableView;
+class QHeaderView;
+class tMemTable;
+class tField;
+class tMemTableModel;
+class tGridFooterStrip;
+
+// A data grid over a tMemTable: a QTableView with centred, white bold titles on blue and, under
+// it, a painted strip of yellow bold footer rows whose cells stand under the header sections and
+// follow their resizing and the horizontal scroll. Footers are never rows of the model. The
+// view's current row follows the table's cursor and moves it.
+class tDataGrid : public QWidget {
+    Q_OBJECT
+public:
+    explicit tDataGrid(QWidget* parent = nullptr);
+    ~tDataGrid() override;
+
+    // Binds the grid to a table (or none) and makes one column per field.
+    void SetDataSet(tMemTable* table);
+    tMemTable* DataSet() const { return FTable; }
+    tGridColumns& Columns() { return FColumns; }
+    const tGridColumns& Columns() const { return FColumns; }
+
+    QTableView* View() const { return FView; }
+    QHeaderView* Header() const;
+    tMemTableModel* Model() const { return FModel.get(); }
+    QWidget* FooterStrip() const;
+
+    void SetReadOnly(bool readOnly);
+    bool ReadOnly() const;
+    // Columns share the grid's width (and follow it) instead of keeping their own widths.
+    void SetAutoFitColWidths(bool fit);
+
+    // The field of the current column, or none; setting it makes that field's column current.
+    tField* SelectedField() const;
+    void SetSelectedField(tField* field);
+
+    // Where footer cell (row, column) is painted, in the footer strip's coordinates.
+    QRect FooterCellRect(int row, int column) const;
+
+    // The grid as text: visible column titles, the records, the footer rows, TAB-separated.
+    QStringList ExportLines() const;
+    // Writes ExportLines joined by CR LF, without a final line break, replacing the file.
+    void ExportToText(const QString& path) const;
+
+private:
+    void ApplyLayout();
+    void SyncViewToTable();
+    void ViewRowChanged(int row);
+
+    tMemTable* FTable = nullptr;
+    tGridColumns FColumns;
+    QTableView* FView;
+    tGridFooterStrip* FStrip;
+    std::unique_ptr<tMemTableModel> FModel;
+    bool FReadOnly = false;
+    bool FSyncing = false;
+};

@@ -1,0 +1,289 @@
+#include "platform/DataGrid.h"
+#include "platform/DisplayFormat.h"
+#include "platform/Exception.h"
+#include "platform/FormatSettings.h"
+#include "platform/MemTable.h"
+#include "platform/MemTableModel.h"
+#include "support/TestDir.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// Stands in for the application's formatter: "0.0…" patterns give that many decimals, an empty
+// one the general form.
+QString TestFormatter(const QString& pattern, double value)
+{
+    const qsizetype dot = pattern.indexOf(QLatin1Char('.'));
+    QString text = pattern.isEmpty() ? QString::number(value, 'g', 15)
+                                     : QString::number(value, 'f', dot < 0 ? 0 : int(pattern.size() - dot - 1));
+    return text.replace(QLatin1Char('.'), DecimalSeparator());
+}
+
+class GridFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FSavedFormatter = FloatFormatter();
+        FSavedSeparator = DecimalSeparator();
+        SetFloatFormatter(TestFormatter);
+        SetDecimalSeparator(QLatin1Char('.'));
+    }
+    void TearDown() override
+    {
+        SetFloatFormatter(FSavedFormatter);
+        SetDecimalSeparator(FSavedSeparator);
+    }
+
+    // Fields named by `names`, one record per row, "" for null.
+    void Fill(const QStringList& names, const std::vector<QStringList>& rows)
+    {
+        for (const QString& name : names)
+            Table.AddField(name, tFieldType::Float);
+        Table.Open();
+        for (const QStringList& row : rows) {
+            Table.Append();
+            for (int i = 0; i < row.size(); ++i)
+                Table.Fields(i).SetAsString(row[i]);
+            Table.Post();
+        }
+        Table.First();
+    }
+
+    tMemTable Table;
+    tFloatFormatter FSavedFormatter;
+    QChar FSavedSeparator;
+};
+
+using GridColumnsTest = GridFixture;
+
+TEST_F(GridColumnsTest, FooterStatisticsByType)
+{
+    Fill({"X", "Y", "Z", "One"}, {{"1", "1", "", "5"}, {"2", "2", "", ""}, {"3", "3", "", ""}});
+    Table.SetRecNo(2);
+    tGridColumns columns;
+    columns.BuildFromTable(Table);
+    columns.SetFooterRowCount(3);
+    columns[0].Footers = {{"Среднее", "", "СРЕДНЕЕ"}, {"AVG", "0.0", "AVG"}};
+    columns[1].Footers = {{"", "0.0", "AVG"}, {"", "0.000", "ERR_SQR"}, {"", "0.0", "AVG_1"}};
+    columns[2].Footers = {{"", "0.0", "AVG"}, {"", "0.000", "ERR_SQR"}};
+    columns[3].Footers = {{"", "", "AVG"}, {"", "0.00", "AVG_1"}, {"", "", "ERR_SQR"}};
+    columns.CalcFooters(Table);
+
+    EXPECT_EQ(columns.FooterText(0, 0), "Среднее") << "a label keeps its text";
+    EXPECT_EQ(columns.FooterText(1, 0), "2.0");
+    EXPECT_EQ(columns.FooterText(0, 1), "2.0");
+    EXPECT_EQ(columns.FooterText(1, 1), "0.471") << "sqrt(sum of squares) / n, not over n - 1";
+    EXPECT_EQ(columns.FooterText(2, 1), "3.0") << "the sum over n - 1";
+    EXPECT_EQ(columns.FooterText(0, 2), "0.0") << "all values null";
+    EXPECT_EQ(columns.FooterText(1, 2), "0.000");
+    EXPECT_EQ(columns.FooterText(0, 3), "5") << "one value: its mean, and 0 for the others";
+    EXPECT_EQ(columns.FooterText(1, 3), "0.00");
+    EXPECT_EQ(columns.FooterText(2, 3), "0");
+    EXPECT_EQ(columns.FooterText(2, 2), "") << "no such footer";
+    EXPECT_EQ(Table.RecNo(), 2) << "the cursor is back where it was";
+    EXPECT_FALSE(Table.ControlsDisabled());
+
+    // Only the listed types are computed; an empty table blanks them and keeps labels.
+    columns[1].Footers[2].Text = "kept";
+    Table.Clear();
+    columns.CalcFooters(Table, {"AVG", "ERR_SQR"});
+    EXPECT_EQ(columns.FooterText(0, 0), "Среднее");
+    EXPECT_EQ(columns.FooterText(0, 1), "");
+    EXPECT_EQ(columns.FooterText(1, 1), "");
+    EXPECT_EQ(columns.FooterText(2, 1), "kept");
+}
+
+TEST_F(GridColumnsTest, ExportWritesVisibleColumnsRecordsAndFootersWithoutAFinalLineEnd)
+{
+    Fill({"A", "Hidden", "B"}, {{"1", "9", "2"}, {"3", "9", "4"}});
+    tDataGrid grid;
+    grid.SetDataSet(&Table);
+    grid.Columns()[1].Visible = false;
+    grid.Columns().Changed();
+    TestDir dir;
+    grid.ExportToText(dir.Path("grid.txt"));
+    EXPECT_EQ(dir.Read("grid.txt"), QByteArray("A\tB\r\n1\t2\r\n3\t4"));
+
+    grid.Columns()[2].DisplayFormat = "0.00";
+    grid.Columns().SetFooterRowCount(1);
+    grid.Columns()[0].Footers = {{"Σ", "", "TEXT"}};
+    EXPECT_EQ(grid.ExportLines(), QStringList({"A\tB", "1\t2.00", "3\t4.00", "Σ\t"}));
+    Table.Clear();
+    EXPECT_EQ(grid.ExportLines(), QStringList({"A\tB", "Σ\t"}));
+}
+
+using MemTableModelTest = GridFixture;
+
+TEST_F(MemTableModelTest, OneResetPerOuterEnableControlsAndNoneInside)
+{
+    Fill({"X"}, {{"1"}, {"2"}});
+    tMemTableModel model(Table);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    Table.DisableControls();
+    Table.DisableControls();
+    Table.Append();
+    Table.Fields(0).SetAsFloat(3);
+    Table.Post();
+    Table.Edit();
+    Table.Fields(0).SetAsFloat(4);
+    Table.Post();
+    Table.EnableControls();
+    EXPECT_EQ(resets.count(), 0);
+    Table.EnableControls();
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.data(model.index(2, 0), Qt::DisplayRole).toString(), "4");
+
+    Table.Append(); // the new record is a row while it is being inserted
+    EXPECT_EQ(model.rowCount(), 4);
+    Table.Cancel();
+    EXPECT_EQ(model.rowCount(), 3);
+}
+
+TEST_F(MemTableModelTest, EditingACellEditsTheRecordAndRefusesBadText)
+{
+    Fill({"X", "Y"}, {{"1", "2"}, {"3", "4"}});
+    Table.Fields(0).DisplayFormat = "0.0";
+    tMemTableModel model(Table);
+    QStringList errors;
+    model.OnEditError = [&](const QString& message) { errors << message; };
+    EXPECT_EQ(model.data(model.index(1, 0), Qt::DisplayRole).toString(), "3.0");
+    EXPECT_EQ(model.data(model.index(1, 0), Qt::EditRole).toString(), "3");
+
+    EXPECT_TRUE(model.setData(model.index(1, 1), "4.5", Qt::EditRole));
+    EXPECT_EQ(Table.State(), tDataSetState::Edit);
+    EXPECT_EQ(Table.RecNo(), 2);
+    EXPECT_FALSE(model.setData(model.index(1, 1), "abc", Qt::EditRole));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains("abc"));
+    EXPECT_TRUE(model.setData(model.index(0, 0), "", Qt::EditRole)) << "moving to row 0 posts row 1";
+    Table.Post();
+    Table.Last();
+    EXPECT_EQ(Table.Fields(1).AsFloat(), 4.5);
+    Table.First();
+    EXPECT_TRUE(Table.Fields(0).IsNull());
+
+    Table.Fields(1).ReadOnly = true;
+    EXPECT_FALSE(model.flags(model.index(0, 1)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
+    model.SetReadOnly(true);
+    EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
+}
+
+class DataGridTest : public GridFixture {
+protected:
+    void SetUp() override
+    {
+        GridFixture::SetUp();
+        Fill({"A", "B", "C"}, {{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}});
+        Grid.SetDataSet(&Table);
+        Grid.Columns().SetFooterRowCount(2);
+        for (int c = 0; c < 3; ++c)
+            Grid.Columns()[c].Footers = {{"", "0.0", "AVG"}, {"", "0.000", "ERR_SQR"}};
+        Grid.Columns().CalcFooters(Table);
+        Grid.resize(220, 200);
+        Grid.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Grid));
+    }
+
+    // A footer cell stands exactly under its header section, on the screen.
+    void ExpectAligned(int column)
+    {
+        SCOPED_TRACE(column);
+        QHeaderView* header = Grid.Header();
+        const QPoint sectionLeft =
+            header->viewport()->mapToGlobal(QPoint(header->sectionViewportPosition(column), 0));
+        for (int row = 0; row < 2; ++row) {
+            const QRect cell = Grid.FooterCellRect(row, column);
+            EXPECT_EQ(Grid.FooterStrip()->mapToGlobal(cell.topLeft()).x(), sectionLeft.x());
+            EXPECT_EQ(cell.width(), header->sectionSize(column));
+        }
+    }
+
+    QColor FooterPixel(int row, int column)
+    {
+        const QImage image = Grid.FooterStrip()->grab().toImage();
+        const QRect cell = Grid.FooterCellRect(row, column);
+        return image.pixelColor(cell.left() + 2, cell.center().y());
+    }
+
+    tDataGrid Grid;
+};
+
+TEST_F(DataGridTest, FootersFollowSectionResizeAndHorizontalScroll)
+{
+    EXPECT_EQ(Grid.Columns().FooterText(0, 1), "5.0");
+    EXPECT_EQ(Grid.FooterStrip()->height(), 2 * Grid.FooterCellRect(0, 0).height() + 1);
+    for (int c = 0; c < 3; ++c)
+        ExpectAligned(c);
+    EXPECT_EQ(FooterPixel(1, 0), QColor(Qt::yellow));
+
+    Grid.Header()->resizeSection(0, 150);
+    QCoreApplication::processEvents(); // the view lays out its scroll range when events flow
+    ExpectAligned(1);
+    EXPECT_EQ(Grid.FooterCellRect(0, 0).width(), 150);
+
+    QScrollBar* bar = Grid.View()->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    const int before = Grid.FooterCellRect(0, 2).x();
+    bar->setValue(bar->maximum());
+    ExpectAligned(2);
+    EXPECT_LT(Grid.FooterCellRect(0, 2).x(), before);
+    EXPECT_EQ(FooterPixel(0, 2), QColor(Qt::yellow)) << "repainted where the column now stands";
+
+    Grid.Columns().SetFooterRowCount(0);
+    Grid.Columns().Changed(tGridColumns::tChange::Footers);
+    EXPECT_FALSE(Grid.FooterStrip()->isVisible());
+    EXPECT_EQ(Grid.Model()->rowCount(), 3) << "footers are never rows of the model";
+}
+
+TEST_F(DataGridTest, ViewAndTableCursorFollowEachOther)
+{
+    Table.SetRecNo(3);
+    EXPECT_EQ(Grid.View()->currentIndex().row(), 2);
+    Grid.View()->setCurrentIndex(Grid.Model()->index(0, 1));
+    EXPECT_EQ(Table.RecNo(), 1);
+    EXPECT_EQ(Grid.SelectedField(), &Table.FieldByName("B"));
+    Grid.SetSelectedField(&Table.FieldByName("C"));
+    EXPECT_EQ(Grid.View()->currentIndex().column(), 2);
+
+    // A record whose post is refused keeps the cursor, and the view goes back to it.
+    QStringList errors;
+    Grid.Model()->OnEditError = [&](const QString& message) { errors << message; };
+    Table.BeforePost = [](tMemTable&) { throw Exception("refused"); };
+    Table.Edit();
+    Table.Fields(0).SetAsFloat(10);
+    Grid.View()->setCurrentIndex(Grid.Model()->index(2, 0));
+    EXPECT_EQ(Table.RecNo(), 1);
+    EXPECT_EQ(Grid.View()->currentIndex().row(), 0);
+    EXPECT_EQ(errors, QStringList{"refused"});
+    Table.BeforePost = nullptr;
+    Table.Cancel();
+
+    EXPECT_EQ(Grid.Header()->defaultAlignment(), Qt::AlignCenter);
+    EXPECT_EQ(Grid.Model()->headerData(0, Qt::Horizontal, Qt::BackgroundRole).value<QColor>(), QColor(Qt::blue));
+    EXPECT_EQ(Grid.Model()->headerData(0, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(), QColor(Qt::white));
+    EXPECT_TRUE(Grid.Model()->headerData(0, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+}
+
+TEST_F(DataGridTest, ReadOnlyColumnsAndTheWholeGrid)
+{
+    Grid.Columns()[0].ReadOnly = true;
+    EXPECT_FALSE(Grid.Model()->flags(Grid.Model()->index(0, 0)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(Grid.Model()->flags(Grid.Model()->index(0, 1)) & Qt::ItemIsEditable);
+    Grid.SetReadOnly(true);
+    EXPECT_FALSE(Grid.Model()->flags(Grid.Model()->index(0, 1)) & Qt::ItemIsEditable);
+    EXPECT_EQ(Grid.View()->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+} // namespace
