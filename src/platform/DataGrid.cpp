@@ -213,20 +213,18 @@ void tDataGrid::ViewRowChanged(int row)
 {
     if (!FTable || FSyncing || row < 0 || row == FTable->CurrentRow())
         return;
-    QString refused;
+    std::exception_ptr refused;
     FSyncing = true;
     try {
         FTable->SetRecNo(row + 1);
-    } catch (const Exception& e) {
-        refused = e.Message();
-    } catch (const std::exception& e) {
-        refused = QString::fromUtf8(e.what());
+    } catch (...) {
+        refused = std::current_exception();
     }
     FSyncing = false;
     // A record that could not be left keeps the cursor, and the view goes back to it.
     SyncViewToTable();
-    if (!refused.isEmpty() && FModel->OnEditError)
-        FModel->OnEditError(refused);
+    if (refused)
+        FModel->ReportError(refused);
 }
 
 QStringList tDataGrid::ExportLines() const

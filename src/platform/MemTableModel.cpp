@@ -1,9 +1,9 @@
 #include "platform/MemTableModel.h"
 #include "platform/Exception.h"
 #include "platform/GridColumns.h"
+#include "platform/Guard.h"
 
 #include <QFont>
-#include <QtDebug>
 
 tMemTableModel::tMemTableModel(tMemTable& table, QObject* parent)
     : QAbstractTableModel(parent), FTable(&table)
@@ -142,20 +142,36 @@ bool tMemTableModel::setData(const QModelIndex& index, const QVariant& value, in
         FTable->Edit();
         field->SetAsString(value.toString());
         return true;
-    } catch (const Exception& e) {
-        ReportError(e.Message());
-    } catch (const std::exception& e) {
-        ReportError(QString::fromUtf8(e.what()));
+    } catch (...) {
+        ReportCurrentError();
     }
     return false;
 }
 
-void tMemTableModel::ReportError(const QString& message)
+void tMemTableModel::ReportError(std::exception_ptr error)
 {
-    if (OnEditError)
-        OnEditError(message);
-    else
-        qWarning().noquote() << "Grid edit refused:" << message;
+    try {
+        std::rethrow_exception(error);
+    } catch (...) {
+        ReportCurrentError();
+    }
+}
+
+void tMemTableModel::ReportCurrentError()
+{
+    if (!OnEditError) {
+        HandleCurrentException();
+        return;
+    }
+    try {
+        throw;
+    } catch (const Exception& e) {
+        OnEditError(e.Message());
+    } catch (const std::exception& e) {
+        OnEditError(QString::fromUtf8(e.what()));
+    } catch (...) {
+        OnEditError(QStringLiteral("Non-VCL Exception"));
+    }
 }
 
 void tMemTableModel::TableReset()

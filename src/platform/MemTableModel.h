@@ -2,6 +2,7 @@
 #include "platform/MemTable.h"
 
 #include <QAbstractTableModel>
+#include <exception>
 #include <functional>
 
 class tGridColumns;
@@ -26,9 +27,10 @@ public:
     int ColumnOfField(const tField* field) const;
     QString CellText(int row, int column) const;
 
-    // A refused edit (a text that is not a number, a handler that throws) is reported here; the
-    // window shows it through its prompts. Without a handler it goes to the Qt log.
+    // A refused edit (a text that is not a number, a handler that throws) is reported here.
+    // Without a handler it goes to the program's exception guard, which shows it.
     std::function<void(const QString& message)> OnEditError;
+    void ReportError(std::exception_ptr error);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -46,7 +48,8 @@ private:
     void TableRowChanged(int row) override;
     void TableCurrentChanged(int row) override;
     void TableDestroyed() override;
-    void ReportError(const QString& message);
+    // Called inside a catch block.
+    void ReportCurrentError();
 
     tMemTable* FTable;
     const tGridColumns* FColumns = nullptr;
