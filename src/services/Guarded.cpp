@@ -32,8 +32,6 @@ QString ExceptionText(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const EAbort&) {
-        return QString();
     } catch (const Exception& e) {
         return e.Message();
     } catch (const std::exception& e) {
@@ -45,9 +43,14 @@ QString ExceptionText(std::exception_ptr error)
 
 void ShowCurrentException()
 {
-    const QString text = ExceptionText(std::current_exception());
-    if (text.isEmpty())
+    const std::exception_ptr error = std::current_exception();
+    try {
+        std::rethrow_exception(error);
+    } catch (const EAbort&) {
         return;
+    } catch (...) {
+    }
+    const QString text = ExceptionText(error);
     LogWrite(text);
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)

@@ -21,7 +21,7 @@ bool Guarded(F&& fn) noexcept
     return Guard(std::forward<F>(fn));
 }
 
-// The text the guard shows for an exception: empty for EAbort.
+// The text the guard shows for an exception (EAbort, which is never shown, gives its own message).
 QString ExceptionText(std::exception_ptr error);
 
 // Called inside a catch block: logs and shows the exception in flight as described above.

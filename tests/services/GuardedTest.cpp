@@ -12,7 +12,8 @@ namespace {
 struct tThrowCase {
     const char* Name;
     std::function<void()> Throw;
-    QString Shown; // empty: nothing shown
+    QString Shown;
+    bool ShownEvenIfEmpty = false; // otherwise an empty Shown means nothing is shown
 };
 
 const tThrowCase Cases[] = {
@@ -21,6 +22,7 @@ const tThrowCase Cases[] = {
     {"Subclass", [] { throw EConvertError(QStringLiteral("'x' - не число")); }, QStringLiteral("'x' - не число")},
     {"StdException", [] { throw std::runtime_error("bad thing"); }, QStringLiteral("bad thing")},
     {"Other", [] { throw 42; }, QStringLiteral("Non-VCL Exception")},
+    {"EmptyMessage", [] { throw Exception(QString()); }, QString(), true},
 };
 
 // Every path into the guard: a direct call, a timer slot, and an unguarded event handler that only
@@ -78,12 +80,13 @@ protected:
 TEST_P(GuardedTest, ShowsWhatTheExceptionSays)
 {
     const tThrowCase& c = Cases[std::get<0>(GetParam())];
-    if (!c.Shown.isEmpty())
+    const bool shown = !c.Shown.isEmpty() || c.ShownEvenIfEmpty;
+    if (shown)
         Prompts.AnswerMessage(mbOK);
 
     Run(c, std::get<1>(GetParam()));
 
-    if (c.Shown.isEmpty()) {
+    if (!shown) {
         EXPECT_TRUE(Prompts.Records().isEmpty());
         return;
     }
@@ -140,7 +143,6 @@ TEST_F(GuardedLoopTest, ErrorsWhileAnErrorBoxIsOpenAreLoggedNotStacked)
 
 TEST_F(GuardedLoopTest, ExceptionTextOfEachKind)
 {
-    EXPECT_TRUE(ExceptionText(std::make_exception_ptr(EAbort())).isEmpty());
     EXPECT_EQ(ExceptionText(std::make_exception_ptr(EFOpenError(QStringLiteral("нет файла")))), QStringLiteral("нет файла"));
 }
 } // namespace
