@@ -48,6 +48,9 @@ QList<tFilterItem> ParseFilter(const QString& vclFilter)
 
 QWidget* DialogParent() { return QApplication::activeWindow(); }
 
+// Texts keep the CR LF line ends of the program; a label shows a lone CR as a glyph.
+QString ForDisplay(QString text) { return text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n'); }
+
 QMessageBox::Icon IconOf(tMsgKind kind)
 {
     switch (kind) {
@@ -192,7 +195,8 @@ QString WithDefaultSuffix(const QString& path, const QString& suffix)
 tMsgButton tQtPrompts::Message(tMsgKind kind, int captionId, const QString& text, tMsgButtons buttons,
                                tMsgButton defaultButton)
 {
-    QMessageBox box(IconOf(kind), LoadStr(captionId), text, QMessageBox::NoButton, DialogParent());
+    QMessageBox box(IconOf(kind), LoadStr(captionId), ForDisplay(text), QMessageBox::NoButton, DialogParent());
+    box.setTextFormat(Qt::PlainText);
     struct tButtonText {
         tMsgButton Button;
         QMessageBox::ButtonRole Role;
@@ -236,7 +240,7 @@ std::optional<QString> tQtPrompts::InputBox(const QString& caption, const QStrin
 {
     QInputDialog dialog(DialogParent());
     dialog.setWindowTitle(caption);
-    dialog.setLabelText(prompt);
+    dialog.setLabelText(ForDisplay(prompt));
     dialog.setTextValue(initial);
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Отмена"));

@@ -79,10 +79,12 @@ TEST_F(RealPromptsTest, MessageBoxHasRussianButtonsAndReturnsThePressedOne)
 {
     QStringList texts;
     QString caption;
+    QString shown;
     WhenModalOpens([&](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         ASSERT_NE(box, nullptr);
         caption = box->windowTitle();
+        shown = box->text();
         for (QAbstractButton* b : box->buttons())
             texts.append(b->text());
         EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("Нет"));
@@ -91,8 +93,9 @@ TEST_F(RealPromptsTest, MessageBoxHasRussianButtonsAndReturnsThePressedOne)
                 b->click();
         }
     });
-    EXPECT_EQ(Real.Message(tMsgKind::Confirmation, 20004, LoadStr(5003), mbYes | mbNo, mbNo), mbYes);
+    EXPECT_EQ(Real.Message(tMsgKind::Confirmation, 20004, QStringLiteral("Первая строка\r\nвторая"), mbYes | mbNo, mbNo), mbYes);
     EXPECT_EQ(caption, QStringLiteral("Выход из программы"));
+    EXPECT_EQ(shown, QStringLiteral("Первая строка\nвторая"));
     texts.sort();
     EXPECT_EQ(texts, (QStringList{QStringLiteral("Да"), QStringLiteral("Нет")}));
 
