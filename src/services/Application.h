@@ -3,7 +3,8 @@
 
 // The application object of the program (and of the tests). Its notify() is the last guard: an
 // exception that escapes an event handler is shown as Guarded() shows it and the event loop goes
-// on. The constructor installs that display for every Guard() of the program.
+// on. The constructor installs that display for every Guard() of the program, and FormatFloat as
+// the number formatter of the widget layer's grids.
 class tApplication : public QApplication {
     Q_OBJECT
 public:

@@ -1,10 +1,8 @@
 #include "windows/TableFM.h"
 #include "platform/DataGrid.h"
-#include "platform/DisplayFormat.h"
 #include "platform/Exception.h"
 #include "platform/FormatSettings.h"
 #include "platform/MemTable.h"
-#include "services/FormatFloat.h"
 #include "support/UiFixture.h"
 
 #include <QApplication>
@@ -17,9 +15,7 @@ namespace {
 
 class TableFMTest : public tUiFixture {
 protected:
-    TableFMTest() : FSavedFormatter(FloatFormatter()) { SetFloatFormatter(FormatFloat); }
-    ~TableFMTest() override { SetFloatFormatter(FSavedFormatter); }
-
+    // Numbers are shown through the formatter the application object installs (FormatFloat).
     // Every record as text, cells joined by '|', null as "-".
     static QStringList Records(tMemTable& t)
     {
@@ -39,8 +35,6 @@ protected:
             names << t.Fields(i).FieldName();
         return names;
     }
-
-    tFloatFormatter FSavedFormatter;
 };
 
 TEST_F(TableFMTest, LinesBecomeFloatFieldsAndRecords)
