@@ -33,6 +33,8 @@ TEST(PtyHub, ServesAProgramThatOpensAndReopensThePort)
     EXPECT_EQ(uint8_t(frame[0]), 0xFE);
     again.Write(QByteArray(1, '\xFF'));
     ASSERT_TRUE(hub.WaitForRecords(4, 1000));
+    EXPECT_TRUE(hub.WaitForRequest("INFO", 0));
+    EXPECT_FALSE(hub.WaitForRequest("LIST", 0));
     const auto records = hub.Records();
     EXPECT_EQ(records[2].Text(), "START 1");
     EXPECT_EQ(records[3].Bytes, QByteArray(1, '\xFF'));
@@ -104,4 +106,25 @@ TEST(PtyHub, CommandLineServesADirectSensorAndLogsRequests)
     EXPECT_TRUE(log.readAll().contains("49 00 'I.'"));
     log.close();
     QFile::remove(logFile);
+}
+
+TEST(PtyHub, SurvivesAProgramVanishingMidStream)
+{
+    tHubConfig cfg = MakeConfig({"Q717"});
+    cfg.FramePeriodMs = 10;
+    tPtyHub hub(cfg);
+    ASSERT_TRUE(hub.Start());
+    {
+        tPtyClient port(hub.SlavePath());
+        port.Write("START 1\r\n");
+        EXPECT_EQ(port.Read(39 + 128, 1000).size(), 39 + 128);
+    }   // gone without a stop byte; frames pile up unread
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    tPtyClient next(hub.SlavePath());
+    next.Write(QByteArray(1, '\xFF'));
+    ASSERT_TRUE(hub.WaitForRecords(2, 1000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    next.Purge();
+    next.Write(Req("INFO"));
+    EXPECT_TRUE(next.Read(39, 1000).startsWith("R-TanvoHub"));
 }

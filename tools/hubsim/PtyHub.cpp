@@ -1,5 +1,6 @@
 #include "hubsim/PtyHub.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -202,6 +203,16 @@ bool tPtyHub::WaitForRecords(size_t count, int timeoutMs) const
     std::unique_lock lock(FMutex);
     return FRecorded.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                               [&] { return FEngine.Records().size() >= count; });
+}
+
+bool tPtyHub::WaitForRequest(const QByteArray& text, int timeoutMs) const
+{
+    std::unique_lock lock(FMutex);
+    return FRecorded.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        const auto& records = FEngine.Records();
+        return std::any_of(records.begin(), records.end(),
+                           [&](const tRecord& r) { return !r.Garbage && r.Text() == text; });
+    });
 }
 
 void tPtyHub::SetRecordListener(std::function<void(const tRecord&)> listener)

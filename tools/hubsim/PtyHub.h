@@ -57,6 +57,10 @@ public:
     void ClearRecords();
     // Waits until at least count requests are recorded; false on time-out.
     bool WaitForRecords(size_t count, int timeoutMs) const;
+    // Waits until a request with this text (tRecord::Text) is recorded; false on time-out.
+    bool WaitForRequest(const QByteArray& text, int timeoutMs) const;
+    // Called for every new record on the hub's thread, with the hub locked: the listener must
+    // not call back into the hub.
     void SetRecordListener(std::function<void(const tRecord&)> listener);
 
     bool IsStreaming() const;
