@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 class RunApplicationTest : public tUiFixture {
@@ -121,6 +122,8 @@ TEST_F(RunApplicationTest, TheRunningCopyRestoresItsWindowWhenAskedEvenUnderAMod
     bool restored = false;
     Run([&](TfmMain& window) {
         window.showMinimized();
+        // Device discovery is not what this test is about.
+        window.tmStartup->stop();
         QDialog box(&window);
         box.setModal(true);
         box.show();
