@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -153,6 +154,25 @@ TEST_F(RealPromptsTest, SaveDialogAppendsTheExtensionAndAsksBeforeReplacing)
 
     WhenModalOpens([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
     EXPECT_EQ(Real.OpenFile(options), std::nullopt) << "cancelled";
+}
+
+class tKeyCounter : public QWidget {
+public:
+    int Keys = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent*) override { ++Keys; }
+};
+
+TEST_F(RealPromptsTest, InputQueuedBeforeABoxOpensIsDropped)
+{
+    tKeyCounter window;
+    window.show();
+    QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+    WhenModalOpens([](QWidget* modal) { modal->close(); });
+    Real.Message(tMsgKind::Information, 20002, QStringLiteral("x"));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(window.Keys, 0);
 }
 
 TEST_F(RealPromptsTest, ExecDialogReturnsItsResult)
