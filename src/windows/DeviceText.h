@@ -1,0 +1,7 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+// A sensor's answer as shown text: trimmed of every byte <= 0x20 at both ends (NUL padding
+// included) and decoded from Windows-1251, the sensors' character set.
+QString DeviceText(const QByteArray& answer);

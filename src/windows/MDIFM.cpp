@@ -1,0 +1,131 @@
+#include "windows/MDIFM.h"
+#include "platform/Guard.h"
+#include "windows/WindowMessages.h"
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QMdiSubWindow>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+TfmMDI::TfmMDI(IMainServices* mainServices, QWidget* parent) : QWidget(parent), FMain(mainServices)
+{
+    setObjectName(QStringLiteral("fmMDI"));
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPixelSize(11);
+    setFont(f);
+
+    FFormLayout = new QVBoxLayout(this);
+    FFormLayout->setContentsMargins(0, 0, 0, 0);
+    FFormLayout->setSpacing(0);
+
+    cbMDI = new QWidget(this);
+    cbMDI->setObjectName(QStringLiteral("cbMDI"));
+    FBandLayout = new QHBoxLayout(cbMDI);
+    FBandLayout->setContentsMargins(1, 1, 1, 1);
+    FBandLayout->setSpacing(2);
+    FBandLayout->addStretch(1);
+    cbMDI->installEventFilter(this);
+    FFormLayout->addWidget(cbMDI);
+
+    tbMDI = new QToolBar(cbMDI);
+    tbMDI->setObjectName(QStringLiteral("tbMDI"));
+    AddBand(tbMDI);
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("pnClient"));
+    FClientLayout = new QVBoxLayout(client);
+    FClientLayout->setContentsMargins(0, 0, 0, 0);
+    FFormLayout->addWidget(client, 1);
+}
+
+TfmMDI::~TfmMDI() = default;
+
+void TfmMDI::AddBand(QWidget* band)
+{
+    // Bands line up from the left edge; the trailing stretch keeps them there.
+    band->setParent(cbMDI);
+    FBandLayout->insertWidget(FBandLayout->count() - 1, band);
+}
+
+QRect TfmMDI::FrameGeometry() const
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        return sub->geometry();
+    return geometry();
+}
+
+void TfmMDI::Cleanup() {}
+
+void TfmMDI::FormDestroy() {}
+
+void TfmMDI::FormCloseQuery(bool& /*CanClose*/) {}
+
+tSensorWindowClosed TfmMDI::ClosedMessage() const
+{
+    tSensorWindowClosed msg;
+    msg.Tag = FTag;
+    msg.Geometry = FrameGeometry();
+    return msg;
+}
+
+void TfmMDI::FormClose()
+{
+    if (FPostOnClose)
+        PostSensorWindowClosed(ClosedMessage());
+}
+
+void TfmMDI::FormShow()
+{
+    FormResize();
+}
+
+void TfmMDI::FormResize() {}
+
+void TfmMDI::Teardown()
+{
+    if (FTornDown)
+        return;
+    FTornDown = true;
+    // Each step runs whatever the one before it did: settings that cannot be saved must not keep
+    // the window's dialogs and timers alive.
+    Guard([this] { FormDestroy(); });
+    Guard([this] { Cleanup(); });
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->deleteLater();
+    deleteLater();
+}
+
+void TfmMDI::closeEvent(QCloseEvent* event)
+{
+    bool canClose = true;
+    Guard([&] { FormCloseQuery(canClose); });
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (FTornDown)
+        return;
+    Guard([this] { FormClose(); });
+    Teardown();
+}
+
+void TfmMDI::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    Guard([this] { FormShow(); });
+}
+
+void TfmMDI::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Guard([this] { FormResize(); });
+}
+
+bool TfmMDI::eventFilter(QObject* watched, QEvent* event)
+{
+    // A control bar that changed its height changes the client area: lay the window out again.
+    if (watched == cbMDI && event->type() == QEvent::Resize)
+        Guard([this] { FormResize(); });
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,103 @@
+#pragma once
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+class IMainServices;
+class QToolBar;
+class QHBoxLayout;
+class QVBoxLayout;
+
+// What a closing window tells the main window (WM_SENSOR_WINDOW_CLOSED): values only, so the
+// message stays meaningful after the window itself is gone.
+struct tSensorWindowClosed {
+    int Tag = 0;                // the sensor index (-1 camera window, -2 dependency plot)
+    bool SwitchingSensor = false; // a multi-sensor device accepted a switch of its active sensor
+    QString HardwareSensorCode; // the hardware sensor chosen in the window's list, when any
+    QRect Geometry;             // the window's frame (its MDI sub-window) in the MDI area
+};
+
+// The base of every MDI child: sensor windows and the camera window.
+//
+// Layout: the control bar cbMDI at the top (derived windows add their tool bars and controls to
+// it as bands; tbMDI is the first band) and the client area below it, which derived windows fill
+// (ClientLayout). The form is meant to be the widget of a QMdiSubWindow; on its own it is a
+// top-level window (tests).
+//
+// Life: the constructor builds the form and calls no virtual. Closing runs FormCloseQuery, then
+// FormClose (which posts WM_SENSOR_WINDOW_CLOSED while PostOnClose is set) and Teardown. Teardown is
+// the one way a window ends: FormDestroy, Cleanup, then deferred deletion of the form (and of its
+// sub-window), each exactly once. Whoever ends a window without closing it (the main window
+// replacing a multi-sensor window, or shutting down) calls Teardown() instead of deleting it; the
+// destructor calls no virtual.
+//
+// Handlers named like the form's events (FormShow, FormResize, FormClose, ...) are protected
+// virtuals: a derived window replaces one by overriding it, or chains to the base's.
+class TfmMDI : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfmMDI(IMainServices* mainServices, QWidget* parent = nullptr);
+    ~TfmMDI() override;
+
+    IMainServices* MainServices() const { return FMain; }
+
+    // The sensor index of the window (see tSensorWindowClosed::Tag).
+    int Tag() const { return FTag; }
+    void SetTag(int tag) { FTag = tag; }
+
+    // While set (the default), closing posts WM_SENSOR_WINDOW_CLOSED. The main window clears it on
+    // a window that it closes and re-creates itself.
+    bool PostOnClose() const { return FPostOnClose; }
+    void SetPostOnClose(bool post) { FPostOnClose = post; }
+
+    // The caption; also the MDI sub-window's title.
+    QString Caption() const { return windowTitle(); }
+    void SetCaption(const QString& caption) { setWindowTitle(caption); }
+
+    // Ends the window: FormDestroy, Cleanup, deferred deletion. Safe to call more than once.
+    void Teardown();
+    bool IsTornDown() const { return FTornDown; }
+
+    // The frame of the window in its MDI area (the sub-window's geometry), or its own geometry.
+    QRect FrameGeometry() const;
+
+    QWidget* cbMDI = nullptr;   // the control bar
+    QToolBar* tbMDI = nullptr;  // its first band
+
+protected:
+    // Adds a band (a tool bar or a control) to cbMDI, after the existing ones.
+    void AddBand(QWidget* band);
+    // The layout of the client area below the control bar.
+    QVBoxLayout* ClientLayout() const { return FClientLayout; }
+    // The form's outer layout: control bar, client area; windows may add a status bar at its end.
+    QVBoxLayout* FormLayout() const { return FFormLayout; }
+
+    // Frees what the window owns beyond its child widgets (dialogs, timers, lists). Base: nothing.
+    virtual void Cleanup();
+    // The form's destroy event; base: nothing (sensor windows save their settings here).
+    virtual void FormDestroy();
+    // Closing is always allowed in the base.
+    virtual void FormCloseQuery(bool& CanClose);
+    // Posts WM_SENSOR_WINDOW_CLOSED with ClosedMessage() while PostOnClose is set.
+    virtual void FormClose();
+    // What FormClose posts; sensor windows add their switching state.
+    virtual tSensorWindowClosed ClosedMessage() const;
+    // The form was shown; base: lays the window out again (FormResize).
+    virtual void FormShow();
+    // The form's size (or its control bar's height) changed; windows arrange their charts here.
+    virtual void FormResize();
+
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    IMainServices* FMain;
+    int FTag = 0;
+    bool FPostOnClose = true;
+    bool FTornDown = false;
+    QHBoxLayout* FBandLayout = nullptr;
+    QVBoxLayout* FClientLayout = nullptr;
+    QVBoxLayout* FFormLayout = nullptr;
+};

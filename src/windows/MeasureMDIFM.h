@@ -1,0 +1,252 @@
+#pragma once
+#include "windows/AnswerDispatcher.h"
+#include "windows/MDIFM.h"
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QToolBar;
+class tAction;
+class tActionList;
+class tIniFile;
+class tWindowSettings;
+class TfmCorrector;
+struct tMySensor;
+namespace chart {
+class Axis;
+class Series;
+}
+
+// A marker of another window that moved (WM_LINE_MARKER_MOVED / WM_STATIC_MARKER_MOVED): values
+// only, never the other window's chart item.
+struct tMarkerMoved {
+    int SourceTag = 0;   // the Tag of the window whose marker moved
+    double Position = 0; // the marker's new position on its axis
+    int Role = 0;        // the moved marker's chart::MarkerRole, as its number
+};
+
+// The base of every sensor window.
+//
+// Holds what all sensor windows share: model code, serial number, sampling period and its limits,
+// X range, number formats, the sensor's caption and units, the answer-handler tables, the zoom
+// history and the tool-bar commands. A plain TfmMeasureMDI is the window of the multi-sensor
+// device "ZZ57": it lists the device's hardware sensors and lets the user switch the active one.
+//
+// Life of a window (two-phase, no virtual runs from a constructor):
+//   1. the constructor builds the form and registers the answer handlers (base first);
+//   2. Start() - the factory's one call - runs AfterConstruction(), sets caption, serial number,
+//      Tag and FDottedDate, then Init() (connect-time queries, per-window settings);
+//   3. runs: IsReady, OnStart, ParseData -> AddValues, OnStop; InitExperiment between runs;
+//   4. close -> FormClose posts WM_SENSOR_WINDOW_CLOSED -> Teardown: FormDestroy (SaveSettings),
+//      Cleanup, deferred deletion (see TfmMDI).
+//
+// Commands: SendCommand hands a command to the main window (IMainServices::RelayCommand), which
+// exchanges it with the sensor and gives the answer back to DeliverAnswer before SendCommand
+// returns; DeliverAnswer runs OnAnswer inside the exception guard, so a handler that throws ends
+// the dispatch of that answer, its message is shown, and the sender goes on.
+//
+// Answer handlers have the tAnswerEvent form (Request, Answer, Handled). Register them in the
+// constructor with RegisterExact / RegisterPrefix, giving either a member pointer (a virtual one
+// reaches the most derived override, so overriding OnGetFreq needs no new registration) or any
+// callable. Requests are protocol bytes (QByteArray); texts shown to the user are QString.
+//
+// Event and command handlers (FormShow, FormResize, acToolsFreqExecute, cbMultiSensorChange, ...)
+// are protected virtuals connected once by this base inside the exception guard; a derived window
+// replaces or extends one by overriding it. Combo boxes react to `activated` (a user's choice),
+// never to selections made from code.
+class TfmMeasureMDI : public TfmMDI {
+    Q_OBJECT
+public:
+    explicit TfmMeasureMDI(IMainServices* mainServices, QWidget* parent = nullptr);
+    ~TfmMeasureMDI() override;
+
+    // What the factory knows of the sensor's list row.
+    struct tStartInfo {
+        QString Caption;      // "<index> : <model code>"
+        QString SerialNumber; // the row's serial number
+        int Tag = 0;          // the sensor index
+        bool DottedDate = false; // the row's Date contains '.'
+    };
+    // The factory's one call after construction: AfterConstruction(), caption, SetSerialNumber,
+    // Tag, FDottedDate, Init(). Exceptions of Init are shown, not thrown.
+    void Start(const tStartInfo& info);
+
+    // The sensor-window interface the main window drives (in the order of the virtual slots).
+    virtual void ParseData(std::vector<unsigned char>& Data);
+    virtual void Init();
+    virtual void SaveSettings();
+    virtual void OnStart();
+    virtual void OnStop();
+    virtual void OnAnswer(const QByteArray& Request, const QByteArray& Answer, bool ShowErrors);
+    virtual void InitExperiment(const tMySensor& Sensor);
+    virtual void SaveExperiment(tIniFile& Ini, const QString& Section);
+    virtual bool IsReady();
+    virtual void SyncStaticMarker(const tMarkerMoved& Source);
+    virtual void SyncLineMarker(const tMarkerMoved& Source);
+    virtual void SyncMarkerButton();
+    virtual void UpdateChoose();
+    virtual void ClearChoose();
+    virtual void SetSerialNumber(const QString& SerialNumber);
+    virtual QString GetSerialNumber();
+    virtual bool GetValue(int Channel, double& Value);
+    virtual void AddValues(std::vector<double>& Values, int Channel, int Flag);
+    virtual void ExportData(QStringList& Lines);
+    virtual void SetXRange(double Min, double Max);
+    virtual void AutoScaleX(chart::Series* Series, double X);
+
+    // Sends a command to the sensor; returns after its answer (if any) has been dispatched.
+    // AnswerLength: 0 no data, n a length byte and n bytes (39 for text queries), -1 length-prefixed.
+    void SendCommand(const QByteArray& Command, int AnswerLength);
+    // The relay's way back: runs OnAnswer(Request, Answer, true) inside the exception guard.
+    void DeliverAnswer(const QByteArray& Request, const QByteArray& Answer);
+
+    QString GetModelCode() const { return FModelCode; }
+    bool IsSwitchingSensor() const { return FSwitchingSensor; }
+    bool IsDottedDate() const { return FDottedDate; }
+
+    // Enables or disables every action of the window (runs do this).
+    void SetActionsEnabled(bool enabled);
+    // Every action of the window's action lists.
+    QList<tAction*> Actions() const;
+
+    // One flag for all sensor windows: while clear, failed exchanges show no box. OK in an error
+    // box clears it; the next good answer of any window sets it again.
+    static inline bool ShowAnswerErrors = true;
+
+    // Form controls (object names as given).
+    QToolBar* tbXAxis = nullptr;
+    QComboBox* cbChoose = nullptr;
+    QCheckBox* chMode = nullptr;
+    QComboBox* cbMultiSensor = nullptr;
+    tActionList* alTools = nullptr;
+    tAction* acToolsTable = nullptr;
+    tAction* acToolsExport = nullptr;
+    tAction* acToolsFreq = nullptr;
+    tAction* acToolsImage = nullptr;
+    tAction* acCorrector = nullptr;
+    tAction* acParams = nullptr;
+    tAction* acSetNumber = nullptr;
+    tAction* acToolsPrint = nullptr;
+    tAction* acFixMinX = nullptr;
+    tAction* acChangeXLimits = nullptr;
+    tAction* acFixMaxX = nullptr;
+
+protected:
+    // Called by Start() before anything else, for windows whose set-up runs their own handlers or
+    // needs the complete object. Base: nothing.
+    virtual void AfterConstruction();
+
+    // Registration of answer handlers (see the class comment). Entries of one key run in
+    // registration order; a derived constructor's entries come behind the base's.
+    void RegisterExact(const QByteArray& key, tAnswerEvent handler) { FHandlers.RegisterExact(key, std::move(handler)); }
+    void RegisterPrefix(const QByteArray& key, tAnswerEvent handler) { FHandlers.RegisterPrefix(key, std::move(handler)); }
+    template <class W>
+    void RegisterExact(const QByteArray& key, void (W::*method)(const QByteArray&, const QByteArray&, bool&))
+    {
+        FHandlers.RegisterExact(key, Bind(method));
+    }
+    template <class W>
+    void RegisterPrefix(const QByteArray& key, void (W::*method)(const QByteArray&, const QByteArray&, bool&))
+    {
+        FHandlers.RegisterPrefix(key, Bind(method));
+    }
+    const tAnswerDispatcher& Handlers() const { return FHandlers; }
+
+    // The window's settings section (caption from its fifth character, "_", serial number).
+    tWindowSettings OpenSettings() const;
+    // Writes the base keys Freq, MinX ("0") and DeltaX into the store; SaveSettings calls it.
+    virtual void WriteSettings(tWindowSettings& Settings);
+
+    // Posts WM_SET_FREQUENCY for the codes whose device sets the period itself (R757, R753,
+    // R756), else sends "FREQ=" + Period (answer length 0).
+    void ApplyFrequency(int Period);
+    // The codes for which the main window sets the sampling period.
+    bool IsMainSetFrequency() const;
+
+    // Answer handlers (virtual: registered by member pointer, so overrides receive the answers).
+    virtual void OnGetParamValue(const QByteArray& Request, const QByteArray& Answer, bool& Handled);
+    virtual void OnGetHardwareSensorsCount(const QByteArray& Request, const QByteArray& Answer, bool& Handled);
+    virtual void OnGetHardwareSensor(const QByteArray& Request, const QByteArray& Answer, bool& Handled);
+    virtual void OnGetActiveHardwareSensor(const QByteArray& Request, const QByteArray& Answer, bool& Handled);
+    virtual void OnSetActiveHardwareSensor(const QByteArray& Request, const QByteArray& Answer, bool& Handled);
+    virtual void OnGetParamCount(const QByteArray& Request, const QByteArray& Answer, bool& Handled);
+    virtual void OnGetParam(const QByteArray& Request, const QByteArray& Answer, bool& Handled);
+    virtual void OnGetMinValue(const QByteArray& Request, const QByteArray& Answer, bool& Handled);
+    virtual void OnGetMaxValue(const QByteArray& Request, const QByteArray& Answer, bool& Handled);
+    virtual void OnGetMinFreq(const QByteArray& Request, const QByteArray& Answer, bool& Handled);
+    virtual void OnGetMaxFreq(const QByteArray& Request, const QByteArray& Answer, bool& Handled);
+    virtual void OnGetFreq(const QByteArray& Request, const QByteArray& Answer, bool& Handled);
+    virtual void OnSetFreq(const QByteArray& Request, const QByteArray& Answer, bool& Handled);
+    virtual void OnGetCaption(const QByteArray& Request, const QByteArray& Answer, bool& Handled);
+    virtual void OnGetUnits(const QByteArray& Request, const QByteArray& Answer, bool& Handled);
+
+    // Command handlers of the tool bar. acFixMinX/acFixMaxX copy their check marks into
+    // FFixMinX/FFixMaxX. The others open the window's dialogs (table, export, picture, print,
+    // X limits, sampling period, parameters, serial number); their bodies belong with those
+    // dialogs and are empty until then.
+    virtual void acToolsTableExecute(QObject* Sender);
+    virtual void acToolsExportExecute(QObject* Sender);
+    virtual void acToolsFreqExecute(QObject* Sender);
+    virtual void acToolsImageExecute(QObject* Sender);
+    virtual void acCorrectorExecute(QObject* Sender);
+    virtual void acParamsExecute(QObject* Sender);
+    virtual void acSetNumberExecute(QObject* Sender);
+    virtual void acToolsPrintExecute(QObject* Sender);
+    virtual void acFixMinXExecute(QObject* Sender);
+    virtual void acChangeXLimitsExecute(QObject* Sender);
+    virtual void acFixMaxXExecute(QObject* Sender);
+
+    // Control handlers.
+    virtual void cbChooseChange();
+    virtual void chModeClick();
+    // Sends "ACTIVE_HARDWARE_SENSOR=" + the chosen index (answer length 0).
+    virtual void cbMultiSensorChange();
+
+    void FormDestroy() override;
+    tSensorWindowClosed ClosedMessage() const override;
+
+    // Fields (initial values after construction).
+    TfmCorrector* FCorrector = nullptr; // the open device-parameter dialog; no error boxes while set
+    bool FSwitchingSensor = false;
+    bool FDottedDate = false;
+    std::vector<int> FMarkedPoints;     // points recorded by marker read-outs without a processing window
+    int FFreq = 100;                    // sampling period, µs
+    int FMaxFreq = 100000;
+    int FMinFreq = 100;
+    bool FFixMinX = false;
+    bool FFixMaxX = false;
+    double FMinX = 0.0;
+    double FMaxX = 20.0;
+    int FReady = 1;
+    QString FModelCode;
+    QString FFormatX = QStringLiteral("0.0###");
+    QString FFormatY = QStringLiteral("0.###");
+    QString FCaption;
+    QString FUnits;
+    std::map<chart::Axis*, std::vector<std::pair<double, double>>> FAxisRanges; // zoom history per axis
+    QString FSerialNumber;
+
+private:
+    template <class W>
+    tAnswerEvent Bind(void (W::*method)(const QByteArray&, const QByteArray&, bool&))
+    {
+        static_assert(std::is_base_of_v<TfmMeasureMDI, W>, "handlers are members of a sensor window");
+        return [this, method](const QByteArray& q, const QByteArray& a, bool& h) {
+            (static_cast<W*>(this)->*method)(q, a, h);
+        };
+    }
+    void BuildForm();
+    void BuildActions();
+    void RegisterBaseHandlers();
+    void ShowAnswerError(const QByteArray& Request, const QByteArray& Answer);
+    int ReadPeriod(const char* name, const QByteArray& Request, const QByteArray& Answer) const;
+
+    tAnswerDispatcher FHandlers;
+    static inline bool FErrorBoxOpen = false;
+};

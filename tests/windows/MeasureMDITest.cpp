@@ -1,0 +1,553 @@
+#include "WindowProbe.h"
+#include "platform/Action.h"
+#include "platform/ValueListEditor.h"
+#if __has_include("platform/chart/Plot.h")
+#include "platform/chart/Plot.h"
+#define VELTRANA_HAS_CHART 1
+#endif
+#include "services/AppParams.h"
+#include "services/Numbers.h"
+#include "windows/MySensor.h"
+#include "windows/WindowMessages.h"
+#include "windows/WindowSettings.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+
+namespace {
+
+using Ex = tFakeRelay::tExchange;
+
+// The seven connect-time queries every window asks, in order.
+std::vector<Ex> StandardQueries()
+{
+    std::vector<Ex> out;
+    for (const char* q : {"MIN_FREQ=?", "MAX_FREQ=?", "FREQ=?", "MIN_VALUE=?", "MAX_VALUE=?", "CAPTION=?", "UNITS=?"})
+        out.push_back({q, 39});
+    return out;
+}
+
+class MeasureMDITest : public tWindowTest {};
+
+TEST_F(MeasureMDITest, ConstructionBuildsFormActionsAndBaseRegistrations)
+{
+    tProbeWindow* w = Make();
+    EXPECT_TRUE(Main.Relay.Transcript().empty()); // the constructor talks to no sensor
+    EXPECT_EQ(w->Handlers().ExactCount("FREQ=?"), 1);
+    EXPECT_EQ(w->Handlers().PrefixCount("FREQ"), 1);
+    EXPECT_EQ(w->Handlers().ExactCount("LOST_PACKETS=?"), 1);
+    EXPECT_EQ(w->Handlers().PrefixCount("ACTIVE_HARDWARE_SENSOR"), 1);
+
+    struct ActionCase {
+        const char* name;
+        const char* caption;
+        QStringList keys;
+    } actions[] = {
+        {"acToolsTable", "Таблица...", {"Alt+T"}},        {"acToolsExport", "Экспорт...", {"Alt+E"}},
+        {"acToolsFreq", "Частота опроса...", {"Alt+F"}}, {"acToolsImage", "Сохранить изображение....", {}},
+        {"acCorrector", "Параметры...", {"Ctrl+Alt+Y"}}, {"acParams", "Параметры...", {"Ctrl+Alt+P"}},
+        {"acSetNumber", "acSetNumber", {"Ctrl+Alt+N"}},  {"acToolsPrint", "Печать...", {}},
+        {"acFixMinX", "Автоминимум по X", {}},           {"acChangeXLimits", "Ось X", {"Alt+X"}},
+        {"acFixMaxX", "Автомаксимум по X", {}},
+    };
+    for (const ActionCase& c : actions) {
+        auto* a = Child<tAction>(w, QString::fromLatin1(c.name));
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->Caption(), QString::fromUtf8(c.caption)) << c.name;
+        EXPECT_EQ(a->ShortCuts(), c.keys) << c.name;
+    }
+    EXPECT_EQ(w->Actions().size(), 11);
+    EXPECT_FALSE(w->acToolsPrint->Visible());
+    EXPECT_FALSE(w->acToolsPrint->Enabled());
+    EXPECT_TRUE(w->acFixMinX->AutoCheck());
+    EXPECT_TRUE(w->cbChoose->isHidden());
+    EXPECT_TRUE(w->cbMultiSensor->isHidden());
+    EXPECT_TRUE(w->chMode->isHidden());
+    EXPECT_TRUE(w->chMode->isChecked());
+
+    w->SetActionsEnabled(false);
+    for (tAction* a : w->Actions())
+        EXPECT_FALSE(a->Enabled());
+    EXPECT_FALSE(w->acFixMinX->Execute());
+}
+
+TEST_F(MeasureMDITest, InitWithoutSettingsFileSendsQueriesThenReportedPeriod)
+{
+    AnswerStandard(Main.Relay, "1000");
+    tProbeWindow* w = Open(3, "Q717");
+
+    std::vector<Ex> expected = StandardQueries();
+    expected.push_back({"FREQ=1000", 0});
+    EXPECT_EQ(Main.Relay.Transcript(), expected);
+    EXPECT_EQ(w->FModelCode, QStringLiteral("Q717"));
+    EXPECT_EQ(w->FMinFreq, 200);
+    EXPECT_EQ(w->FMaxFreq, 500000);
+    EXPECT_EQ(w->FFreq, 1000);
+    EXPECT_EQ(w->FCaption, QStringLiteral("T"));
+    EXPECT_EQ(w->FUnits, QStringLiteral("°C"));
+    EXPECT_EQ(w->Caption(), QStringLiteral("3 : Q717"));
+    EXPECT_EQ(w->Tag(), 3);
+    EXPECT_EQ(w->GetSerialNumber(), QStringLiteral("001"));
+    EXPECT_TRUE(w->cbMultiSensor->isHidden());
+    EXPECT_FALSE(QFileInfo::exists(tWindowSettings::FileName()));
+    EXPECT_TRUE(LogText().contains("TfmMeasureMDI::Init Stop"));
+}
+
+TEST_F(MeasureMDITest, InitReadsSettingsSectionAndEndsWithItsPeriod)
+{
+    // The window "12 : Q717" with serial 5 owns the section " Q717_5"; the other one is not its.
+    Home.Write(QFileInfo(tWindowSettings::FileName()).fileName(),
+               "[Q717_50]\r\nFreq=7\r\n[ Q717_5]\r\nFreq=2000\r\nMinX=5\r\nDeltaX=10\r\n");
+    tProbeWindow* w = Open(12, "Q717", "5");
+    EXPECT_EQ(Main.Relay.Transcript().back(), (Ex{"FREQ=2000", 0}));
+    EXPECT_EQ(w->FMinX, 5.0);
+    EXPECT_EQ(w->FMaxX, 15.0);
+}
+
+TEST_F(MeasureMDITest, InitSettingsThatAreNoIntegersFallBackToDefaults)
+{
+    AnswerStandard(Main.Relay, "300");
+    Home.Write(QFileInfo(tWindowSettings::FileName()).fileName(), "[Q717_001]\r\nFreq=fast\r\nMinX=2.5\r\nDeltaX=\r\n");
+    tProbeWindow* w = Open(1, "Q717");
+    EXPECT_EQ(Main.Relay.Transcript().back(), (Ex{"FREQ=300", 0}));
+    EXPECT_EQ(w->FMinX, 0.0);
+    EXPECT_EQ(w->FMaxX, 20.0);
+}
+
+TEST_F(MeasureMDITest, MainSetFrequencyCodesPostInsteadOfSending)
+{
+    for (const char* code : {"R757", "R753", "R756"}) {
+        Main.Relay.ClearTranscript();
+        Bus.Clear();
+        AnswerStandard(Main.Relay, "4000");
+        Open(2, QString::fromLatin1(code));
+        FlushPostedEvents();
+        EXPECT_EQ(Main.Relay.Transcript(), StandardQueries()) << code;
+        ASSERT_EQ(Bus.Ids(), QList<int>({WM_SET_FREQUENCY})) << code;
+        EXPECT_EQ(Bus.Messages()[0].WParam, 2);
+        EXPECT_EQ(Bus.Messages()[0].LParam, 4000);
+    }
+}
+
+TEST_F(MeasureMDITest, WithoutDeviceNoAnswerReachesTheWindow)
+{
+    Main.Relay.SetDevice(false);
+    tProbeWindow* w = Open(0, "Q717");
+    std::vector<Ex> expected = StandardQueries();
+    expected.push_back({"FREQ=100", 0}); // the constructor's period
+    EXPECT_EQ(Main.Relay.Transcript(), expected);
+    EXPECT_EQ(w->FMinFreq, 100);
+    EXPECT_EQ(w->FMaxFreq, 100000);
+}
+
+TEST_F(MeasureMDITest, HandlerThrowingInsideInitIsShownAndInitGoesOn)
+{
+    AnswerStandard(Main.Relay, "2000");
+    Main.Relay.Answer("MIN_FREQ=?", QByteArray("abc"));
+    Prompts.AnswerMessage(mbOK);
+    tProbeWindow* w = Open(4, "Q717");
+
+    ASSERT_EQ(Prompts.Records().size(), 1);
+    EXPECT_EQ(Prompts.Records()[0].CaptionId, 20000);
+    EXPECT_EQ(Prompts.Records()[0].Text,
+              QStringLiteral("TfmMeasureMDI::OnGetMinFreq:\r\n -> \"MIN_FREQ=?\"\r\n <- \"abc\""));
+    EXPECT_EQ(w->FMinFreq, 100); // unchanged
+    EXPECT_EQ(w->FMaxFreq, 500000);
+    EXPECT_EQ(Main.Relay.Transcript().back(), (Ex{"FREQ=2000", 0}));
+}
+
+// Period answers: the accepted value, or the exact text of the rejection with the field unchanged.
+TEST_F(MeasureMDITest, PeriodAnswersAcceptedOrRejectedExactly)
+{
+    struct Case {
+        const char* request;
+        QByteArray answer;
+        int expected; // FMinFreq / FFreq afterwards
+        const char* error;
+    } cases[] = {
+        {"MIN_FREQ=?", tFakeRelay::Padded(" 200"), 200, nullptr},
+        {"MIN_FREQ=?", QByteArray("-1"), 100, "TfmMeasureMDI::OnGetMinFreq:\r\n -> \"MIN_FREQ=?\"\r\n <- \"-1\""},
+        {"MIN_FREQ=?", QByteArray(""), 100, "TfmMeasureMDI::OnGetMinFreq:\r\n -> \"MIN_FREQ=?\"\r\n <- \"\""},
+        {"MIN_FREQ=?", tFakeRelay::Padded("CONNECT: Ok.").left(12), 100,
+         "TfmMeasureMDI::OnGetMinFreq:\r\n -> \"MIN_FREQ=?\"\r\n <- \"CONNECT: Ok.\""},
+        {"FREQ=500", tFakeRelay::Ok(), 500, nullptr},
+        {"FREQ=500", QByteArray(), 500, nullptr},
+        {"FREQ=500", QByteArray("BUSY"), 100, "TfmMeasureMDI::OnSetFreq:\r\n -> \"FREQ=500\"\r\n <- \"BUSY\""},
+        {"FREQ=", QByteArray(), 100, "TfmMeasureMDI::OnSetFreq:\r\n -> \"FREQ=\"\r\n <- \"\""},
+    };
+    for (const Case& c : cases) {
+        tProbeWindow* w = Make();
+        Prompts.Clear();
+        if (c.error)
+            Prompts.AnswerMessage(mbOK);
+        w->DeliverAnswer(c.request, c.answer);
+        const int value = QByteArray(c.request).startsWith("MIN") ? w->FMinFreq : w->FFreq;
+        EXPECT_EQ(value, c.expected) << c.request << " " << c.answer.constData();
+        if (c.error) {
+            ASSERT_EQ(Prompts.MessageTexts().size(), 1) << c.request;
+            EXPECT_EQ(Prompts.MessageTexts()[0], QString::fromLatin1(c.error));
+        } else {
+            EXPECT_TRUE(Prompts.Records().isEmpty()) << c.request;
+        }
+    }
+}
+
+// A window that overrides a handler gets the answers without registering again; one that leaves
+// "FREQ=?" unhandled lets it fall to the "FREQ" prefix handler, which rejects it.
+class tOverridingWindow : public tProbeWindow {
+public:
+    using tProbeWindow::tProbeWindow;
+    QList<QByteArray> Seen;
+
+protected:
+    void OnGetFreq(const QByteArray& Request, const QByteArray&, bool&) override { Seen.append(Request); }
+};
+
+TEST_F(MeasureMDITest, OverrideReceivesAnswerAndUnhandledQueryFallsToPrefix)
+{
+    auto* w = Make<tOverridingWindow>();
+    Prompts.AnswerMessage(mbOK);
+    w->DeliverAnswer("FREQ=?", tFakeRelay::Padded("300"));
+    EXPECT_EQ(w->Seen, QList<QByteArray>({"FREQ=?"}));
+    EXPECT_EQ(w->FFreq, 100);
+    ASSERT_EQ(Prompts.MessageTexts().size(), 1);
+    EXPECT_TRUE(Prompts.MessageTexts()[0].startsWith("TfmMeasureMDI::OnSetFreq:\r\n -> \"FREQ=?\""));
+}
+
+TEST_F(MeasureMDITest, SetFreqOfV257ReadsTheValueRangeAgain)
+{
+    tProbeWindow* w = Open(0, "V257");
+    Main.Relay.ClearTranscript();
+    w->SendCommand("FREQ=2000", 0);
+    EXPECT_EQ(Main.Relay.Transcript(), (std::vector<Ex>{{"FREQ=2000", 0}, {"MIN_VALUE=?", 39}, {"MAX_VALUE=?", 39}}));
+    EXPECT_EQ(w->FFreq, 2000);
+}
+
+// Error boxes for answers beginning "CONNECT: Error": which requests show one, and how OK and
+// Cancel steer the shared flag.
+TEST_F(MeasureMDITest, ErrorBoxesFollowFlagCorrectorAndQuietRequests)
+{
+    struct Case {
+        const char* request;
+        bool flag;      // ShowAnswerErrors before
+        bool corrector; // a parameter dialog open
+        tMsgButton press; // mbNone: no box expected
+        bool flagAfter;
+    } cases[] = {
+        {"MIN_FREQ=?", true, false, mbCancel, true},
+        {"MIN_FREQ=?", true, false, mbOK, false},
+        {"MIN_FREQ=?", false, false, mbNone, false},
+        {"MIN_FREQ=?", true, true, mbNone, true},
+        {"UNITS=?", true, false, mbNone, true},
+        {"CAPTION=?", true, false, mbNone, true},
+        {"RAW", true, false, mbNone, true},
+        {"TABLE=?", true, false, mbNone, true},
+        {"GYRO_NOISE=?", true, false, mbNone, true},
+        {"GYRO_THRESHOLD=?", true, false, mbNone, true},
+        {"TABLE=U", true, false, mbCancel, true},
+    };
+    for (const Case& c : cases) {
+        tProbeWindow* w = Make();
+        TfmCorrector corrector;
+        w->FCorrector = c.corrector ? &corrector : nullptr;
+        TfmMeasureMDI::ShowAnswerErrors = c.flag;
+        Prompts.Clear();
+        if (c.press != mbNone)
+            Prompts.AnswerMessage(c.press);
+        w->DeliverAnswer(c.request, "CONNECT: Error 2");
+        w->FCorrector = nullptr;
+        EXPECT_EQ(Prompts.Records().size(), c.press != mbNone ? 1 : 0) << c.request;
+        EXPECT_EQ(TfmMeasureMDI::ShowAnswerErrors, c.flagAfter) << c.request;
+        if (c.press != mbNone) {
+            EXPECT_EQ(Prompts.Records()[0].Kind, tMsgKind::Error);
+            EXPECT_EQ(Prompts.Records()[0].CaptionId, 20000);
+            EXPECT_EQ(Prompts.Records()[0].Buttons, mbOK | mbCancel);
+            EXPECT_EQ(Prompts.Records()[0].Text,
+                      QStringLiteral("Ошибка: \r\n ->") + QString::fromLatin1(c.request) + "\r\n <-CONNECT: Error 2");
+        }
+    }
+}
+
+TEST_F(MeasureMDITest, ErrorAnswerRunsNoHandlerAndGoodAnswerRearmsBoxes)
+{
+    tProbeWindow* w = Make();
+    TfmMeasureMDI::ShowAnswerErrors = false;
+    w->DeliverAnswer("FREQ=?", "CONNECT: Error");
+    EXPECT_EQ(w->FFreq, 100);
+    EXPECT_FALSE(TfmMeasureMDI::ShowAnswerErrors);
+    w->DeliverAnswer("CAPTION=?", tFakeRelay::Padded("X"));
+    EXPECT_TRUE(TfmMeasureMDI::ShowAnswerErrors);
+}
+
+// Prompts whose first box lets another window fail while it is open, as a timer would.
+class tReentrantPrompts : public tFakePrompts {
+public:
+    explicit tReentrantPrompts(TfmMeasureMDI* other) : FOther(other) {}
+    tMsgButton Message(tMsgKind kind, int captionId, const QString& text, tMsgButtons buttons,
+                       tMsgButton defaultButton) override
+    {
+        if (Records().isEmpty())
+            FOther->DeliverAnswer("MAX_FREQ=?", "CONNECT: Error 5");
+        return tFakePrompts::Message(kind, captionId, text, buttons, defaultButton);
+    }
+
+private:
+    TfmMeasureMDI* FOther;
+};
+
+TEST_F(MeasureMDITest, FailuresWhileAnErrorBoxIsOpenAreOnlyLogged)
+{
+    tProbeWindow* a = Make();
+    tProbeWindow* b = Make();
+    tReentrantPrompts reentrant(b);
+    reentrant.AnswerMessage(mbCancel);
+    {
+        tScopedPrompts use(reentrant);
+        a->DeliverAnswer("MIN_FREQ=?", "CONNECT: Error 9");
+    }
+    EXPECT_EQ(reentrant.Records().size(), 1);
+    EXPECT_TRUE(LogText().contains("MAX_FREQ=?"));
+    // Once the box is closed, failures show again.
+    Prompts.AnswerMessage(mbCancel);
+    b->DeliverAnswer("MAX_FREQ=?", "CONNECT: Error 5");
+    EXPECT_EQ(Prompts.Records().size(), 1);
+}
+
+#ifdef VELTRANA_HAS_CHART
+TEST_F(MeasureMDITest, CaptionAndUnitsSetTheOnlyChartsAxisCaption)
+{
+    struct Case {
+        int plots;
+        QByteArray units;
+        const char* axis; // the first plot's left caption afterwards
+    } cases[] = {
+        {1, tFakeRelay::Padded("V"), "U, V"},
+        {1, tFakeRelay::Padded(""), "U"},
+        {2, tFakeRelay::Padded("V"), "old"},
+    };
+    for (const Case& c : cases) {
+        tProbeWindow* w = Make();
+        QList<chart::Plot*> plots;
+        for (int i = 0; i < c.plots; ++i) {
+            plots.append(new chart::Plot(w));
+            plots.last()->leftAxis().setCaption("old");
+        }
+        w->DeliverAnswer("CAPTION=?", tFakeRelay::Padded("U"));
+        w->DeliverAnswer("UNITS=?", c.units);
+        EXPECT_EQ(w->FUnits, QString::fromLatin1(Trim(c.units)));
+        EXPECT_EQ(plots.first()->leftAxis().caption(), QString::fromLatin1(c.axis)) << c.plots;
+    }
+}
+#endif
+
+TEST_F(MeasureMDITest, ParameterDialogRowsAndRunTimeRegistrations)
+{
+    tProbeWindow* w = Make();
+    Main.Relay.Answer("PARAM=0", tFakeRelay::Padded("SPEED"))
+        .Answer("PARAM=1", tFakeRelay::Padded("LIMIT"))
+        .Answer("SPEED=?", tFakeRelay::Padded("12"))
+        .Answer("LIMIT=?", tFakeRelay::Padded(""));
+
+    // Without an open dialog the parameter answers are left alone.
+    w->SendCommand("PARAM_COUNT", 39);
+    w->DeliverAnswer("NOISE=?", tFakeRelay::Padded("3"));
+    EXPECT_EQ(Main.Relay.Requests(), QList<QByteArray>({"PARAM_COUNT"}));
+
+    TfmCorrector corrector;
+    w->FCorrector = &corrector;
+    Main.Relay.ClearTranscript();
+    Main.Relay.Answer("PARAM_COUNT", tFakeRelay::Padded("2"));
+    w->SendCommand("PARAM_COUNT", 39);
+    EXPECT_EQ(corrector.vleData->Strings(), QStringList({"SPEED=?", "LIMIT=?"}));
+    w->SendCommand("SPEED=?", -1);
+    w->SendCommand("LIMIT=?", -1);
+    w->DeliverAnswer("NOISE=?", tFakeRelay::Padded("3"));
+    w->FCorrector = nullptr;
+    EXPECT_EQ(corrector.vleData->Strings(), QStringList({"SPEED=12", "LIMIT= ", "NOISE=3"}));
+    EXPECT_EQ(Main.Relay.Transcript(),
+              (std::vector<Ex>{{"PARAM_COUNT", 39}, {"PARAM=0", 39}, {"PARAM=1", 39}, {"SPEED=?", -1}, {"LIMIT=?", -1}}));
+    EXPECT_EQ(w->Handlers().ExactCount("SPEED=?"), 1);
+}
+
+// Counts from the sensor drive one exchange each: they are clamped to 0..255.
+TEST_F(MeasureMDITest, AnsweredCountsAreClamped)
+{
+    struct Case {
+        const char* count;
+        int sends;
+    } cases[] = {{"3", 3}, {"-5", 0}, {"100000", 255}, {"x", 0}};
+    for (const Case& c : cases) {
+        tProbeWindow* w = Make();
+        TfmCorrector corrector;
+        w->FCorrector = &corrector;
+        w->cbMultiSensor->show();
+        Main.Relay.ClearTranscript();
+        w->DeliverAnswer("PARAM_COUNT", tFakeRelay::Padded(c.count));
+        w->DeliverAnswer("HARDWARE_SENSORS_COUNT=?", tFakeRelay::Padded(c.count));
+        w->FCorrector = nullptr;
+        EXPECT_EQ(int(Main.Relay.Transcript().size()), 2 * c.sends) << c.count;
+        EXPECT_EQ(w->cbMultiSensor->count(), c.sends) << c.count;
+    }
+}
+
+class MultiSensorTest : public tWindowTest {
+protected:
+    // A multi-sensor device with two hardware sensors, the second one active.
+    TfmMeasureMDI* OpenZZ57()
+    {
+        Main.Relay.Answer("HARDWARE_SENSORS_COUNT=?", tFakeRelay::Padded("2"))
+            .Answer("HARDWARE_SENSOR=0", tFakeRelay::Padded("Q717"))
+            .Answer("HARDWARE_SENSOR=1", tFakeRelay::Padded("V353"))
+            .Answer("ACTIVE_HARDWARE_SENSOR=?", tFakeRelay::Padded("1"));
+        return Open<TfmMeasureMDI>(5, "ZZ57");
+    }
+};
+
+TEST_F(MultiSensorTest, InitListsHardwareSensorsBeforeStandardQueries)
+{
+    TfmMeasureMDI* w = OpenZZ57();
+    std::vector<Ex> expected = {{"HARDWARE_SENSORS_COUNT=?", 39}, {"HARDWARE_SENSOR=0", 39},
+                                {"HARDWARE_SENSOR=1", 39}, {"ACTIVE_HARDWARE_SENSOR=?", 39}};
+    for (const Ex& e : StandardQueries())
+        expected.push_back(e);
+    expected.push_back({"FREQ=1000", 0});
+    EXPECT_EQ(Main.Relay.Transcript(), expected);
+    EXPECT_FALSE(w->cbMultiSensor->isHidden());
+    ASSERT_EQ(w->cbMultiSensor->count(), 2);
+    EXPECT_EQ(w->cbMultiSensor->itemText(0), QStringLiteral("Q717"));
+    EXPECT_EQ(w->cbMultiSensor->itemText(1), QStringLiteral("V353"));
+    EXPECT_EQ(w->cbMultiSensor->currentIndex(), 1);
+}
+
+TEST_F(MultiSensorTest, BadIndicesAndAnswersChangeNothing)
+{
+    TfmMeasureMDI* w = OpenZZ57();
+    w->DeliverAnswer("HARDWARE_SENSOR=7", tFakeRelay::Padded("X"));
+    w->DeliverAnswer("HARDWARE_SENSOR=-1", tFakeRelay::Padded("X"));
+    w->DeliverAnswer("HARDWARE_SENSOR=0", QByteArray());
+    w->DeliverAnswer("ACTIVE_HARDWARE_SENSOR=?", tFakeRelay::Padded("2"));
+    EXPECT_EQ(w->cbMultiSensor->itemText(0), QStringLiteral("Q717"));
+    EXPECT_EQ(w->cbMultiSensor->currentIndex(), 1);
+
+    QPointer<TfmMeasureMDI> alive(w);
+    w->DeliverAnswer("ACTIVE_HARDWARE_SENSOR=2", QByteArray());        // outside the list
+    w->DeliverAnswer("ACTIVE_HARDWARE_SENSOR=0", tFakeRelay::Padded("NO")); // refused
+    FlushPostedEvents();
+    FlushDeferredDeletes();
+    ASSERT_TRUE(alive);
+    EXPECT_FALSE(w->IsSwitchingSensor());
+    EXPECT_FALSE(Bus.Ids().contains(WM_SENSOR_WINDOW_CLOSED));
+}
+
+TEST_F(MultiSensorTest, ChoosingAnotherSensorSwitchesAndClosesTheWindow)
+{
+    for (const QByteArray& ack : {QByteArray(), tFakeRelay::Ok()}) {
+        Bus.Clear();
+        Main.Relay.ClearTranscript();
+        TfmMeasureMDI* w = OpenZZ57();
+        QPointer<TfmMeasureMDI> alive(w);
+        Main.Relay.Answer("ACTIVE_HARDWARE_SENSOR=0", ack);
+        Main.Relay.ClearTranscript();
+        w->cbMultiSensor->setCurrentIndex(0);
+        emit w->cbMultiSensor->activated(0);
+        EXPECT_EQ(Main.Relay.Transcript(), (std::vector<Ex>{{"ACTIVE_HARDWARE_SENSOR=0", 0}}));
+        EXPECT_TRUE(w->IsSwitchingSensor());
+        FlushPostedEvents();
+        ASSERT_EQ(Bus.Ids(), QList<int>({WM_SENSOR_WINDOW_CLOSED}));
+        const tSensorWindowClosed msg = SensorWindowClosedOf(Bus.Messages()[0]);
+        EXPECT_EQ(msg.Tag, 5);
+        EXPECT_TRUE(msg.SwitchingSensor);
+        EXPECT_EQ(msg.HardwareSensorCode, QStringLiteral("Q717"));
+        FlushDeferredDeletes();
+        EXPECT_FALSE(alive);
+    }
+}
+
+TEST_F(MeasureMDITest, CloseTearsDownOncePostingOnlyWhileAsked)
+{
+    for (bool post : {true, false}) {
+        Bus.Clear();
+        tProbeWindow* w = Open(7, "Q717");
+        w->setGeometry(10, 20, 300, 200);
+        QPointer<tProbeWindow> alive(w);
+        w->SetPostOnClose(post);
+        Main.Relay.ClearTranscript();
+        w->close();
+        w->close();
+        w->Teardown();
+        EXPECT_EQ(w->Saves, 1);
+        EXPECT_EQ(w->Cleanups, 1);
+        EXPECT_TRUE(Main.Relay.Transcript().empty());
+        FlushPostedEvents();
+        if (post) {
+            ASSERT_EQ(Bus.Ids(), QList<int>({WM_SENSOR_WINDOW_CLOSED}));
+            const tSensorWindowClosed msg = SensorWindowClosedOf(Bus.Messages()[0]);
+            EXPECT_EQ(msg.Tag, 7);
+            EXPECT_FALSE(msg.SwitchingSensor);
+            EXPECT_TRUE(msg.HardwareSensorCode.isEmpty());
+            EXPECT_EQ(msg.Geometry.size(), QSize(300, 200));
+        } else {
+            EXPECT_TRUE(Bus.Ids().isEmpty());
+        }
+        FlushDeferredDeletes();
+        EXPECT_FALSE(alive) << post;
+    }
+}
+
+TEST_F(MeasureMDITest, SaveSettingsWritesZeroMinXAndWidthOnlyWithSwitch)
+{
+    AnswerStandard(Main.Relay, "1000");
+    const QString name = QFileInfo(tWindowSettings::FileName()).fileName();
+    tProbeWindow* w = Open(12, "Q717", "9");
+    w->SetXRange(5, 25);
+    w->close();
+    EXPECT_FALSE(QFileInfo::exists(tWindowSettings::FileName()));
+
+    SetCommandLine({"/LOG", "/SAVE_SENSOR_SETTINGS"});
+    Home.Write(name, "[Other]\r\nFreq=1\r\n");
+    tProbeWindow* v = Open(12, "Q717", "9");
+    v->SetXRange(5, 25.9);
+    v->close();
+    EXPECT_EQ(Home.Read(name), QByteArray("[Other]\r\nFreq=1\r\n\r\n[ Q717_9]\r\nFreq=1000\r\nMinX=0\r\nDeltaX=20\r\n"));
+}
+
+TEST_F(MeasureMDITest, RunHooksAndExperimentEntry)
+{
+    tProbeWindow* w = Open(1, "Q717");
+    w->FMarkedPoints = {3, 4};
+    w->OnStart();
+    EXPECT_FALSE(w->cbChoose->isEnabled());
+    EXPECT_FALSE(w->cbMultiSensor->isEnabled());
+    EXPECT_TRUE(w->FMarkedPoints.empty());
+    w->OnStop();
+    EXPECT_TRUE(w->cbChoose->isEnabled());
+    EXPECT_TRUE(w->cbMultiSensor->isEnabled());
+
+    tMySensor entry;
+    entry.Freq = 5000;
+    entry.MinX = 1;
+    entry.MaxX = 9;
+    entry.FormatX = "0.0";
+    entry.Params = {"FixMinX=1"};
+    Main.Relay.ClearTranscript();
+    w->InitExperiment(entry);
+    EXPECT_EQ(Main.Relay.Transcript(), (std::vector<Ex>{{"FREQ=5000", 0}}));
+    EXPECT_EQ(w->FFreq, 5000);
+    EXPECT_EQ(w->FMinX, 1.0);
+    EXPECT_EQ(w->FMaxX, 9.0);
+    EXPECT_EQ(w->FFormatX, QStringLiteral("0.0"));
+    EXPECT_TRUE(w->acFixMinX->Checked());
+    EXPECT_TRUE(w->FFixMinX);
+
+    entry.Params.clear(); // no FixMinX: unchecks
+    w->InitExperiment(entry);
+    EXPECT_FALSE(w->acFixMinX->Checked());
+    EXPECT_FALSE(w->FFixMinX);
+
+    double value = 7;
+    EXPECT_FALSE(w->GetValue(0, value));
+    EXPECT_EQ(value, 0.0);
+    EXPECT_TRUE(w->IsReady());
+}
+
+} // namespace
