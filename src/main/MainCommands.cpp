@@ -33,12 +33,8 @@ void TfmMain::acDataProcessExecute(QObject*) {}
 void TfmMain::acDataPreProcessExecute(QObject*) {}
 void TfmMain::acDataReportExecute(QObject*) {}
 void TfmMain::acServiceRunExtExecute(QObject*) {}
-void TfmMain::acMeasureCameraExecute(QObject*) {}
 void TfmMain::USBNotifyUSBArrival(QObject*) {}
 void TfmMain::USBNotifyUSBRemove(QObject*) {}
-
-// No camera window can be made yet.
-void TfmMain::acMeasureCameraUpdate(tAction* action) { action->SetEnabled(false); }
 
 void TfmMain::acMeasureCmdExecute(QObject*)
 {

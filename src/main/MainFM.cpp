@@ -14,6 +14,7 @@
 #include "services/Paths.h"
 #include "services/Settings.h"
 #include "services/StringTable.h"
+#include "windows/MDIFM.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -96,6 +97,11 @@ struct tActionSpec {
     const char* Hint;
     QStringList Shortcuts;
 };
+TfmMain::tWindowCreator& CameraCreator()
+{
+    static TfmMain::tWindowCreator creator;
+    return creator;
+}
 } // namespace
 
 TfmMain::TfmMain(TdmMain* dataModule, QWidget* owner) : QMainWindow(owner), FDataModule(dataModule)
@@ -123,6 +129,8 @@ TfmMain::~TfmMain()
 }
 
 void TfmMain::SetAboutCreator(tDialogCreator creator) { AboutCreator() = std::move(creator); }
+
+void TfmMain::SetCameraCreator(tWindowCreator creator) { CameraCreator() = std::move(creator); }
 
 
 void TfmMain::Construct()
@@ -802,6 +810,35 @@ void TfmMain::acHelpAboutExecute(QObject*)
 }
 
 void TfmMain::acFileExitExecute(QObject*) { close(); }
+
+QMdiSubWindow* TfmMain::FindSubWindowByTag(int tag) const
+{
+    for (QMdiSubWindow* sub : MdiSubWindows(FClientArea)) {
+        auto* form = qobject_cast<TfmMDI*>(sub->widget());
+        if (form && form->Tag() == tag)
+            return sub;
+    }
+    return nullptr;
+}
+
+void TfmMain::acMeasureCameraExecute(QObject*)
+{
+    if (QMdiSubWindow* camera = FindSubWindowByTag(-1)) {
+        camera->show();
+        FClientArea->setActiveSubWindow(camera);
+        return;
+    }
+    if (!CameraCreator())
+        return;
+    if (TfmMDI* camera = CameraCreator()(this))
+        camera->SetTag(-1);
+}
+
+// Tag -1 marks the camera window for the whole program.
+void TfmMain::acMeasureCameraUpdate(tAction* action)
+{
+    action->SetEnabled(CameraCreator() && !FindSubWindowByTag(-1));
+}
 
 void TfmMain::acMeasureConnectUpdate(tAction* action) { action->SetEnabled(DeviceCount() == 0 || !IsMeasuring()); }
 

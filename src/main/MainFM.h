@@ -23,6 +23,7 @@ class QToolButton;
 class QTreeWidget;
 class TComponentUSB;
 class TdmMain;
+class TfmMDI;
 class tAction;
 class tActionList;
 class tPanelStatusBar;
@@ -37,6 +38,8 @@ class TfmMain : public QMainWindow {
 public:
     // Creates the About box (the application layer above provides it).
     using tDialogCreator = std::function<std::unique_ptr<QDialog>(QWidget* owner)>;
+    // Creates the camera window as an MDI child of the main window.
+    using tWindowCreator = std::function<TfmMDI*(TfmMain* owner)>;
 
     // Builds the window from the data module's role and loads the settings file. A failure (no
     // settings file) frees what was made and throws the message on.
@@ -44,6 +47,9 @@ public:
     ~TfmMain() override;
 
     static void SetAboutCreator(tDialogCreator creator);
+    // Until a camera window exists in the program there is no creator and the camera command
+    // stays disabled.
+    static void SetCameraCreator(tWindowCreator creator);
 
     // Frees what the window owns: settings, devices, the feature windows, the device libraries.
     // Runs from the destructor and when construction fails; safe to call more than once.
@@ -226,6 +232,8 @@ private:
     void ResizeChildren();
     void Tile(Qt::Orientation rows);
     void SetSensorPanelWidth(int width);
+    // The first MDI child (most recently active first) whose form has that Tag.
+    QMdiSubWindow* FindSubWindowByTag(int tag) const;
 
     TdmMain* FDataModule;
     std::unique_ptr<tSettings> FSettings;

@@ -9,6 +9,7 @@
 #include "services/Paths.h"
 #include "services/StringTable.h"
 #include "support/UiFixture.h"
+#include "windows/MDIFM.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -26,6 +27,7 @@ namespace {
 class MainWindowTest : public tUiFixture {
 protected:
     MainWindowTest() { Home.Write(QStringLiteral("veltrana.cfg"), QByteArrayLiteral("UseFTDI=0\r\nUseCDC=0\r\n")); }
+    ~MainWindowTest() override { TfmMain::SetCameraCreator({}); }
 
     std::unique_ptr<TfmMain> Make()
     {
@@ -355,4 +357,31 @@ TEST_F(MainWindowTest, TheDeviceCommandsFollowTheOpenDevicesAndTheRun)
     // No device measures: the run is off at the next update.
     window.acMeasureStop->Update();
     EXPECT_FALSE(window.acMeasureStop->Enabled());
+}
+
+TEST_F(MainWindowTest, TheCameraCommandIsEnabledWhileNoCameraWindowIsOpen)
+{
+    auto window = Make();
+    EXPECT_FALSE(window->acMeasureCamera->Enabled()) << "no camera window can be made";
+
+    int made = 0;
+    TfmMain::SetCameraCreator([&made](TfmMain* owner) {
+        ++made;
+        auto* camera = new TfmMDI(nullptr);
+        owner->ClientArea()->addSubWindow(camera)->show();
+        return camera;
+    });
+    window->alMain->UpdateAll();
+    EXPECT_TRUE(window->acMeasureCamera->Enabled());
+    ASSERT_TRUE(ExecuteAction(window.get(), QStringLiteral("acMeasureCamera")));
+    EXPECT_EQ(made, 1);
+    window->alMain->UpdateAll();
+    EXPECT_FALSE(window->acMeasureCamera->Enabled());
+    EXPECT_FALSE(ExecuteAction(window.get(), QStringLiteral("acMeasureCamera")));
+    EXPECT_EQ(made, 1);
+
+    window->ClientArea()->subWindowList().first()->close();
+    FlushPostedEvents();
+    window->alMain->UpdateAll();
+    EXPECT_TRUE(window->acMeasureCamera->Enabled());
 }
