@@ -1,0 +1,250 @@
+#include "device/Firmware.h"
+
+#include "device/Device.h"
+#include "device/ProgressFM.h"
+#include "device/ServiceText.h"
+#include "platform/Exception.h"
+#include "platform/TextFile.h"
+#include "services/LogFile.h"
+#include "services/Numbers.h"
+#include "services/UiPrompts.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QPointer>
+
+#include <algorithm>
+
+tBoardMem BOARD_MEM;
+
+namespace {
+
+// fgets with a 512-byte buffer was the reader's limit; a longer line is not a record it can read.
+constexpr int MaxLineLength = 511;
+
+[[noreturn]] void Fail(const char* pattern, int lineNumber)
+{
+    throw Exception(QString::fromLatin1(pattern).arg(lineNumber));
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// Reads `digits` hexadecimal digits at `pos`; false when the line ends first or a digit is not one.
+bool ReadHex(const QByteArray& line, int pos, int digits, uint32_t& value)
+{
+    if (pos + digits > line.size())
+        return false;
+    value = 0;
+    for (int i = 0; i < digits; ++i) {
+        const int d = HexDigit(line[pos + i]);
+        if (d < 0)
+            return false;
+        value = value << 4 | uint32_t(d);
+    }
+    return true;
+}
+
+int AddressDigits(char type)
+{
+    switch (type) {
+    case '1': return 4;
+    case '2': return 6;
+    case '3': return 8;
+    default: return 0;
+    }
+}
+
+bool IsEndRecord(const QByteArray& line)
+{
+    return line.size() >= 2 && line[0] == 'S' && line[1] >= '7' && line[1] <= '9';
+}
+
+// The lines of the file as read, without their ends (CR LF, LF or a lone CR).
+QList<QByteArray> SplitRecordLines(const QByteArray& data)
+{
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        if (data[i] != '\n' && data[i] != '\r')
+            continue;
+        lines.append(data.mid(start, i - start));
+        if (data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < data.size())
+        lines.append(data.mid(start));
+    return lines;
+}
+
+void LoadDataLine(const QByteArray& line, int lineNumber, tBoardMem& mem)
+{
+    const int addressDigits = AddressDigits(line[1]);
+    uint32_t count = 0;
+    uint32_t address = 0;
+    if (!ReadHex(line, 2, 2, count) || !ReadHex(line, 4, addressDigits, address))
+        Fail("S-record parse error at line %1\n", lineNumber);
+    if (address >= tBoardMem::AddressLimit)
+        Fail("Address out of range at line %1\n", lineNumber);
+
+    // A count below its own address and checksum bytes would make a negative data length.
+    const int dataBytes = int(count) - (addressDigits / 2 + 1);
+    if (dataBytes < 0)
+        Fail("S-record parse error at line %1\n", lineNumber);
+
+    uint32_t sum = count + (address & 0xFF) + (address >> 8 & 0xFF) + (address >> 16 & 0xFF) + (address >> 24);
+    std::vector<unsigned char>& entry = mem.Image[int(address)];
+    entry.clear();
+    int pos = 4 + addressDigits;
+    for (int i = 0; i < dataBytes; ++i, pos += 2) {
+        uint32_t byte = 0;
+        if (!ReadHex(line, pos, 2, byte))
+            Fail("S-record data parse error at line %1\n", lineNumber);
+        entry.push_back(static_cast<unsigned char>(byte));
+        sum += byte;
+        ++mem.ByteCount;
+        const uint32_t at = address + uint32_t(i);
+        mem.LowestAddress = std::min(mem.LowestAddress, at);
+        mem.HighestAddress = std::max(mem.HighestAddress, at);
+    }
+    uint32_t checksum = 0;
+    if (!ReadHex(line, pos, 2, checksum) || ((sum + checksum) & 0xFF) != 0xFF)
+        Fail("S-record checksum error at line %1\n", lineNumber);
+}
+
+QString Hex(uint32_t value, int minDigits)
+{
+    return QString::number(value, 16).toUpper().rightJustified(minDigits, QLatin1Char('0'));
+}
+
+// Lets the window stay responsive during the byte loop. The pumping is bounded, so a burst of
+// events cannot hold the update up for long.
+void ProcessPendingEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Sends one block; true when it was written, false when it was refused and the user chose to go
+// on without it.
+bool SendBootBlock(const QPointer<TfmProgress>& progress, tDevice& device, int address, const QByteArray& hex)
+{
+    const int size = int(hex.size() / 2);
+    const QString text = BootProgressText(address, size);
+    if (progress) {
+        progress->SetText(text);
+        progress->StepBy(size);
+    }
+    QByteArray reply;
+    if (device.Boot(address, hex, reply))
+        return true;
+    LogWrite(text + QStringLiteral(" failed: ") + QString::fromLatin1(Trim(reply)));
+    const QString question = text + QStringLiteral(" failed\r\n") + DeviceText(Trim(reply)) + QStringLiteral("\r\nContinue?");
+    if (Prompts().Message(tMsgKind::Warning, 20001, question, mbYes | mbNo) == mbYes)
+        return false;
+    throw Exception(QStringLiteral("Boot failed."));
+}
+
+} // namespace
+
+void LoadSRecords(const QString& fileName, tBoardMem& mem)
+{
+    mem.Reset();
+    QFile file(fileName);
+    if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Can't open input file %1\n").arg(fileName));
+    const QList<QByteArray> lines = SplitRecordLines(file.readAll());
+    file.close();
+
+    int lineNumber = 0;
+    for (const QByteArray& line : lines) {
+        ++lineNumber;
+        if (line.size() > MaxLineLength)
+            Fail("S-record parse error at line %1\n", lineNumber);
+        if (IsEndRecord(line))
+            break;
+        if (line.size() >= 2 && line[0] == 'S' && AddressDigits(line[1]) > 0)
+            LoadDataLine(line, lineNumber, mem);
+    }
+    if (mem.ByteCount == 0)
+        throw Exception(QStringLiteral("S-record contains no valid data!\n"));
+}
+
+int LoadSRecordFile(const QString& fileName)
+{
+    LoadSRecords(fileName, BOARD_MEM);
+    return 0;
+}
+
+QStringList FirmwareIncLines(const tBoardMem& mem)
+{
+    QStringList lines;
+    lines << QStringLiteral("static DWORD Addr = 0x") + Hex(mem.LowestAddress, 4) + QStringLiteral(";");
+    lines << QStringLiteral("static BYTE Data[] = {");
+    QString line;
+    for (const auto& [address, bytes] : mem.Image) {
+        for (unsigned char byte : bytes) {
+            line += QStringLiteral(" 0x") + Hex(byte, 2) + QStringLiteral(",");
+            if (line.size() > 70) {
+                lines << line;
+                line.clear();
+            }
+        }
+    }
+    if (!line.isEmpty()) {
+        line.chop(1);
+        lines << line;
+    }
+    lines << QStringLiteral("};");
+    return lines;
+}
+
+bool WriteFirmwareInc(const tBoardMem& mem, const QString& path)
+{
+    try {
+        WriteTextFile(path, FirmwareIncLines(mem));
+        return true;
+    } catch (const Exception& e) {
+        LogWrite(QStringLiteral("Can't write ") + path + QStringLiteral(": ") + e.Message());
+        return false;
+    }
+}
+
+QString BootProgressText(int address, int size)
+{
+    return QStringLiteral("Writting at address 0x") + Hex(uint32_t(address), 6) + QStringLiteral(" data size ") +
+           QString::number(size);
+}
+
+int FlashImage(TfmProgress* progress, tDevice* device, const std::vector<unsigned char>& bytes, int count, int address)
+{
+    if (!device)
+        throw Exception(QStringLiteral("Boot failed."));
+    const QPointer<TfmProgress> shown(progress);
+    count = std::clamp(count, 0, int(bytes.size()));
+    int skipped = 0;
+    QByteArray hex;
+    for (int i = 0; i < count; ++i) {
+        hex += Hex(bytes[size_t(i)], 2).toLatin1();
+        ProcessPendingEvents();
+        // The window went away under the update (the program is closing): stop quietly.
+        if (progress && !shown)
+            throw EAbort();
+        if (hex.size() == 2 * BootBlockSize) {
+            skipped += SendBootBlock(shown, *device, address, hex) ? 0 : 1;
+            hex.clear();
+            address += BootBlockSize;
+        }
+    }
+    if (!hex.isEmpty())
+        skipped += SendBootBlock(shown, *device, address, hex) ? 0 : 1;
+    return skipped;
+}

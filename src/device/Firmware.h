@@ -1,0 +1,56 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+class TfmProgress;
+class tDevice;
+
+// A firmware image as loaded from a Motorola S-record file: the data bytes of every data record
+// under the record's own start address. Records are never merged, so each one goes to the device
+// as it stood in the file; a later record with the same start address replaces the earlier one.
+struct tBoardMem {
+    static constexpr uint32_t AddressLimit = 0x40000000;
+
+    uint32_t LowestAddress = AddressLimit;
+    uint32_t HighestAddress = 0;
+    int ByteCount = 0; // a byte loaded twice at one address counts twice
+    std::map<int, std::vector<unsigned char>> Image;
+
+    void Reset() { *this = tBoardMem(); }
+};
+
+// The image of the last load; it lives until the next load or the end of the program.
+extern tBoardMem BOARD_MEM;
+
+// Parses an S-record file into `mem` (reset first). S1/S2/S3 carry data, S7/S8/S9 end the
+// reading, every other line is skipped. Throws Exception with the English text and its line
+// number ("S-record checksum error at line 7\n"); a parse error leaves the lines before it loaded.
+void LoadSRecords(const QString& fileName, tBoardMem& mem);
+// The same into BOARD_MEM; returns 0.
+int LoadSRecordFile(const QString& fileName);
+
+// The image as the C include file "firmware.inc": the lowest address, then every data byte in
+// ascending record order, twelve to a line.
+QStringList FirmwareIncLines(const tBoardMem& mem);
+// Writes FirmwareIncLines to `path` ("firmware.inc" in the current folder by default). A file
+// that cannot be written is only logged: the include file is a by-product of the update.
+bool WriteFirmwareInc(const tBoardMem& mem, const QString& path = QStringLiteral("firmware.inc"));
+
+// The device takes at most this many bytes per BOOT request.
+constexpr int BootBlockSize = 56;
+
+// "Writting at address 0x000100 data size 56": the progress line of one block (-1 shows as
+// FFFFFFFF).
+QString BootProgressText(int address, int size);
+
+// Sends the first `count` bytes of `bytes` to the device in BOOT blocks of 56 bytes, the first at
+// `address` and each further one 56 bytes on, showing each block in `progress`. A refused block
+// asks whether to go on: Yes skips it, No throws "Boot failed.". Returns the number of blocks
+// skipped, so the caller can tell a partly written image from a complete one.
+int FlashImage(TfmProgress* progress, tDevice* device, const std::vector<unsigned char>& bytes, int count,
+               int address);
