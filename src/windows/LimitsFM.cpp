@@ -1,0 +1,77 @@
+#include "windows/LimitsFM.h"
+#include "services/Numbers.h"
+#include "services/StringTable.h"
+#include "services/UiPrompts.h"
+
+#include <QApplication>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfmLimits::TfmLimits(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("fmLimits"));
+    setWindowTitle(QStringLiteral("Ось "));
+    setWindowIcon(QApplication::windowIcon());
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint);
+
+    auto* group = new QGroupBox(QStringLiteral("Пределы вдоль оси"), this);
+    auto* form = new QFormLayout(group);
+    lbeLow = new QLineEdit(group);
+    lbeLow->setObjectName(QStringLiteral("lbeLow"));
+    lbeHigh = new QLineEdit(group);
+    lbeHigh->setObjectName(QStringLiteral("lbeHigh"));
+    auto* lowLabel = new QLabel(QStringLiteral("&Нижний предел :"), group);
+    lowLabel->setBuddy(lbeLow);
+    auto* highLabel = new QLabel(QStringLiteral("&Верхний предел :"), group);
+    highLabel->setBuddy(lbeHigh);
+    form->addRow(lowLabel, lbeLow);
+    form->addRow(highLabel, lbeHigh);
+
+    bbOK = new QPushButton(QStringLiteral("OK"), this);
+    bbOK->setObjectName(QStringLiteral("bbOK"));
+    bbOK->setDefault(true);
+    bbCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    bbCancel->setObjectName(QStringLiteral("bbCancel"));
+    connect(bbOK, &QPushButton::clicked, this, [this] { bbOKClick(); });
+    connect(bbCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(bbOK);
+    buttons->addWidget(bbCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TfmLimits::bbOKClick()
+{
+    // The limits are read as typed in the locale's format; only the caller normalises them.
+    double low = 0;
+    double high = 0;
+    QLineEdit* wrong = nullptr;
+    int message = 0;
+    if (!TryStrToFloat(lbeLow->text(), low)) {
+        wrong = lbeLow;
+        message = 1010;
+    } else if (!TryStrToFloat(lbeHigh->text(), high)) {
+        wrong = lbeHigh;
+        message = 1010;
+    } else if (low >= high) {
+        wrong = lbeLow;
+        message = 1011;
+    }
+    if (wrong) {
+        wrong->setFocus();
+        Prompts().Warning(LoadStr(message));
+        return;
+    }
+    accept();
+}
