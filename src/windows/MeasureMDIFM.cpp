@@ -574,12 +574,7 @@ void TfmMeasureMDI::acFixMaxXExecute(QObject*)
     FFixMaxX = acFixMaxX->Checked();
 }
 
-void TfmMeasureMDI::acToolsTableExecute(QObject*) {}
-void TfmMeasureMDI::acToolsExportExecute(QObject*) {}
 void TfmMeasureMDI::acToolsFreqExecute(QObject*) {}
-void TfmMeasureMDI::acToolsImageExecute(QObject*) {}
 void TfmMeasureMDI::acCorrectorExecute(QObject*) {}
 void TfmMeasureMDI::acParamsExecute(QObject*) {}
 void TfmMeasureMDI::acSetNumberExecute(QObject*) {}
-void TfmMeasureMDI::acToolsPrintExecute(QObject*) {}
-void TfmMeasureMDI::acChangeXLimitsExecute(QObject*) {}

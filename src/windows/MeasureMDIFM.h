@@ -188,8 +188,9 @@ protected:
 
     // Command handlers of the tool bar. acFixMinX/acFixMaxX copy their check marks into
     // FFixMinX/FFixMaxX. The others open the window's dialogs (table, export, picture, print,
-    // X limits, sampling period, parameters, serial number); their bodies belong with those
-    // dialogs and are empty until then.
+    // X limits, sampling period, parameters, serial number). Export, table, picture, print and the
+    // X limits live in MeasureMDIAxes.cpp; export and table show string 5004 when ExportData gives
+    // nothing; a file that cannot be written raises EFOpenError and leaves no partial file.
     virtual void acToolsTableExecute(QObject* Sender);
     virtual void acToolsExportExecute(QObject* Sender);
     virtual void acToolsFreqExecute(QObject* Sender);

@@ -1,0 +1,131 @@
+// The X-axis limits dialog and the tool-bar commands that take the window's data or picture out:
+// export, table, picture and print.
+#include "platform/Exception.h"
+#include "platform/TextFile.h"
+#include "services/FormatFloat.h"
+#include "services/Numbers.h"
+#include "services/Paths.h"
+#include "services/StringTable.h"
+#include "services/UiPrompts.h"
+#include "windows/LimitsFM.h"
+#include "windows/MeasureMDIFM.h"
+#include "windows/TableFM.h"
+
+#include <QBuffer>
+#include <algorithm>
+#include <memory>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace {
+
+// The window's data, or nothing after telling the user there is none.
+bool TakeExportData(TfmMeasureMDI& window, QStringList& lines)
+{
+    window.ExportData(lines);
+    if (!lines.isEmpty())
+        return true;
+    Prompts().Information(LoadStr(5004));
+    return false;
+}
+
+// Writes a file whole or not at all; a failure is reported as the file that could not be opened.
+template <class Write>
+void WriteFile(const QString& path, Write write)
+{
+    try {
+        write(path);
+    } catch (const EFOpenError&) {
+        throw;
+    } catch (const Exception& e) {
+        throw EFOpenError(e.Message());
+    }
+}
+
+} // namespace
+
+void TfmMeasureMDI::acChangeXLimitsExecute(QObject*)
+{
+    TfmLimits fm(this);
+    fm.setWindowTitle(fm.windowTitle() + QStringLiteral(" X"));
+    fm.lbeLow->setText(FormatFloat(FFormatX, FMinX));
+    fm.lbeHigh->setText(FormatFloat(FFormatX, FMaxX));
+    if (Prompts().ExecDialog(fm) != QDialog::Accepted)
+        return;
+    const double low = StrToFloat(NormalizeDecimalSeparator(fm.lbeLow->text()));
+    const double high = StrToFloat(NormalizeDecimalSeparator(fm.lbeHigh->text()));
+    SetXRange(low, high);
+}
+
+void TfmMeasureMDI::acToolsExportExecute(QObject*)
+{
+    QStringList lines;
+    if (!TakeExportData(*this, lines))
+        return;
+    tFileDialogOptions options;
+    options.Title = QStringLiteral("Экспорт данных");
+    options.Filter = QStringLiteral("Текстовые файлы (*.txt)|*.txt|Все файлы (*.*)|*.*");
+    options.DefaultExt = QStringLiteral("txt");
+    options.InitialDir = ProgramFolder();
+    options.OverwritePrompt = true;
+    options.PathMustExist = true;
+    const std::optional<QString> path = Prompts().SaveFile(options);
+    if (!path)
+        return;
+    WriteFile(*path, [&lines](const QString& p) { WriteTextFile(p, lines); });
+}
+
+void TfmMeasureMDI::acToolsTableExecute(QObject*)
+{
+    QStringList lines;
+    if (!TakeExportData(*this, lines))
+        return;
+    std::unique_ptr<TfmTable> fm = TfmTable::Create(lines, this);
+    fm->setWindowTitle(fm->windowTitle() + QLatin1Char(' ') + windowTitle());
+    // "Очистка" (or the frame's close box) starts the marker range afresh for the next export.
+    if (Prompts().ExecDialog(*fm) == QDialog::Rejected)
+        FMarkedPoints.clear();
+}
+
+void TfmMeasureMDI::acToolsImageExecute(QObject*)
+{
+    tFileDialogOptions options;
+    options.Title = QStringLiteral("Экспорт данных");
+    options.Filter = QStringLiteral("Графические файлы (*.bmp)|*.bmp|Все файлы (*.*)|*.*");
+    options.DefaultExt = QStringLiteral("bmp");
+    options.OverwritePrompt = true;
+    options.PathMustExist = true;
+    const std::optional<QString> path = Prompts().SaveFile(options);
+    if (!path)
+        return;
+    // The client area as it is drawn now, pending changes included.
+    repaint();
+    const QImage image = grab(rect()).toImage();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "BMP"))
+        throw EFOpenError(QStringLiteral("Не удалось создать изображение окна."));
+    WriteFile(*path, [&bytes](const QString& p) { WriteTextFileRaw(p, bytes); });
+}
+
+void TfmMeasureMDI::acToolsPrintExecute(QObject*)
+{
+    QPrinter printer;
+    QPrintDialog pd(&printer, this);
+    if (Prompts().ExecDialog(pd) != QDialog::Accepted)
+        return;
+    // The window scaled to fit the page, keeping its proportions.
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw Exception(QStringLiteral("Не удалось начать печать."));
+    const QRect page = painter.viewport();
+    const double scale = std::min(double(page.width()) / std::max(1, width()), double(page.height()) / std::max(1, height()));
+    painter.scale(scale, scale);
+    render(&painter);
+    painter.end();
+}
