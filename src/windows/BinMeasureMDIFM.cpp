@@ -1,0 +1,20 @@
+#include "windows/BinMeasureMDIFM.h"
+#include "services/AppBus.h"
+#include "services/LogFile.h"
+
+TfmBinMeasureMDI::TfmBinMeasureMDI(IMainServices* mainServices, QWidget* parent) : TfmMeasureMDI(mainServices, parent)
+{
+    FFormatY = QStringLiteral("0");
+}
+
+void TfmBinMeasureMDI::ParseData(std::vector<unsigned char>& Data)
+{
+    tDecodedBlock block = tBitStreamDecoder::Decode(Data, DecoderOptions());
+    for (const QString& line : block.LogLines)
+        LogWrite(line);
+    for (int i = 0; i < block.Disconnects; ++i)
+        AppBus::Post(WM_SENSOR_DISCONNECTED, Tag(), 0);
+    // The chart queues its redraws, so the four channels cost one repaint.
+    for (int channel = tBitStreamDecoder::ChannelCount - 1; channel >= 0; --channel)
+        AddValues(block.Values[channel], channel, 0);
+}
