@@ -1,0 +1,184 @@
+#include "windows/DatMeasureMDIFM.h"
+#include "platform/Action.h"
+#include "platform/ActionList.h"
+#include "platform/Exception.h"
+#include "platform/IniFile.h"
+#include "services/AppBus.h"
+#include "services/FormatFloat.h"
+#include "services/LogFile.h"
+#include "services/Numbers.h"
+#include "services/UiPrompts.h"
+#include "windows/LimitsFM.h"
+#include "windows/MySensor.h"
+#include "windows/StreamDecoders.h"
+#include "windows/WindowSettings.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Truncation toward zero that stays inside int for any double.
+int Trunc(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    const double t = std::trunc(value);
+    if (t >= std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    if (t <= std::numeric_limits<int>::min())
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(t);
+}
+
+} // namespace
+
+TfmDatMeasureMDI::TfmDatMeasureMDI(IMainServices* mainServices, QWidget* parent) : TfmMeasureMDI(mainServices, parent)
+{
+    alYAxis = new tActionList(this, QStringLiteral("alYAxis"));
+    auto add = [this](const char* name, const QString& caption, const QString& hint, const QStringList& keys,
+                      void (TfmDatMeasureMDI::*handler)(QObject*)) {
+        tAction* a = alYAxis->Add(QLatin1String(name), caption, hint, keys);
+        a->OnExecute = [this, handler](QObject* sender) { (this->*handler)(sender); };
+        return a;
+    };
+    acFixMinY = add("acFixMinY", QStringLiteral("Автоминимум по Y"),
+                    QStringLiteral("Фиксирует на экране минимум  графика вдоль оси Y"), {},
+                    &TfmDatMeasureMDI::acFixMinYExecute);
+    acFixMinY->SetAutoCheck(true);
+    acChangeYLimits = add("acChangeYLimits", QStringLiteral("Ось Y"), QStringLiteral("Устанавливает пределы вдоль оси Y"),
+                          {QStringLiteral("Alt+Y")}, &TfmDatMeasureMDI::acChangeYLimitsExecute);
+    acFixMaxY = add("acFixMaxY", QStringLiteral("Автомаксимум по Y"),
+                    QStringLiteral("Фиксирует на экране максимум графика вдоль оси Y"), {},
+                    &TfmDatMeasureMDI::acFixMaxYExecute);
+    acFixMaxY->SetAutoCheck(true);
+
+    tbYAxis = new QToolBar(cbMDI);
+    tbYAxis->setObjectName(QStringLiteral("tbYAxis"));
+    for (tAction* a : {acFixMinY, acChangeYLimits, acFixMaxY})
+        tbYAxis->addAction(a);
+    AddBand(tbYAxis);
+    edAVG = new QLineEdit(QStringLiteral("1"), cbMDI);
+    edAVG->setObjectName(QStringLiteral("edAVG"));
+    edAVG->setFixedWidth(40);
+    AddBand(edAVG);
+    chAVG = new QCheckBox(QStringLiteral("Усреднение"), cbMDI);
+    chAVG->setObjectName(QStringLiteral("chAVG"));
+    chAVG->setChecked(true);
+    AddBand(chAVG);
+    chAVG->hide();
+
+    stbData = new QStatusBar(this);
+    stbData->setObjectName(QStringLiteral("stbData"));
+    stbData->setSizeGripEnabled(false);
+    FormLayout()->addWidget(stbData);
+}
+
+void TfmDatMeasureMDI::ParseData(std::vector<unsigned char>& Data)
+{
+    tDecodedBlock block = tDecimalStreamDecoder::Decode(Data, FChannel);
+    for (const QString& line : block.LogLines)
+        LogWrite(line);
+    for (int i = 0; i < block.Disconnects; ++i)
+        AppBus::Post(WM_SENSOR_DISCONNECTED, Tag(), 0);
+    // The chart queues its redraws, so the sixteen channels cost one repaint.
+    for (int channel = 0; channel < tDecimalStreamDecoder::ChannelCount; ++channel)
+        AddValues(block.Values[channel], channel, 0);
+    stbData->repaint();
+}
+
+void TfmDatMeasureMDI::SetYRange(double Min, double Max)
+{
+    FMinY = Min;
+    FMaxY = Max;
+}
+
+void TfmDatMeasureMDI::Init()
+{
+    LogWrite(QStringLiteral("TfmDatMeasureMDI::Init Start"));
+    TfmMeasureMDI::Init();
+    tWindowSettings settings = OpenSettings();
+    if (settings.Load()) {
+        FMinY = settings.GetInt(QStringLiteral("MinY"), Trunc(FMinY));
+        FMaxY = FMinY + settings.GetInt(QStringLiteral("DeltaY"), Trunc(FMaxY - FMinY));
+        chAVG->setChecked(settings.GetInt(QStringLiteral("IsAverage"), 1) != 0);
+        edAVG->setText(QString::number(settings.GetInt(QStringLiteral("Average"), 1)));
+    }
+    SetYRange(FMinY, FMaxY);
+    LogWrite(QStringLiteral("TfmDatMeasureMDI::Init Stop"));
+}
+
+void TfmDatMeasureMDI::WriteSettings(tWindowSettings& Settings)
+{
+    TfmMeasureMDI::WriteSettings(Settings);
+    Settings.SetInt(QStringLiteral("MinY"), Trunc(FMinY));
+    Settings.SetInt(QStringLiteral("DeltaY"), Trunc(FMaxY - FMinY));
+    Settings.SetInt(QStringLiteral("IsAverage"), chAVG->isChecked() ? 1 : 0);
+    Settings.SetString(QStringLiteral("Average"), edAVG->text());
+}
+
+void TfmDatMeasureMDI::OnStart()
+{
+    TfmMeasureMDI::OnStart();
+    edAVG->setEnabled(false);
+    chAVG->setEnabled(false);
+    FAvgSum = 0;
+    bool ok = false;
+    const int count = Trim(edAVG->text()).toInt(&ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' не является правильным целым числом").arg(edAVG->text()));
+    FAvgCount = count;
+    FChannel = 0;
+}
+
+void TfmDatMeasureMDI::OnStop()
+{
+    edAVG->setEnabled(true);
+    chAVG->setEnabled(true);
+    TfmMeasureMDI::OnStop();
+}
+
+void TfmDatMeasureMDI::InitExperiment(const tMySensor& Sensor)
+{
+    LogWrite(QStringLiteral("TfmDatMeasureMDI::InitExperiment Start"));
+    edAVG->setText(QString::number(Sensor.ParamInt(QStringLiteral("Average"), 1)));
+    TfmMeasureMDI::InitExperiment(Sensor);
+    SetYRange(Sensor.Min, Sensor.Max);
+    LogWrite(QStringLiteral("TfmDatMeasureMDI::InitExperiment Stop"));
+}
+
+void TfmDatMeasureMDI::SaveExperiment(tIniFile& Ini, const QString& Section)
+{
+    TfmMeasureMDI::SaveExperiment(Ini, Section);
+    Ini.WriteString(Section, QStringLiteral("FormatY"), FFormatY);
+    Ini.WriteString(Section, QStringLiteral("Min"), FormatFloat(FFormatY, FMinY));
+    Ini.WriteString(Section, QStringLiteral("Max"), FormatFloat(FFormatY, FMaxY));
+    Ini.WriteString(Section + QStringLiteral("_Params"), QStringLiteral("Average"), edAVG->text());
+}
+
+void TfmDatMeasureMDI::acFixMinYExecute(QObject*)
+{
+    FFixMinY = acFixMinY->Checked();
+}
+
+void TfmDatMeasureMDI::acFixMaxYExecute(QObject*)
+{
+    FFixMaxY = acFixMaxY->Checked();
+}
+
+void TfmDatMeasureMDI::acChangeYLimitsExecute(QObject*)
+{
+    TfmLimits fm(this);
+    fm.setWindowTitle(fm.windowTitle() + QStringLiteral(" Y"));
+    fm.lbeLow->setText(FormatFloat(FFormatY, FMinY));
+    fm.lbeHigh->setText(FormatFloat(FFormatY, FMaxY));
+    if (Prompts().ExecDialog(fm) != QDialog::Accepted)
+        return;
+    SetYRange(StrToFloat(NormalizeDecimalSeparator(fm.lbeLow->text())),
+              StrToFloat(NormalizeDecimalSeparator(fm.lbeHigh->text())));
+}

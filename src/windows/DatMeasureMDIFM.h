@@ -1,0 +1,49 @@
+#pragma once
+#include "windows/MeasureMDIFM.h"
+
+class QLineEdit;
+class QStatusBar;
+
+// The base of the sensor windows whose sensors send decimal numbers (the decimal stream): each
+// block is decoded into sixteen channels handed to AddValues in channel order (empty ones too);
+// the channel survives from block to block and restarts at 0 with every run. Adds the Y range with
+// its limits dialog and switches, the averaging count edAVG (read as an integer when a run starts:
+// a non-integer raises EConvertError out of OnStart), and the status bar stbData for the last
+// reading. Per-window settings keys: MinY, DeltaY, IsAverage, Average.
+class TfmDatMeasureMDI : public TfmMeasureMDI {
+    Q_OBJECT
+public:
+    explicit TfmDatMeasureMDI(IMainServices* mainServices, QWidget* parent = nullptr);
+
+    void ParseData(std::vector<unsigned char>& Data) override;
+    void Init() override;
+    void OnStart() override;
+    void OnStop() override;
+    void InitExperiment(const tMySensor& Sensor) override;
+    void SaveExperiment(tIniFile& Ini, const QString& Section) override;
+    // Stores the Y range; windows with a chart also set its Y axis.
+    virtual void SetYRange(double Min, double Max);
+
+    QLineEdit* edAVG = nullptr;
+    QCheckBox* chAVG = nullptr;
+    QToolBar* tbYAxis = nullptr;
+    QStatusBar* stbData = nullptr;
+    tActionList* alYAxis = nullptr;
+    tAction* acFixMinY = nullptr;
+    tAction* acChangeYLimits = nullptr;
+    tAction* acFixMaxY = nullptr;
+
+protected:
+    void WriteSettings(tWindowSettings& Settings) override;
+    virtual void acFixMinYExecute(QObject* Sender);
+    virtual void acChangeYLimitsExecute(QObject* Sender);
+    virtual void acFixMaxYExecute(QObject* Sender);
+
+    bool FFixMinY = false;
+    bool FFixMaxY = false;
+    double FMaxY = 100.0;
+    double FMinY = 0.0;
+    double FAvgSum = 0.0;
+    int FAvgCount = 0;
+    int FChannel = 0; // the channel the decoder fills, carried from block to block
+};

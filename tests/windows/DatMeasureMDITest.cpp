@@ -1,0 +1,77 @@
+#include "WindowProbe.h"
+#include "platform/Exception.h"
+#include "support/UiHelpers.h"
+#include "windows/DatMeasureMDIFM.h"
+#include "windows/LimitsFM.h"
+#include <QCheckBox>
+#include <QLineEdit>
+
+namespace {
+
+// Records every AddValues call of a decimal-stream window.
+class tDatSpy : public TfmDatMeasureMDI {
+public:
+    using TfmDatMeasureMDI::TfmDatMeasureMDI;
+    using TfmDatMeasureMDI::FChannel;
+    using TfmDatMeasureMDI::FMaxY;
+    using TfmDatMeasureMDI::FMinY;
+    std::vector<std::pair<int, std::vector<double>>> Calls;
+    void AddValues(std::vector<double>& Values, int Channel, int) override { Calls.push_back({Channel, Values}); }
+};
+
+class DatMeasureMDITest : public tWindowTest {
+protected:
+    tDatSpy* W = Make<tDatSpy>();
+};
+
+TEST_F(DatMeasureMDITest, EveryBlockGivesSixteenCallsAndCarriesTheChannel)
+{
+    EXPECT_TRUE(W->chAVG->isHidden());
+    std::vector<unsigned char> first{0xD5, 0x12, 0x3C, 0x12};
+    W->ParseData(first);
+    ASSERT_EQ(W->Calls.size(), 16u);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(W->Calls[i].first, i);
+    EXPECT_EQ(W->Calls[5].second, std::vector<double>({123.0}));
+
+    W->Calls.clear();
+    std::vector<unsigned char> second{0x3C, 0xF6, 0xF2};
+    W->SetTag(3);
+    W->ParseData(second);
+    FlushPostedEvents();
+    ASSERT_EQ(W->Calls.size(), 16u);
+    EXPECT_EQ(W->Calls[5].second, std::vector<double>({3.0})); // the cut number is lost
+    ASSERT_EQ(Bus.Ids(), QList<int>({WM_SENSOR_DISCONNECTED}));
+    EXPECT_EQ(Bus.Messages()[0].WParam, 3);
+    EXPECT_TRUE(LogText().contains(QStringLiteral("Data parser error: Unknown data symbol (0xF2).")));
+}
+
+TEST_F(DatMeasureMDITest, StartResetsTheChannelAndRefusesANonIntegerCount)
+{
+    W->FChannel = 7;
+    W->edAVG->setText(QStringLiteral("4"));
+    W->OnStart();
+    EXPECT_EQ(W->FChannel, 0);
+    EXPECT_FALSE(W->edAVG->isEnabled());
+    W->OnStop();
+    EXPECT_TRUE(W->edAVG->isEnabled());
+    W->edAVG->setText(QStringLiteral("2.5"));
+    EXPECT_THROW(W->OnStart(), EConvertError);
+}
+
+TEST_F(DatMeasureMDITest, YLimitsDialogSetsTheRangeOnOk)
+{
+    Prompts.AnswerDialog([](QDialog& d) {
+        auto& fm = dynamic_cast<TfmLimits&>(d);
+        EXPECT_EQ(fm.windowTitle(), QStringLiteral("Ось  Y"));
+        EXPECT_EQ(fm.lbeHigh->text(), QStringLiteral("100"));
+        fm.lbeLow->setText(QStringLiteral("-10"));
+        fm.lbeHigh->setText(QStringLiteral("40"));
+        return int(QDialog::Accepted);
+    });
+    ASSERT_TRUE(ExecuteAction(W, QStringLiteral("acChangeYLimits")));
+    EXPECT_EQ(W->FMinY, -10.0);
+    EXPECT_EQ(W->FMaxY, 40.0);
+}
+
+} // namespace
