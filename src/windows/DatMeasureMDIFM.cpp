@@ -173,12 +173,8 @@ void TfmDatMeasureMDI::acFixMaxYExecute(QObject*)
 
 void TfmDatMeasureMDI::acChangeYLimitsExecute(QObject*)
 {
-    TfmLimits fm(this);
-    fm.setWindowTitle(fm.windowTitle() + QStringLiteral(" Y"));
-    fm.lbeLow->setText(FormatFloat(FFormatY, FMinY));
-    fm.lbeHigh->setText(FormatFloat(FFormatY, FMaxY));
-    if (Prompts().ExecDialog(fm) != QDialog::Accepted)
-        return;
-    SetYRange(StrToFloat(NormalizeDecimalSeparator(fm.lbeLow->text())),
-              StrToFloat(NormalizeDecimalSeparator(fm.lbeHigh->text())));
+    double low = FMinY;
+    double high = FMaxY;
+    if (TfmLimits::Ask(this, QStringLiteral("Y"), FFormatY, low, high))
+        SetYRange(low, high);
 }

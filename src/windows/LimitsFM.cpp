@@ -1,4 +1,5 @@
 #include "windows/LimitsFM.h"
+#include "services/FormatFloat.h"
 #include "services/Numbers.h"
 #include "services/StringTable.h"
 #include "services/UiPrompts.h"
@@ -74,4 +75,17 @@ void TfmLimits::bbOKClick()
         return;
     }
     accept();
+}
+
+bool TfmLimits::Ask(QWidget* owner, const QString& axis, const QString& format, double& low, double& high)
+{
+    TfmLimits fm(owner);
+    fm.setWindowTitle(fm.windowTitle() + QLatin1Char(' ') + axis);
+    fm.lbeLow->setText(FormatFloat(format, low));
+    fm.lbeHigh->setText(FormatFloat(format, high));
+    if (Prompts().ExecDialog(fm) != QDialog::Accepted)
+        return false;
+    low = StrToFloat(NormalizeDecimalSeparator(fm.lbeLow->text()));
+    high = StrToFloat(NormalizeDecimalSeparator(fm.lbeHigh->text()));
+    return true;
 }

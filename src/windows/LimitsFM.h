@@ -26,4 +26,8 @@ public:
     // The OK button's check: accepts the dialog when both limits are valid, else warns and
     // leaves it open.
     void bbOKClick();
+
+    // The whole dialog for one axis: caption "Ось " + axis, both limits shown with `format`; on
+    // OK the typed limits (separator normalised) replace low and high and true comes back.
+    static bool Ask(QWidget* owner, const QString& axis, const QString& format, double& low, double& high);
 };

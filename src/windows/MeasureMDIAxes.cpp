@@ -50,15 +50,10 @@ void WriteFile(const QString& path, Write write)
 
 void TfmMeasureMDI::acChangeXLimitsExecute(QObject*)
 {
-    TfmLimits fm(this);
-    fm.setWindowTitle(fm.windowTitle() + QStringLiteral(" X"));
-    fm.lbeLow->setText(FormatFloat(FFormatX, FMinX));
-    fm.lbeHigh->setText(FormatFloat(FFormatX, FMaxX));
-    if (Prompts().ExecDialog(fm) != QDialog::Accepted)
-        return;
-    const double low = StrToFloat(NormalizeDecimalSeparator(fm.lbeLow->text()));
-    const double high = StrToFloat(NormalizeDecimalSeparator(fm.lbeHigh->text()));
-    SetXRange(low, high);
+    double low = FMinX;
+    double high = FMaxX;
+    if (TfmLimits::Ask(this, QStringLiteral("X"), FFormatX, low, high))
+        SetXRange(low, high);
 }
 
 void TfmMeasureMDI::acToolsExportExecute(QObject*)
