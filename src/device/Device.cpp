@@ -2,6 +2,7 @@
 
 #include "device/ByteText.h"
 #include "device/DeviceSettings.h"
+#include "device/MeasureThread.h"
 #include "platform/Exception.h"
 #include "platform/SerialPort.h"
 #include "services/Format.h"
@@ -102,6 +103,14 @@ void tDevice::SetUpPort(const QString& name, bool honourIgnoreCD)
 void tDevice::Cleanup() noexcept
 {
     try {
+        // A thread still reading the port must end before the port goes; one that will not end
+        // keeps the port (never closed under it) and is given up.
+        if (FThread && !EndThread()) {
+            (void)FThread.release();
+            (void)FPort.release();
+            LogWrite(QStringLiteral("tDevice::Cleanup: the measurement thread did not end; its port is left open"));
+            return;
+        }
         if (FPort && FPort->IsOpen()) {
             FPort->SetRts(false);
             FPort->SetBreak(true);

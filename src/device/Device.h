@@ -10,6 +10,7 @@
 #include <memory>
 
 class tSettings;
+class tMeasureThread;
 
 // How a device is reached.
 constexpr unsigned char ACCESS_FTDI = 0; // the FTDI library; id = the USB location id in decimal
@@ -64,6 +65,17 @@ public:
     // on success reply holds exactly those bytes, on failure it is unchanged.
     bool Request(const QByteArray& text, int replyLength, int timeoutMs, QByteArray& reply);
 
+    // A measurement run. Start creates the measurement thread with the mask's low byte (bit i =
+    // sensor port i); a device that is measuring must be stopped first (false). Stop ends the
+    // thread (waking a read under way; bounded: false with a log line when it will not end, and
+    // the thread is kept), then sends the stop request and resets the line; true when the stop
+    // request was written.
+    bool Start(int channelMask);
+    bool Stop();
+    // One frame without a thread (the single-frame request "O"); empty packet and false when
+    // none came. Serial-like ports only: a HID device gives false.
+    bool MeasureOnce(unsigned char channelMask, tPacket& packet);
+    // True while the device owns a measurement thread, also after it ended by itself.
     bool IsMeasuring() const { return FThread != nullptr; }
     int GetPacketCount();
     void GetPacket(tPacket& packet);
@@ -98,13 +110,16 @@ private:
     // A direct sensor's one status byte after the request; -1 when none came.
     int SendForStatus(const QByteArray& text, int timeoutMs);
     bool GetListHub(const tDeviceInfo& info, std::map<unsigned char, tInfo>& list);
+    // Ends the measurement thread within a bound; false (thread kept, logged) when it would not.
+    bool EndThread();
+    bool MeasureOncePort(tCommPort& port, unsigned char channelMask, tPacket& packet);
 
     unsigned char FAccessType;
     std::unique_ptr<tCommPort> FPort;
     QString FId;
     bool FHub = true;
     int FSpeed = 0;
-    std::unique_ptr<tPacketQueue> FThread;
+    std::unique_ptr<tMeasureThread> FThread;
     unsigned char FPortCount = 0;
     QByteArray FName;
     const tSettings* FSettings;

@@ -1,0 +1,388 @@
+#include "device/MeasureThread.h"
+
+#include "device/ByteText.h"
+#include "device/Device.h"
+#include "device/StreamFrame.h"
+#include "services/AppBus.h"
+#include "services/AppParams.h"
+#include "services/LogFile.h"
+#include "services/Numbers.h"
+
+#include <chrono>
+#include <climits>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = tCommPort::Clock;
+
+constexpr int START_ANSWER_SIZE = 39;
+constexpr int START_READ_TIMEOUT_MS = 1000;
+constexpr int PACKET_READ_TIMEOUT_MS = 1000;
+constexpr int WRITE_TIMEOUT_MS = 500;
+// Raw reads failing this many times in a row are reported, and every further one again.
+constexpr int REPORTED_FAILURES = 300;
+
+bool LogEnabled()
+{
+    return Log && Log->IsOpen();
+}
+
+QByteArray Bytes(const std::uint8_t* data, std::size_t count)
+{
+    return QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(count));
+}
+
+long long MsSince(Clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// Like the GUI thread, the acquisition runs on the first processor and above normal priority;
+// where the system refuses either, it runs as it is.
+void PinAndRaise()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (pthread_getaffinity_np(pthread_self(), sizeof allowed, &allowed) == 0) {
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (!CPU_ISSET(cpu, &allowed))
+                continue;
+            cpu_set_t first;
+            CPU_ZERO(&first);
+            CPU_SET(cpu, &first);
+            pthread_setaffinity_np(pthread_self(), sizeof first, &first);
+            break;
+        }
+    }
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -10);
+}
+
+} // namespace
+
+QByteArray StartText(unsigned char channelMask)
+{
+    return "START " + QByteArray::number(channelMask) + "\r\n";
+}
+
+tMeasureThread::tMeasureThread(const tMeasureSetup& setup)
+    : FSetup(setup), FByBytes(FindCmdLineSwitch(QStringLiteral("START_BY_BYTES"))),
+      FLogMeasure(FindCmdLineSwitch(QStringLiteral("LOG_MEASURE")))
+{
+}
+
+tMeasureThread::~tMeasureThread()
+{
+    RequestStop();
+    if (FThread.joinable())
+        FThread.join();
+    ClearQueue();
+}
+
+void tMeasureThread::Start()
+{
+    if (FThread.joinable())
+        return;
+    {
+        std::lock_guard lock(FStateLock);
+        FRunning = true;
+    }
+    FThread = std::thread([this] { Execute(); });
+}
+
+void tMeasureThread::RequestStop() noexcept
+{
+    FTerminated = true;
+    {
+        std::lock_guard lock(FStateLock);
+    }
+    FStateChanged.notify_all();
+    if (FSetup.Port)
+        FSetup.Port->Interrupt();
+}
+
+bool tMeasureThread::WaitFor(int timeoutMs)
+{
+    {
+        std::unique_lock lock(FStateLock);
+        if (!FStateChanged.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 0)), [this] { return !FRunning; }))
+            return false;
+    }
+    if (FThread.joinable())
+        FThread.join();
+    return true;
+}
+
+bool tMeasureThread::Finished()
+{
+    std::lock_guard lock(FStateLock);
+    return !FRunning;
+}
+
+int tMeasureThread::GetPacketCount()
+{
+    std::lock_guard lock(FLock);
+    return static_cast<int>(FPackets.size());
+}
+
+void tMeasureThread::GetPacket(tPacket& packet)
+{
+    std::lock_guard lock(FLock);
+    packet = tPacket();
+    if (FPackets.empty())
+        return;
+    packet = std::move(FPackets.front());
+    FPackets.pop_front();
+}
+
+void tMeasureThread::ClearQueue()
+{
+    std::lock_guard lock(FLock);
+    FPackets.clear();
+}
+
+void tMeasureThread::Deliver(tPacket&& packet)
+{
+    {
+        std::lock_guard lock(FLock);
+        FPackets.push_back(std::move(packet));
+    }
+    Post(WM_MEASURE_PACKET, FSetup.DeviceId);
+}
+
+void tMeasureThread::Post(int msg, int wParam)
+{
+    AppBus::Post(msg, wParam, 0);
+}
+
+void tMeasureThread::PauseUntil(Clock::time_point deadline)
+{
+    std::unique_lock lock(FStateLock);
+    FStateChanged.wait_until(lock, deadline, [this] { return FTerminated.load(); });
+}
+
+void tMeasureThread::Execute()
+{
+    // Frames of an earlier run never reach this one.
+    ClearQueue();
+    try {
+        switch (FSetup.AccessType) {
+        case ACCESS_FTDI:
+            RunFtdi();
+            break;
+        case ACCESS_COM:
+            RunCom();
+            break;
+        case ACCESS_HID:
+            RunHid();
+            break;
+        default:
+            LogWrite(QStringLiteral("tMeasureThread::Execute: Unknown device type"));
+            break;
+        }
+    } catch (const std::exception& e) {
+        LogWrite(QStringLiteral("tMeasureThread::Execute: ") + QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        LogWrite(QStringLiteral("tMeasureThread::Execute: unexpected failure"));
+    }
+    {
+        std::lock_guard lock(FStateLock);
+        FRunning = false;
+    }
+    FStateChanged.notify_all();
+}
+
+void tMeasureThread::RunCom()
+{
+    if (!FSetup.Port) {
+        LogWrite(QStringLiteral("tMeasureThread::RunCom: the device has no open port"));
+        return;
+    }
+    RunPortLoop(*FSetup.Port);
+}
+
+void tMeasureThread::RunFtdi()
+{
+    // The FTDI transport brings its own loop over the D2XX calls; this build has none.
+    LogWrite(QStringLiteral("tMeasureThread::RunFtdi: FTDI access is not available in this build."));
+}
+
+void tMeasureThread::RunHid()
+{
+    // The HID transport brings its own report loop; this build has none.
+    LogWrite(QStringLiteral("tMeasureThread::RunHid: HID access is not available in this build."));
+}
+
+void SendStreamPreamble(tCommPort& port)
+{
+    const std::uint8_t empty = 0x00;
+    if (port.Write(&empty, 1, WRITE_TIMEOUT_MS).Count == 1) {
+        std::uint8_t scratch = 0;
+        port.ReadExact(&scratch, 1, DeadlineAfter(START_READ_TIMEOUT_MS));
+    }
+}
+
+bool WriteByteByByte(tCommPort& port, const QByteArray& text)
+{
+    for (const char c : text) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        if (port.Write(&byte, 1, WRITE_TIMEOUT_MS).Count != 1)
+            return false;
+    }
+    return true;
+}
+
+bool tMeasureThread::WriteStart(tCommPort& port, const QByteArray& text)
+{
+    if (FByBytes)
+        return WriteByteByByte(port, text);
+    const auto count = static_cast<std::size_t>(text.size());
+    return port.Write(reinterpret_cast<const std::uint8_t*>(text.constData()), count, WRITE_TIMEOUT_MS).Count == count;
+}
+
+void tMeasureThread::RunPortLoop(tCommPort& port)
+{
+    const bool raw = FSetup.Speed != 0;
+    const QByteArray text = raw ? QByteArray("S\0", 2) : StartText(FSetup.ChannelMask);
+    PinAndRaise();
+    // Time-outs travel with every read here (start answer and packet frames 1000 ms, raw frames
+    // d), so no port state needs setting now or putting back after the loop.
+    if (!raw)
+        SendStreamPreamble(port);
+    port.Purge(true, true);
+    if (!WriteStart(port, text)) {
+        if (FTerminated)
+            return;
+        LogWrite(QStringLiteral("SEND: start request not written: ") + port.LastError());
+        Post(WM_MEASURE_SEND_ERROR, 0);
+        return;
+    }
+
+    QByteArray answer(raw ? 1 : START_ANSWER_SIZE, '\0');
+    const tIoResult first = port.ReadExact(reinterpret_cast<std::uint8_t*>(answer.data()),
+                                           static_cast<std::size_t>(answer.size()), DeadlineAfter(START_READ_TIMEOUT_MS));
+    if (FTerminated)
+        return;
+    if (!first.Ok() || (raw && answer.at(0) != '\0')) {
+        Post(WM_MEASURE_RECV_ERROR, 1);
+        LogWrite(QStringLiteral("First read timeout :") + ByteChars(answer.left(static_cast<qsizetype>(first.Count))));
+        return;
+    }
+
+    long long size = 0;
+    int readTimeoutMs = PACKET_READ_TIMEOUT_MS;
+    bool acceptable = false;
+    if (!raw) {
+        LogWrite(QStringLiteral("RECV START: ") + ByteChars(Trim(answer)));
+        size = ParsePacketSize(answer);
+        acceptable = PacketSizeAcceptable(static_cast<int>(size));
+    } else {
+        auto start = Clock::now();
+        int current = 0;
+        port.GetBaudRate(current);
+        LogWrite(QStringLiteral("GetCommState: %1").arg(MsSince(start)));
+        start = Clock::now();
+        if (!port.SetLine(FSetup.Speed))
+            LogWrite(QStringLiteral("PORT: ") + port.LastError());
+        LogWrite(QStringLiteral("SetCommState: %1").arg(MsSince(start)));
+        readTimeoutMs = RawReadTimeoutMs(FSetup.Speed);
+        size = RawFrameSize(FSetup.Speed, readTimeoutMs);
+        acceptable = size <= MAX_FRAME_SIZE && RawSizeAcceptable(static_cast<int>(size));
+        port.Purge(true, false);
+    }
+    if (!acceptable) {
+        Post(WM_MEASURE_RECV_ERROR, 1);
+        LogWrite(QStringLiteral("Invalid first response :") + ByteChars(answer));
+        if (size != 0)
+            LogWrite(QStringLiteral("Frame size %1 refused").arg(size));
+        return;
+    }
+    if (raw)
+        RawLoop(port, static_cast<int>(size), readTimeoutMs);
+    else
+        PacketLoop(port, static_cast<int>(size));
+}
+
+void tMeasureThread::PacketLoop(tCommPort& port, int size)
+{
+    while (!FTerminated) {
+        tPacket packet;
+        packet.Data.assign(static_cast<std::size_t>(size), 0);
+        const auto deadline = DeadlineAfter(PACKET_READ_TIMEOUT_MS);
+        const tIoResult r = port.ReadExact(packet.Data.data(), packet.Data.size(), deadline);
+        if (r.Ok()) {
+            if (LogEnabled()) {
+                LogWrite(QStringLiteral("RECV PACKET :size=%1\r\n").arg(size) +
+                         QString::fromLatin1(HexPairs(packet.Data.data(), packet.Data.size(), "", ' ')));
+                LogWrite(QStringLiteral("\r\n"));
+            }
+            Deliver(std::move(packet));
+            continue;
+        }
+        if (r.Status == tIoStatus::Interrupted && FTerminated) {
+            // A stop is no read fault: the part-read frame goes unreported.
+            LogWrite(QStringLiteral("Terminating..."));
+            break;
+        }
+        LogWrite(QStringLiteral("RECV PACKET: ReadTimeout"));
+        LogWrite(QStringLiteral("Invalid data recv :") + ByteChars(Bytes(packet.Data.data(), r.Count)));
+        Post(WM_MEASURE_RECV_ERROR, 2);
+        if (r.Status != tIoStatus::Timeout) {
+            LogWrite(QStringLiteral("PORT: ") + port.LastError());
+            if (FSetup.WaitOutFailedReads)
+                PauseUntil(deadline);
+        }
+    }
+}
+
+void tMeasureThread::RawLoop(tCommPort& port, int size, int readTimeoutMs)
+{
+    tRawFramer framer(size);
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(size));
+    int failures = 0;
+    while (!FTerminated) {
+        const std::vector<std::uint8_t> carried = framer.Carry();
+        const auto deadline = DeadlineAfter(readTimeoutMs);
+        const tIoResult r = port.ReadUpTo(buffer.data(), framer.Room(), readTimeoutMs);
+        // A stop cuts the read short; what had arrived is still a frame of the run.
+        const bool stopping = r.Status == tIoStatus::Interrupted && FTerminated;
+        const bool ok = r.Ok() || stopping;
+        if (ok && FLogMeasure) {
+            const QByteArray data = Bytes(carried.data(), carried.size()) + Bytes(buffer.data(), r.Count);
+            LogWrite(QStringLiteral("\r\ntransfer_size=%1\r\nfooter_size=%2\r\nsize=%3\r\n")
+                         .arg(r.Count)
+                         .arg(carried.size())
+                         .arg(size) +
+                     QString::fromLatin1(HexPairs(reinterpret_cast<const std::uint8_t*>(data.constData()),
+                                                  static_cast<std::size_t>(data.size()), "0x", ' ')) +
+                     QStringLiteral("\r\n"));
+        }
+        if (!ok)
+            LogWrite(QStringLiteral("ReadTimeout"));
+        tRawFrame frame = framer.Next(buffer.data(), r.Count);
+        if (FLogMeasure && !frame.Carry.empty())
+            LogWrite(QStringLiteral("_footer_size=%1\r\n").arg(frame.Carry.size()) +
+                     QString::fromLatin1(HexPairs(frame.Carry.data(), frame.Carry.size(), "0x", '\0')) +
+                     QStringLiteral("\r\n"));
+        if (frame.Dropped > 0)
+            LogWrite(QStringLiteral("Carry over: %1 bytes without an item end dropped").arg(frame.Dropped));
+        if (ok) {
+            failures = 0;
+            Deliver(tPacket{std::move(frame.Bytes)});
+            continue;
+        }
+        LogWrite(QStringLiteral("Invalid data recv :") +
+                 ByteChars(Bytes(frame.Bytes.data(), static_cast<std::size_t>(frame.DataCount))));
+        if (failures < INT_MAX)
+            ++failures;
+        if (failures >= REPORTED_FAILURES)
+            Post(WM_MEASURE_RECV_ERROR, 2);
+        if (FSetup.WaitOutFailedReads && r.Status != tIoStatus::Timeout) {
+            LogWrite(QStringLiteral("PORT: ") + port.LastError());
+            PauseUntil(deadline);
+        }
+    }
+}
