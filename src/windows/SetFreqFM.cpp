@@ -1,0 +1,73 @@
+#include "windows/SetFreqFM.h"
+#include "services/Numbers.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+QStringList TfmSetFreq::PeriodItems()
+{
+    return {QStringLiteral("0.001"), QStringLiteral("0.002"), QStringLiteral("0.005"), QStringLiteral("0.01"),
+            QStringLiteral("0.02"),  QStringLiteral("0.05"),  QStringLiteral("0.1"),   QStringLiteral("0.2"),
+            QStringLiteral("0.5"),   QStringLiteral("1"),     QStringLiteral("2"),     QStringLiteral("5"),
+            QStringLiteral("10"),    QStringLiteral("20"),    QStringLiteral("50"),    QStringLiteral("100"),
+            QStringLiteral("200"),   QStringLiteral("500"),   QStringLiteral("1000"),  QStringLiteral("2000"),
+            QStringLiteral("5000")};
+}
+
+int TfmSetFreq::PeriodOf(const QString& text)
+{
+    return RoundValue(StrToFloat(NormalizeDecimalSeparator(text)) * 1000.0);
+}
+
+TfmSetFreq::TfmSetFreq(QWidget* owner, int MinFreq, int MaxFreq, int Freq) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("fmSetFreq"));
+    setWindowTitle(QStringLiteral("Период оцифровки"));
+    setWindowIcon(QApplication::windowIcon());
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+
+    auto* label = new QLabel(QStringLiteral("&Выберите период оцифровки, мс :"), this);
+    cbTimeout = new QComboBox(this);
+    cbTimeout->setObjectName(QStringLiteral("cbTimeout"));
+    label->setBuddy(cbTimeout);
+    for (const QString& item : PeriodItems()) {
+        const int period = PeriodOf(item);
+        if (period >= MinFreq && period <= MaxFreq)
+            cbTimeout->addItem(item);
+    }
+    cbTimeout->setCurrentIndex(-1);
+    for (int i = 0; i < cbTimeout->count(); ++i)
+        if (PeriodOf(cbTimeout->itemText(i)) == Freq) {
+            cbTimeout->setCurrentIndex(i);
+            break;
+        }
+
+    bbOK = new QPushButton(QStringLiteral("OK"), this);
+    bbOK->setObjectName(QStringLiteral("bbOK"));
+    bbOK->setDefault(true);
+    bbCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    bbCancel->setObjectName(QStringLiteral("bbCancel"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(bbOK);
+    buttons->addWidget(bbCancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label);
+    layout->addWidget(cbTimeout);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(bbOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(bbCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+int TfmSetFreq::GetFreq() const
+{
+    return PeriodOf(cbTimeout->currentText());
+}
