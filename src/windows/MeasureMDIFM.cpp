@@ -574,7 +574,3 @@ void TfmMeasureMDI::acFixMaxXExecute(QObject*)
     FFixMaxX = acFixMaxX->Checked();
 }
 
-void TfmMeasureMDI::acToolsFreqExecute(QObject*) {}
-void TfmMeasureMDI::acCorrectorExecute(QObject*) {}
-void TfmMeasureMDI::acParamsExecute(QObject*) {}
-void TfmMeasureMDI::acSetNumberExecute(QObject*) {}

@@ -15,6 +15,15 @@ void PostSetFrequency(int tag, int period)
     AppBus::Post(WM_SET_FREQUENCY, tag, period);
 }
 
+void PostSetSerialNumber(TfmMDI* window)
+{
+    tAppMessage m;
+    m.Msg = WM_SET_SERIAL_NUMBER;
+    m.WParam = window ? window->Tag() : 0;
+    m.Object = window;
+    AppBus::Post(m);
+}
+
 tSensorWindowClosed SensorWindowClosedOf(const tAppMessage& message)
 {
     if (message.Value.canConvert<tSensorWindowClosed>())
