@@ -10,12 +10,7 @@
 
 #include <QTreeWidget>
 
-void TfmMain::FreeDevices() { FDevices.clear(); }
-
-void TfmMain::acMeasureConnectExecute(QObject*) {}
-void TfmMain::acMeasureListExecute(QObject*) {}
 void TfmMain::acMeasureInfoExecute(QObject*) {}
-void TfmMain::acMeasureResetExecute(QObject*) {}
 void TfmMain::acMeasureTestExecute(QObject*) {}
 void TfmMain::acMeasureParamsExecute(QObject*) {}
 void TfmMain::acMeasureFlashExecute(QObject*) {}
@@ -43,7 +38,10 @@ void TfmMain::acMeasureCmdExecute(QObject*)
         return;
 }
 
-void TfmMain::acMeasureUpdate(tAction* action) { action->SetEnabled(DeviceCount() > 0 && !IsMeasuring()); }
+void TfmMain::acMeasureUpdate(tAction* action)
+{
+    action->SetEnabled(DeviceCount() > 0 && !IsMeasuring() && !FClearingList && !FListing);
+}
 
 void TfmMain::acMeasureStartUpdate(tAction* action)
 {

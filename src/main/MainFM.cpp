@@ -9,6 +9,7 @@
 #include "platform/ActionList.h"
 #include "platform/Exception.h"
 #include "platform/MdiChildren.h"
+#include "services/AppBus.h"
 #include "services/Guarded.h"
 #include "services/LogFile.h"
 #include "services/Paths.h"
@@ -172,6 +173,7 @@ void TfmMain::Construct()
     lvSensors->setBackgroundRole(QPalette::Button);
     Button1Click();
     LoadSettings();
+    FBusReceiver = new tAppBusReceiver([this](const tAppMessage& m) { Guarded([&] { aeMainMessage(m); }); }, this);
 #ifndef QT_NO_SESSIONMANAGER
     connect(qApp, &QGuiApplication::commitDataRequest, this, GuardedSlot([this](QSessionManager&) { EndSession(); }));
 #endif
@@ -436,11 +438,17 @@ void TfmMain::CreateSensorPanel()
     pnSensors->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     lvSensors = new QTreeWidget(pnSensors);
     lvSensors->setObjectName(QStringLiteral("lvSensors"));
-    // Columns "№", model, version, date; the serial number is a sub-item no column shows.
-    lvSensors->setColumnCount(5);
+    // Columns "№", model, version, date; the serial number and speed are sub-items no column shows.
+    lvSensors->setColumnCount(6);
     lvSensors->setHeaderLabels({QStringLiteral("№"), QStringLiteral("Название"), QStringLiteral("Версия"),
-                                QStringLiteral("Дата"), QString()});
+                                QStringLiteral("Дата"), QString(), QString()});
     lvSensors->setColumnHidden(4, true);
+    lvSensors->setColumnHidden(5, true);
+    connect(lvSensors, &QTreeWidget::itemChanged, this,
+            [this](QTreeWidgetItem* item, int column) {
+                if (column == 0)
+                    Guarded([&] { lvSensorsChange(item); });
+            });
     lvSensors->setColumnWidth(0, 30);
     lvSensors->header()->setStretchLastSection(false);
     for (int column = 1; column < 4; ++column)
@@ -859,4 +867,4 @@ void TfmMain::acMeasureChooseExperimentUpdate(tAction* action)
     action->SetEnabled(false);
 }
 
-bool TfmMain::IsMeasuring() const { return acMeasureStop->Enabled(); }
+bool TfmMain::IsMeasuring() const { return acMeasureStop && acMeasureStop->Enabled(); }

@@ -1,6 +1,8 @@
 #pragma once
 #include "device/DeviceEnum.h"
+#include "platform/BusyGuard.h"
 #include "services/UiPrompts.h"
+#include "windows/MainServices.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -8,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QDialog;
@@ -21,6 +24,9 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
+struct tAppMessage;
+class tAppBusReceiver;
 class TComponentUSB;
 class TdmMain;
 class TfmMDI;
@@ -33,7 +39,7 @@ class tSettings;
 // status bar with the clock, and the life cycle of the program (construction, start-up timer,
 // closing question, end of session, clean-up). Device connection, the measurement run, experiments,
 // modes and tables are commands hosted here whose bodies live with those features.
-class TfmMain : public QMainWindow {
+class TfmMain : public QMainWindow, public IMainServices {
     Q_OBJECT
 public:
     // Creates the About box (the application layer above provides it).
@@ -151,6 +157,42 @@ public:
     // Whether the sensor panel is folded to its button.
     bool IsSensorPanelFolded() const { return FPanelFolded; }
 
+    // Device connection and sensor list (MainConnect.cpp).
+    // The device that serves sensor index `index`; null past the last device and for a negative
+    // index. `port`, when given, receives the sensor's port on that device.
+    tDevice* GetDevice(int index, int* port = nullptr) const;
+    // The port panel: every device's port name, joined by ",".
+    void ShowPorts();
+    // Unchecks (closing the windows) and removes every row; Connect, List and Reset wait meanwhile.
+    void ClearSensorList();
+    // The one way code checks or unchecks a row; the row's events then open or close its window.
+    void SetRowChecked(int index, bool checked);
+    // The sensor window of a row: the class by the model code (`code`, or the row's own when
+    // empty), Tag, caption and serial number from the row, then its Init. Null when the window
+    // closed itself meanwhile.
+    TfmMeasureMDI* CreateSensorWindow(QTreeWidgetItem* row, const QString& code);
+
+    // Command relay and application messages (MainMessages.cpp).
+    bool RelayCommand(TfmMeasureMDI* Window, const QByteArray& Command, int AnswerLength) override;
+    void aeMainMessage(const tAppMessage& message);
+    // Sets every command of the program busy (suspended) or free again.
+    void SetBusy(bool busy);
+
+    // The rest of the window interface (MainServicesImpl.cpp).
+    QString SensorRowField(int Index, int SubItem) const override;
+    int MeasuringMode() const override;
+    bool TakeSavePoint(double& Abscissa, int Index, int Last) override;
+    bool IsContinueChecked() const override;
+    bool IsMeasuring() const override;
+    void ExecuteDataProcess() override;
+    void ExecuteMeasureStop() override;
+    IProcessWindow* ProcessWindow() const override;
+    bool DependencySetX(double Value) override;
+    bool DependencySetY(double Value) override;
+    int ExperimentID() const override;
+    QString ExperimentProcessValue(const QString& Name) const override;
+    TfmMeasureMDI* FindSensorWindow(int Index) const override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -195,8 +237,15 @@ protected:
     int DeviceCount() const { return static_cast<int>(FDevices.size()); }
     // Frees the open devices, closing their ports and ending their threads.
     void FreeDevices();
-    // A measurement run is on exactly while Stop is enabled.
-    bool IsMeasuring() const;
+    // The row events of lvSensors: a refused change is undone; a change of state opens or closes
+    // the row's window.
+    void lvSensorsChange(QTreeWidgetItem* item);
+    // Tuning of a directly attached sensor (WM_SENSOR_TUNING).
+    void SensorTuning(TfmMeasureMDI* window, int seconds);
+    void SetSensorListUsable(bool usable);
+    void OpenRowWindow(QTreeWidgetItem* row, int index);
+    void CloseRowWindow(QTreeWidgetItem* row, int index);
+    void TableColumnChanged(TfmMeasureMDI* sender);
 
     // Members shared by the main window's features.
     int FElapsed = 0;                 // run time, tenths of a second
@@ -245,6 +294,11 @@ private:
     int FExpandedWidth = 313;
     bool FEndingSession = false;
     bool FCleanedUp = false;
+    // Connect, List and Reset are refused while the sensor list is being cleared.
+    bool FClearingList = false;
+    bool FListing = false;
+    std::optional<BusyGuard> FBusy;
+    tAppBusReceiver* FBusReceiver = nullptr;
 };
 
 // The application's main window; null before the application body made it and after it freed it.

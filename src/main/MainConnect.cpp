@@ -1,0 +1,305 @@
+// Device connection and the sensor list: Connect, List, Reset, the rows and their windows.
+#include "main/MainFM.h"
+
+#include "device/Device.h"
+#include "device/DeviceInfo.h"
+#include "main/PanelStatusBar.h"
+#include "main/SensorFactory.h"
+#include "platform/Action.h"
+#include "platform/MdiChildren.h"
+#include "services/Format.h"
+#include "services/LogFile.h"
+#include "services/Settings.h"
+#include "services/StringTable.h"
+#include "services/UiPrompts.h"
+#include "windows/DeviceText.h"
+#include "windows/MeasureMDIFM.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+#include <map>
+
+namespace {
+// The check state the row's events last acted on; a repaint or a text change is no change of it.
+constexpr int kKnownStateRole = Qt::UserRole + 1;
+constexpr int kNameColumn = 1;
+
+const QString kUnknownRow = QStringLiteral("<Неизвестно>");
+
+bool IsUnusablePort(const QString& name) { return name == QLatin1String("NULL") || name == QLatin1String("ERROR"); }
+
+// Resets a flag when the scope ends, whatever way it ends.
+struct tFlagScope {
+    explicit tFlagScope(bool& flag) : Flag(flag) { Flag = true; }
+    ~tFlagScope() { Flag = false; }
+    bool& Flag;
+};
+} // namespace
+
+void TfmMain::FreeDevices() { FDevices.clear(); }
+
+tDevice* TfmMain::GetDevice(int index, int* port) const
+{
+    // A negative index addresses no sensor; it must never reach a device's first port.
+    if (index < 0)
+        return nullptr;
+    for (const auto& device : FDevices) {
+        const int count = device->GetPortCount();
+        if (index < count) {
+            if (port)
+                *port = index;
+            return device.get();
+        }
+        index -= count;
+    }
+    return nullptr;
+}
+
+void TfmMain::ShowPorts()
+{
+    QStringList names;
+    for (const auto& device : FDevices)
+        names << device->GetPortName();
+    stbMain->SetPanelText(PortsPanel(), names.join(u','));
+}
+
+void TfmMain::acMeasureConnectExecute(QObject*)
+{
+    if (FClearingList || FListing)
+        return;
+    if (!FDevices.empty()) {
+        const QString question = FormatStr(LoadStr(15000), {stbMain->PanelText(PortsPanel())});
+        if (!Prompts().Confirm(question))
+            return;
+        ClearSensorList();
+        FreeDevices();
+    }
+    if (FSettings->GetInt(QStringLiteral("UseFTDI"), 1) != 0)
+        LogWrite(QStringLiteral("Connect: FTDI enumeration is not available in this build"));
+    if (FSettings->GetInt(QStringLiteral("UseCDC"), 0) != 0)
+        EnumComDevices(FDevices, FSettings.get());
+    if (FSettings->GetInt(QStringLiteral("UseHID"), 0) != 0)
+        LogWrite(QStringLiteral("Connect: HID enumeration is not available in this build"));
+    if (FDevices.empty()) {
+        Prompts().Warning(LoadStr(10001));
+        return;
+    }
+    ShowPorts();
+    acMeasureList->Execute();
+}
+
+void TfmMain::acMeasureListExecute(QObject* sender)
+{
+    if (!qobject_cast<tAction*>(sender) || FListing || FClearingList)
+        return;
+    tFlagScope listing(FListing);
+    acMeasureList->SetEnabled(false);
+    struct tEnableAgain {
+        tAction* Action;
+        ~tEnableAgain() { Action->SetEnabled(true); }
+    } enableAgain{acMeasureList};
+
+    ClearSensorList();
+    int base = 0;
+    bool usable = true;
+    for (size_t d = 0; d < FDevices.size(); ++d) {
+        tDevice* device = FDevices[d].get();
+        tDeviceInfo info;
+        std::map<unsigned char, tInfo> ports;
+        const bool answered = device->GetInfo(info);
+        // A device silent on INFO still takes its ports' place in the numbering, so the rows, the
+        // device lookup and the data split agree on every later sensor's index.
+        const int count = device->GetPortCount();
+        const bool listed = answered && device->GetList(info, ports);
+        if (!answered)
+            LogWrite(QStringLiteral("List: %1 did not answer INFO").arg(device->GetPortName()));
+        for (int i = 0; i < count; ++i) {
+            auto* row = new QTreeWidgetItem;
+            row->setText(0, QString::number(base + i));
+            if (listed) {
+                const tInfo port = ports.count(static_cast<unsigned char>(i)) ? ports.at(static_cast<unsigned char>(i)) : tInfo();
+                row->setText(1, DeviceText(port.Name));
+                row->setText(2, DeviceText(port.Version));
+                row->setText(3, DeviceText(port.Date));
+                row->setText(4, DeviceText(port.SerialNumber));
+                row->setText(5, DeviceText(port.Speed));
+            } else {
+                row->setText(1, kUnknownRow);
+            }
+            Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+            if (listed && !IsUnusablePort(row->text(1)))
+                flags |= Qt::ItemIsUserCheckable;
+            row->setFlags(flags);
+            row->setCheckState(0, Qt::Unchecked);
+            row->setData(0, kKnownStateRole, false);
+            lvSensors->addTopLevelItem(row);
+        }
+        usable = listed;
+        SetSensorListUsable(usable);
+        if (listed) {
+            for (int i = 0; i < count; ++i)
+                if (!IsUnusablePort(lvSensors->topLevelItem(base + i)->text(1)))
+                    SetRowChecked(base + i, true);
+        }
+        base += count;
+    }
+    acWindowTileHorizontal->Execute();
+}
+
+void TfmMain::acMeasureResetExecute(QObject*)
+{
+    if (FClearingList || FListing)
+        return;
+    if (!Prompts().Confirm(LoadStr(15001)))
+        return;
+    ClearSensorList();
+    for (const auto& device : FDevices) {
+        if (!device->Reset()) {
+            LogWrite(QStringLiteral("Reset failed on %1").arg(device->GetPortName()));
+            Prompts().Message(tMsgKind::Warning, 20002, LoadStr(15003));
+            return;
+        }
+    }
+    Prompts().Information(LoadStr(15002));
+    acMeasureList->Execute();
+}
+
+void TfmMain::SetSensorListUsable(bool usable)
+{
+    lvSensors->setEnabled(usable);
+    const QPalette::ColorRole role = usable ? QPalette::Base : QPalette::Button;
+    QPalette colours = lvSensors->palette();
+    colours.setColor(QPalette::Base, palette().color(role));
+    lvSensors->setPalette(colours);
+}
+
+void TfmMain::ClearSensorList()
+{
+    if (FClearingList)
+        return;
+    tFlagScope clearing(FClearingList);
+    // Closing a window lets the application run, which may change the list: count afresh.
+    for (int i = 0; i < lvSensors->topLevelItemCount(); ++i) {
+        SetRowChecked(i, false);
+        QCoreApplication::processEvents();
+    }
+    lvSensors->clear();
+    SetSensorListUsable(false);
+    FSensorX = -100;
+    FSensorY = -100;
+}
+
+void TfmMain::SetRowChecked(int index, bool checked)
+{
+    if (QTreeWidgetItem* row = lvSensors->topLevelItem(index))
+        row->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+}
+
+TfmMeasureMDI* TfmMain::FindSensorWindow(int Index) const
+{
+    for (TfmMeasureMDI* window : MdiChildrenOf<TfmMeasureMDI>(FClientArea))
+        if (window->Tag() == Index && !window->IsTornDown())
+            return window;
+    return nullptr;
+}
+
+void TfmMain::lvSensorsChange(QTreeWidgetItem* row)
+{
+    const bool checked = row->checkState(0) == Qt::Checked;
+    if (checked == row->data(0, kKnownStateRole).toBool())
+        return;
+    if (checked && IsUnusablePort(row->text(kNameColumn))) {
+        const QSignalBlocker quiet(lvSensors);
+        row->setCheckState(0, Qt::Unchecked);
+        return;
+    }
+    {
+        const QSignalBlocker quiet(lvSensors);
+        row->setData(0, kKnownStateRole, checked);
+    }
+    if (FDevices.empty() || row->text(kNameColumn).isEmpty())
+        return;
+    const int index = lvSensors->indexOfTopLevelItem(row);
+    if (checked)
+        OpenRowWindow(row, index);
+    else
+        CloseRowWindow(row, index);
+}
+
+void TfmMain::OpenRowWindow(QTreeWidgetItem* row, int index)
+{
+    if (FindSensorWindow(index))
+        return;
+    QPointer<TfmMeasureMDI> window = CreateSensorWindow(row, QString());
+    if (!window || !window->GetModelCode().startsWith(QLatin1String("ZZ")) || window->cbMultiSensor->isHidden())
+        return;
+    // A multi-sensor device opens the window of its active hardware sensor instead; the first
+    // window goes without a close message, the row stays checked.
+    const QString active = window->cbMultiSensor->currentText();
+    window->Teardown();
+    CreateSensorWindow(row, active);
+}
+
+void TfmMain::CloseRowWindow(QTreeWidgetItem* row, int index)
+{
+    TfmMDI* child = nullptr;
+    for (TfmMDI* candidate : MdiChildrenOf<TfmMDI>(FClientArea)) {
+        if (candidate->Tag() == index && !candidate->IsTornDown()) {
+            child = candidate;
+            break;
+        }
+    }
+    if (!child)
+        return;
+    auto* sensor = qobject_cast<TfmMeasureMDI*>(child);
+    if (!sensor || !sensor->GetModelCode().startsWith(QLatin1String("ZZ")) || !sensor->IsSwitchingSensor()) {
+        child->close();
+        return;
+    }
+    // The user chose another hardware sensor: the new window takes the old one's place.
+    const QString active = sensor->cbMultiSensor->currentText();
+    const QRect frame = sensor->FrameGeometry();
+    QPointer<TfmMeasureMDI> old = sensor;
+    sensor->SetPostOnClose(false);
+    sensor->close();
+    if (old)
+        old->SetPostOnClose(true);
+    TfmMeasureMDI* replacement = CreateSensorWindow(row, active);
+    if (!replacement)
+        return;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(replacement->parentWidget()))
+        sub->setGeometry(frame);
+    SetRowChecked(index, true);
+}
+
+TfmMeasureMDI* TfmMain::CreateSensorWindow(QTreeWidgetItem* row, const QString& code)
+{
+    const int index = lvSensors->indexOfTopLevelItem(row);
+    tSensorQuery query;
+    query.Code = code.isEmpty() ? row->text(kNameColumn) : code;
+    query.Date = row->text(3);
+    if (tDevice* device = GetDevice(index))
+        query.DeviceName = device->GetDeviceName();
+    const QString className = SensorWindowClassFor(query);
+    LogWrite(QStringLiteral("CreateSensorWindow %1: %2 -> %3").arg(index).arg(query.Code, className));
+
+    std::unique_ptr<TfmMeasureMDI> made = MakeSensorWindow(className, this);
+    QPointer<TfmMeasureMDI> window = made.get();
+    QMdiSubWindow* sub = FClientArea->addSubWindow(made.release());
+    sub->show();
+    TfmMeasureMDI::tStartInfo info;
+    info.Caption = row->text(0) + QStringLiteral(" : ") + query.Code;
+    info.SerialNumber = row->text(4);
+    info.Tag = index;
+    info.DottedDate = row->text(3).contains(u'.');
+    window->Start(info);
+    // A window may close itself during its Init (its sensor refused to talk).
+    if (!window || window->IsTornDown())
+        return nullptr;
+    return window;
+}
