@@ -222,8 +222,11 @@ TEST_F(MainWindowTest, TheStartupTimerRunsOnceAndTheClockTicks)
     EXPECT_EQ(window->stbMain->PanelText(window->PortsPanel()), QStringLiteral("<НЕТ>"));
     EXPECT_FALSE(window->stbMain->PanelText(clock).isEmpty());
 
+    // The start-up connection finds no device here and says so once.
+    Prompts.AnswerMessage(mbOK);
     window->tmStartupTimer(window->tmStartup);
     EXPECT_FALSE(window->tmStartup->isActive());
+    EXPECT_EQ(Prompts.MessageTexts(), QStringList{LoadStr(10001)});
     // A second, late tick of a stopped timer does nothing.
     window->tmStartupTimer(window->tmStartup);
     EXPECT_FALSE(window->tmStartup->isActive());
