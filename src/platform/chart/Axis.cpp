@@ -1,0 +1,317 @@
+#include "platform/chart/Axis.h"
+#include "platform/chart/Plot.h"
+#include <qcustomplot.h>
+#include <algorithm>
+#include <cmath>
+
+namespace chart {
+namespace {
+
+// The axis is divided into tickCount - 1 equal steps from end to end ("0..100, 11 ticks" is a tick
+// every 10), with labels through the axis' own formatter or pattern.
+class tPatternTicker : public QCPAxisTicker {
+public:
+    explicit tPatternTicker(const Axis& axis) : FAxis(axis) { setTickCount(5); }
+
+protected:
+    double getTickStep(const QCPRange& range) override { return range.size() / std::max(tickCount() - 1, 1); }
+
+    int getSubTickCount(double) override { return 0; }
+
+    QVector<double> createTickVector(double tickStep, const QCPRange& range) override
+    {
+        const int n = std::max(tickCount(), 2);
+        QVector<double> ticks(n);
+        for (int i = 0; i < n; ++i) {
+            const double t = range.lower + i * tickStep;
+            // Rounding must not turn the zero tick into "-0" or 1e-17.
+            ticks[i] = std::abs(t) < tickStep * 1e-9 ? 0.0 : t;
+        }
+        ticks[n - 1] = range.upper;
+        return ticks;
+    }
+
+    QString getTickLabel(double tick, const QLocale& locale, QChar formatChar, int precision) override
+    {
+        if (FAxis.labelFormat().isEmpty() && !FHasFormatter)
+            return QCPAxisTicker::getTickLabel(tick, locale, formatChar, precision);
+        return FAxis.tickLabel(tick);
+    }
+
+public:
+    bool FHasFormatter = false;
+
+private:
+    const Axis& FAxis;
+};
+
+// Largest magnitude the drawing library accepts for a range end.
+constexpr double kMaxShown = 1e240;
+
+// The ascending, non-empty range shown for stored limits that may be equal or inverted.
+void ShownRange(double low, double high, double& shownLow, double& shownHigh)
+{
+    low = std::clamp(low, -kMaxShown, kMaxShown);
+    high = std::clamp(high, -kMaxShown, kMaxShown);
+    if (low > high)
+        std::swap(low, high);
+    const double centre = low / 2 + high / 2;
+    const double tiny = std::max(std::abs(centre) * 1e-12, 1e-200);
+    if (high - low > tiny) {
+        shownLow = low;
+        shownHigh = high;
+        return;
+    }
+    // A single value: a span of a tenth of its size around it (one unit around zero), so the
+    // ticks stay readable.
+    const double half = centre == 0 ? 0.5 : std::abs(centre) * 0.05;
+    shownLow = centre - half;
+    shownHigh = centre + half;
+}
+
+} // namespace
+
+Axis::Axis(Plot& plot, QCPAxis* axis, AxisId id) : FPlot(plot), FAxis(axis), FId(id)
+{
+    FTicker = QSharedPointer<QCPAxisTicker>(new tPatternTicker(*this));
+    FAxis->setTicker(FTicker);
+    FAxis->grid()->setVisible(false);
+    FAxis->grid()->setPen(QPen(QColor(128, 128, 128), 0, Qt::DotLine));
+    applyShownRange();
+}
+
+Axis::~Axis() = default;
+
+bool Axis::autoEnd(bool isMin, double& value) const
+{
+    bool found = false;
+    for (const auto& series : FPlot.seriesList()) {
+        if (!series->shown())
+            continue;
+        if ((isHorizontal() ? series->xAxisId() : series->yAxisId()) != FId)
+            continue;
+        double low, high;
+        if (!series->dataRange(isHorizontal(), low, high))
+            continue;
+        const double v = isMin ? low : high;
+        if (!found || (isMin ? v < value : v > value))
+            value = v;
+        found = true;
+    }
+    return found;
+}
+
+double Axis::min() const
+{
+    double value;
+    if (FAutoMin && autoEnd(true, value))
+        return value;
+    return FMin;
+}
+
+double Axis::max() const
+{
+    double value;
+    if (FAutoMax && autoEnd(false, value))
+        return value;
+    return FMax;
+}
+
+void Axis::setMin(double value)
+{
+    if (!std::isfinite(value))
+        return;
+    FMin = value;
+    FAutoMin = false;
+    changed();
+}
+
+void Axis::setMax(double value)
+{
+    if (!std::isfinite(value))
+        return;
+    FMax = value;
+    FAutoMax = false;
+    changed();
+}
+
+void Axis::setMinMax(double minValue, double maxValue)
+{
+    if (!std::isfinite(minValue) || !std::isfinite(maxValue))
+        return;
+    FMin = minValue;
+    FMax = maxValue;
+    FAutoMin = false;
+    FAutoMax = false;
+    changed();
+}
+
+void Axis::moveMinMax(double delta)
+{
+    const double low = min() + delta;
+    const double high = max() + delta;
+    setMinMax(low, high);
+}
+
+void Axis::setAutoMin(bool on)
+{
+    FAutoMin = on;
+    changed();
+}
+
+void Axis::setAutoMax(bool on)
+{
+    FAutoMax = on;
+    changed();
+}
+
+void Axis::refreshAuto()
+{
+    double value;
+    if (FAutoMin && autoEnd(true, value))
+        FMin = value;
+    if (FAutoMax && autoEnd(false, value))
+        FMax = value;
+    applyShownRange();
+}
+
+void Axis::applyShownRange()
+{
+    double low, high;
+    ShownRange(min(), max(), low, high);
+    if (FAxis->range().lower != low || FAxis->range().upper != high)
+        FAxis->setRange(low, high);
+}
+
+void Axis::changed()
+{
+    applyShownRange();
+    FPlot.replot();
+}
+
+double Axis::shownMin() const
+{
+    double low, high;
+    ShownRange(min(), max(), low, high);
+    return low;
+}
+
+double Axis::shownMax() const
+{
+    double low, high;
+    ShownRange(min(), max(), low, high);
+    return high;
+}
+
+QString Axis::caption() const
+{
+    return FAxis->label();
+}
+
+void Axis::setCaption(const QString& text)
+{
+    FAxis->setLabel(text);
+    FPlot.replot();
+}
+
+bool Axis::visible() const
+{
+    return FAxis->visible();
+}
+
+void Axis::setVisible(bool on)
+{
+    FAxis->setVisible(on);
+    FPlot.replot();
+}
+
+int Axis::tickCount() const
+{
+    return FTicker->tickCount();
+}
+
+void Axis::setTickCount(int count)
+{
+    FTicker->setTickCount(std::max(count, 1));
+    FPlot.replot();
+}
+
+bool Axis::gridVisible() const
+{
+    return FAxis->grid()->visible();
+}
+
+void Axis::setGridVisible(bool on)
+{
+    FAxis->grid()->setVisible(on);
+    FPlot.replot();
+}
+
+void Axis::setGridPen(const QPen& pen)
+{
+    FAxis->grid()->setPen(pen);
+    FPlot.replot();
+}
+
+bool Axis::labelsVisible() const
+{
+    return FAxis->tickLabels();
+}
+
+void Axis::setLabelsVisible(bool on)
+{
+    FAxis->setTickLabels(on);
+    FPlot.replot();
+}
+
+void Axis::setLabelFormat(const QString& pattern)
+{
+    FPattern = pattern;
+    FPlot.replot();
+}
+
+void Axis::setLabelFormatter(TickFormatter formatter)
+{
+    FFormatter = std::move(formatter);
+    static_cast<tPatternTicker*>(FTicker.data())->FHasFormatter = static_cast<bool>(FFormatter);
+    FPlot.replot();
+}
+
+QString Axis::tickLabel(double value) const
+{
+    // Labels are drawn inside a replot, where an exception must not escape.
+    try {
+        if (FFormatter)
+            return FFormatter(value);
+        if (!FPattern.isEmpty())
+            return FormatWithPattern(FPattern, value);
+    } catch (...) {
+    }
+    return QString::number(value, 'g', 10);
+}
+
+double Axis::valueAtPixel(int pixel) const
+{
+    return valueAtPixel(static_cast<double>(pixel));
+}
+
+double Axis::valueAtPixel(double pixel) const
+{
+    const QCPRange range = FAxis->range();
+    const QRect field = FAxis->axisRect()->rect();
+    const int extent = isHorizontal() ? field.width() : field.height();
+    if (extent <= 0)
+        return range.lower;
+    const double ratio = isHorizontal() ? (pixel - field.left()) / extent : (field.bottom() - pixel) / extent;
+    return range.lower + ratio * range.size();
+}
+
+double Axis::pixelOfValue(double value) const
+{
+    const QCPRange range = FAxis->range();
+    const QRect field = FAxis->axisRect()->rect();
+    const double ratio = (value - range.lower) / range.size();
+    return isHorizontal() ? field.left() + ratio * field.width() : field.bottom() - ratio * field.height();
+}
+
+} // namespace chart

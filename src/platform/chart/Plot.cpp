@@ -1,0 +1,304 @@
+#include "platform/chart/Plot.h"
+#include "platform/Exception.h"
+#include <QMouseEvent>
+#include <QRubberBand>
+#include <qcustomplot.h>
+#include <cmath>
+
+namespace chart {
+
+// Sits on the top layer so that the window's end-of-drawing hook paints over everything, once per
+// replot.
+class tDrawEndLayerable : public QCPLayerable {
+public:
+    tDrawEndLayerable(Plot& owner, QCustomPlot* plot) : QCPLayerable(plot, QStringLiteral("drawEnd")), FOwner(owner) {}
+
+protected:
+    void applyDefaultAntialiasingHint(QCPPainter* painter) const override { painter->setAntialiasing(false); }
+    void draw(QCPPainter* painter) override { FOwner.callDrawEnd(*painter); }
+
+private:
+    Plot& FOwner;
+};
+
+namespace {
+// A press and release further apart than this is a drag, not a click.
+constexpr int kClickTolerance = 4;
+
+bool Exceeds(const QPoint& a, const QPoint& b)
+{
+    return std::abs(a.x() - b.x()) > kClickTolerance || std::abs(a.y() - b.y()) > kClickTolerance;
+}
+
+bool Horizontal(ZoomPan d)
+{
+    return d == ZoomPan::Horizontal || d == ZoomPan::Both;
+}
+
+bool Vertical(ZoomPan d)
+{
+    return d == ZoomPan::Vertical || d == ZoomPan::Both;
+}
+
+constexpr Qt::KeyboardModifiers kShiftKeys = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+} // namespace
+
+Plot::Plot(QWidget* parent) : QWidget(parent), FPlot(new QCustomPlot(this))
+{
+    FPlot->setObjectName(QStringLiteral("customPlot"));
+    FPlot->setInteractions(QCP::Interactions());
+    FPlot->setPlottingHint(QCP::phFastPolylines, true);
+    FPlot->setAutoAddPlottableToLegend(false);
+    // The end tick labels of the left and bottom axes stick out half a text line past the field;
+    // keep room for them when the top and right axes are hidden.
+    FPlot->axisRect()->setMinimumMargins(QMargins(0, 10, 14, 0));
+    FPlot->addLayer(QStringLiteral("markersBelow"), FPlot->layer(QStringLiteral("main")), QCustomPlot::limBelow);
+    FPlot->addLayer(QStringLiteral("markersAbove"), FPlot->layer(QStringLiteral("main")), QCustomPlot::limAbove);
+    FPlot->addLayer(QStringLiteral("drawEnd"), FPlot->layer(QStringLiteral("overlay")), QCustomPlot::limAbove);
+    FPlot->setCurrentLayer(QStringLiteral("main"));
+    FMarkersBelow = FPlot->layer(QStringLiteral("markersBelow"));
+    FMarkersAbove = FPlot->layer(QStringLiteral("markersAbove"));
+
+    FAxes[0] = std::make_unique<Axis>(*this, FPlot->yAxis, AxisId::Left);
+    FAxes[1] = std::make_unique<Axis>(*this, FPlot->xAxis, AxisId::Bottom);
+    FAxes[2] = std::make_unique<Axis>(*this, FPlot->yAxis2, AxisId::Right);
+    FAxes[3] = std::make_unique<Axis>(*this, FPlot->xAxis2, AxisId::Top);
+
+    FDrawEnd = new tDrawEndLayerable(*this, FPlot);
+    FBand = new QRubberBand(QRubberBand::Rectangle, FPlot);
+    FBand->hide();
+
+    connect(FPlot, &QCustomPlot::beforeReplot, this, &Plot::onBeforeReplot);
+    connect(FPlot, &QCustomPlot::mousePress, this, &Plot::onMousePress);
+    connect(FPlot, &QCustomPlot::mouseMove, this, &Plot::onMouseMove);
+    connect(FPlot, &QCustomPlot::mouseRelease, this, &Plot::onMouseRelease);
+    connect(FPlot, &QCustomPlot::mouseDoubleClick, this, &Plot::onMouseDoubleClick);
+    FPlot->setGeometry(rect());
+}
+
+Plot::~Plot()
+{
+    // Markers and series remove their items from the drawing widget, which must still exist.
+    FMarkers.clear();
+    FSeries.clear();
+}
+
+Series& Plot::addSeries(const QString& name, SeriesKind kind)
+{
+    if (!name.isEmpty() && series(name))
+        throw Exception(QStringLiteral("Chart already has a series named %1").arg(name));
+    FSeries.push_back(std::make_unique<Series>(*this, name, kind));
+    return *FSeries.back();
+}
+
+Series* Plot::series(const QString& name) const
+{
+    for (const auto& s : FSeries)
+        if (s->name() == name)
+            return s.get();
+    return nullptr;
+}
+
+void Plot::removeSeries(Series& series)
+{
+    std::erase_if(FSeries, [&](const std::unique_ptr<Series>& s) { return s.get() == &series; });
+    replot();
+}
+
+LineMarker& Plot::addMarker(const QString& name, Orientation orientation, MarkerRole role)
+{
+    if (!name.isEmpty() && marker(name))
+        throw Exception(QStringLiteral("Chart already has a marker named %1").arg(name));
+    FMarkers.push_back(std::make_unique<LineMarker>(*this, name, orientation, role));
+    return *FMarkers.back();
+}
+
+LineMarker* Plot::marker(const QString& name) const
+{
+    for (const auto& m : FMarkers)
+        if (m->name() == name)
+            return m.get();
+    return nullptr;
+}
+
+void Plot::removeMarker(LineMarker& marker)
+{
+    std::erase_if(FMarkers, [&](const std::unique_ptr<LineMarker>& m) { return m.get() == &marker; });
+    replot();
+}
+
+QCPLayer* Plot::markerLayer(bool afterSeries) const
+{
+    return afterSeries ? FMarkersAbove : FMarkersBelow;
+}
+
+QRect Plot::fieldRect() const
+{
+    return FPlot->axisRect()->rect().translated(FPlot->pos());
+}
+
+void Plot::replot()
+{
+    FPlot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void Plot::replotNow()
+{
+    FPlot->replot(QCustomPlot::rpImmediateRefresh);
+}
+
+QImage Plot::grabImage()
+{
+    if (size().isEmpty())
+        return {};
+    replotNow();
+    return FPlot->grab().toImage();
+}
+
+void Plot::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FPlot->setGeometry(rect());
+}
+
+void Plot::onBeforeReplot()
+{
+    // A plot that was resized while hidden has not passed its size on yet; drawing and the
+    // pixel conversions need it now.
+    const QRect area(QPoint(0, 0), size());
+    if (FPlot->viewport() != area) {
+        FPlot->setGeometry(area);
+        FPlot->setViewport(area);
+    }
+    for (auto& a : FAxes)
+        a->refreshAuto();
+}
+
+void Plot::callDrawEnd(QPainter& painter)
+{
+    if (!FOnDrawEnd)
+        return;
+    painter.save();
+    InvokeGuarded([&] { FOnDrawEnd(painter, fieldRect()); });
+    painter.restore();
+}
+
+void Plot::onMousePress(QMouseEvent* event)
+{
+    FPressPos = event->pos();
+    FMoved = false;
+    FDrag = tDrag::None;
+    if (event->button() != Qt::LeftButton)
+        return;
+    const Qt::KeyboardModifiers keys = event->modifiers() & kShiftKeys;
+    if (FZoom != ZoomPan::None && FZoomKeys != Qt::NoModifier && (keys & FZoomKeys) == FZoomKeys) {
+        FDrag = tDrag::Zoom;
+        return;
+    }
+    if (FPan != ZoomPan::None && keys == FPanKeys) {
+        FDrag = tDrag::Pan;
+        for (int i = 0; i < 4; ++i) {
+            FPanStart[i][0] = FAxes[i]->min();
+            FPanStart[i][1] = FAxes[i]->max();
+            FPanSpan[i] = FAxes[i]->shownMax() - FAxes[i]->shownMin();
+        }
+    }
+}
+
+void Plot::onMouseMove(QMouseEvent* event)
+{
+    if (!(event->buttons() & (Qt::LeftButton | Qt::RightButton | Qt::MiddleButton)))
+        return;
+    if (!FMoved && Exceeds(event->pos(), FPressPos))
+        FMoved = true;
+    if (!FMoved)
+        return;
+    if (FDrag == tDrag::Zoom) {
+        FBand->setGeometry(QRect(FPressPos, event->pos()).normalized());
+        FBand->show();
+    } else if (FDrag == tDrag::Pan) {
+        panTo(event->pos());
+    }
+}
+
+// Moves every axis of the pan directions so that the value under the press point follows the
+// pointer.
+void Plot::panTo(const QPoint& pos)
+{
+    const QRect field = FPlot->axisRect()->rect();
+    for (int i = 0; i < 4; ++i) {
+        Axis& a = *FAxes[i];
+        const bool horizontal = a.isHorizontal();
+        if (horizontal ? !Horizontal(FPan) : !Vertical(FPan))
+            continue;
+        const int extent = horizontal ? field.width() : field.height();
+        if (extent <= 0)
+            continue;
+        const int pixels = horizontal ? FPressPos.x() - pos.x() : pos.y() - FPressPos.y();
+        const double delta = pixels * FPanSpan[i] / extent;
+        a.setMinMax(FPanStart[i][0] + delta, FPanStart[i][1] + delta);
+    }
+}
+
+void Plot::onMouseRelease(QMouseEvent* event)
+{
+    const tDrag drag = FDrag;
+    const bool moved = FMoved || Exceeds(event->pos(), FPressPos);
+    FDrag = tDrag::None;
+    FMoved = false;
+    FBand->hide();
+    if (drag == tDrag::Zoom && moved)
+        finishZoom(event->pos());
+    else if (drag == tDrag::Pan && moved)
+        panTo(event->pos());
+    if (moved)
+        return;
+    const Qt::MouseButton button = event->button();
+    const Qt::KeyboardModifiers keys = event->modifiers();
+    const QPoint pos = event->pos() + FPlot->pos();
+    InvokeGuarded([&] {
+        if (FOnMouseUp)
+            FOnMouseUp(button, keys, pos);
+    });
+}
+
+// Offers each axis of the zoom directions its rubber-band range; the window may veto per axis.
+void Plot::finishZoom(const QPoint& releasePos)
+{
+    const bool wide = std::abs(releasePos.x() - FPressPos.x()) > kClickTolerance;
+    const bool tall = std::abs(releasePos.y() - FPressPos.y()) > kClickTolerance;
+    const int left = std::min(releasePos.x(), FPressPos.x());
+    const int right = std::max(releasePos.x(), FPressPos.x());
+    const int top = std::min(releasePos.y(), FPressPos.y());
+    const int bottom = std::max(releasePos.y(), FPressPos.y());
+    for (auto& a : FAxes) {
+        const bool horizontal = a->isHorizontal();
+        if (horizontal ? !(Horizontal(FZoom) && wide) : !(Vertical(FZoom) && tall))
+            continue;
+        const double newMin = a->valueAtPixel(horizontal ? left : bottom);
+        const double newMax = a->valueAtPixel(horizontal ? right : top);
+        bool canZoom = true;
+        bool answered = !FOnAxisZoom;
+        if (FOnAxisZoom)
+            InvokeGuarded([&] {
+                FOnAxisZoom(*a, newMin, newMax, canZoom);
+                answered = true;
+            });
+        // A hook that failed has not agreed to the zoom.
+        if (answered && canZoom)
+            a->setMinMax(newMin, newMax);
+    }
+}
+
+void Plot::onMouseDoubleClick(QMouseEvent* event)
+{
+    FPressPos = event->pos();
+    FMoved = false;
+    FDrag = tDrag::None;
+    InvokeGuarded([&] {
+        if (FOnDoubleClick)
+            FOnDoubleClick();
+    });
+}
+
+} // namespace chart

@@ -1,0 +1,129 @@
+#pragma once
+#include "platform/chart/Axis.h"
+#include "platform/chart/ChartTypes.h"
+#include "platform/chart/LineMarker.h"
+#include "platform/chart/Series.h"
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+class QCustomPlot;
+class QCPLayer;
+class QMouseEvent;
+class QRubberBand;
+
+namespace chart {
+
+class tDrawEndLayerable;
+
+// A chart: four axes, named series and line markers, mouse zoom and pan, and the window hooks.
+// Alt + left drag draws a rubber band; on release every axis of the allowed directions is offered
+// the new range through axisZoom, which may veto it. A plain left drag (or with the pan keys) pans.
+// A release that ends a drag of more than 4 pixels is not a mouse-up. The wheel does nothing.
+// All redraws are queued: many changes in one event-loop pass give one replot.
+class Plot : public QWidget {
+    Q_OBJECT
+public:
+    explicit Plot(QWidget* parent = nullptr);
+    ~Plot() override;
+
+    Axis& leftAxis() { return *FAxes[0]; }
+    Axis& bottomAxis() { return *FAxes[1]; }
+    Axis& rightAxis() { return *FAxes[2]; }
+    Axis& topAxis() { return *FAxes[3]; }
+    Axis& axis(AxisId id) { return *FAxes[static_cast<int>(id)]; }
+    const Axis& axis(AxisId id) const { return *FAxes[static_cast<int>(id)]; }
+
+    // Series, by name (unique within the plot; an existing name raises Exception).
+    Series& addSeries(const QString& name, SeriesKind kind = SeriesKind::Time);
+    Series* series(const QString& name) const;
+    const std::vector<std::unique_ptr<Series>>& seriesList() const { return FSeries; }
+    void removeSeries(Series& series);
+
+    LineMarker& addMarker(const QString& name, Orientation orientation, MarkerRole role);
+    LineMarker* marker(const QString& name) const;
+    const std::vector<std::unique_ptr<LineMarker>>& markers() const { return FMarkers; }
+    void removeMarker(LineMarker& marker);
+
+    // Mouse zoom and pan directions (zpdNone … zpdBoth); default Both.
+    ZoomPan zoom() const { return FZoom; }
+    void setZoom(ZoomPan directions) { FZoom = directions; }
+    ZoomPan pan() const { return FPan; }
+    void setPan(ZoomPan directions) { FPan = directions; }
+    // Keys that turn a left drag into a rubber-band zoom (default Alt) or a pan (default none).
+    Qt::KeyboardModifiers zoomShiftKeys() const { return FZoomKeys; }
+    void setZoomShiftKeys(Qt::KeyboardModifiers keys) { FZoomKeys = keys; }
+    Qt::KeyboardModifiers panShiftKeys() const { return FPanKeys; }
+    void setPanShiftKeys(Qt::KeyboardModifiers keys) { FPanKeys = keys; }
+
+    // Window hooks. Exceptions they throw go to the installed CallbackErrorHandler.
+    using MouseUpHandler = std::function<void(Qt::MouseButton, Qt::KeyboardModifiers, QPoint)>;
+    using AxisZoomHandler = std::function<void(Axis&, double newMin, double newMax, bool& canZoom)>;
+    using DrawEndHandler = std::function<void(QPainter&, QRect field)>;
+    void setOnMouseUp(MouseUpHandler handler) { FOnMouseUp = std::move(handler); }
+    void setOnDoubleClick(std::function<void()> handler) { FOnDoubleClick = std::move(handler); }
+    void setOnAxisZoom(AxisZoomHandler handler) { FOnAxisZoom = std::move(handler); }
+    void setOnDrawEnd(DrawEndHandler handler) { FOnDrawEnd = std::move(handler); }
+
+    // The data field inside the axes, in this widget's coordinates.
+    QRect fieldRect() const;
+    // A picture of the chart as drawn now (pending changes are drawn first).
+    QImage grabImage();
+
+    // Queues one replot for the next event-loop pass (repeated calls collapse).
+    void replot();
+    // Draws at once (pictures, tests).
+    void replotNow();
+
+    QCustomPlot* customPlot() const { return FPlot; }
+
+    // Internal: the layer for markers drawn over or under the series.
+    QCPLayer* markerLayer(bool afterSeries) const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void onBeforeReplot();
+    void onMousePress(QMouseEvent* event);
+    void onMouseMove(QMouseEvent* event);
+    void onMouseRelease(QMouseEvent* event);
+    void onMouseDoubleClick(QMouseEvent* event);
+    void finishZoom(const QPoint& releasePos);
+    void panTo(const QPoint& pos);
+    void callDrawEnd(QPainter& painter);
+
+    friend class tDrawEndLayerable;
+
+    enum class tDrag { None, Pending, Zoom, Pan };
+
+    QCustomPlot* FPlot;
+    std::unique_ptr<Axis> FAxes[4];
+    std::vector<std::unique_ptr<Series>> FSeries;
+    std::vector<std::unique_ptr<LineMarker>> FMarkers;
+    QCPLayer* FMarkersBelow = nullptr;
+    QCPLayer* FMarkersAbove = nullptr;
+    tDrawEndLayerable* FDrawEnd = nullptr;
+    QRubberBand* FBand = nullptr;
+
+    ZoomPan FZoom = ZoomPan::Both;
+    ZoomPan FPan = ZoomPan::Both;
+    Qt::KeyboardModifiers FZoomKeys = Qt::AltModifier;
+    Qt::KeyboardModifiers FPanKeys = Qt::NoModifier;
+
+    MouseUpHandler FOnMouseUp;
+    std::function<void()> FOnDoubleClick;
+    AxisZoomHandler FOnAxisZoom;
+    DrawEndHandler FOnDrawEnd;
+
+    tDrag FDrag = tDrag::None;
+    bool FMoved = false;     // the pointer left the click tolerance
+    QPoint FPressPos;
+    double FPanStart[4][2] = {};
+    double FPanSpan[4] = {};
+};
+
+} // namespace chart
