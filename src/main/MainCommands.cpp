@@ -15,8 +15,6 @@ void TfmMain::acMeasureTestExecute(QObject*) {}
 void TfmMain::acMeasureParamsExecute(QObject*) {}
 void TfmMain::acMeasureFlashExecute(QObject*) {}
 void TfmMain::acMeasureIDExecute(QObject*) {}
-void TfmMain::acMeasureStartExecute(QObject*) {}
-void TfmMain::acMeasureStopExecute(QObject*) {}
 void TfmMain::acMeasureChooseExperimentExecute(QObject*) {}
 void TfmMain::acMeasureOnceExecute(QObject*) {}
 void TfmMain::acMeasureOnceTimeoutExecute(QObject*) {}

@@ -507,6 +507,7 @@ void TfmMain::CreateTimers()
     };
     tmTime = timer("tmTime", 500);
     tmStartTime = timer("tmStartTime", 50);
+    connect(tmStartTime, &QTimer::timeout, this, GuardedSlot([this] { tmStartTimeTimer(); }));
     tmStartup = timer("tmStartup", 500);
     tmOnce = timer("tmOnce", 1000);
     connect(tmTime, &QTimer::timeout, this, [this] { Guarded([this] { tmTimeTimer(); }); });

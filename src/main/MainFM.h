@@ -210,6 +210,10 @@ protected:
     void acMeasureFlashExecute(QObject* sender);
     void acMeasureIDExecute(QObject* sender);
     void acMeasureStartExecute(QObject* sender);
+    // The measurement run (MainRun.cpp): the data timer's tick, the stop steps, the elapsed panel.
+    void tmStartTimeTimer();
+    void StopRun();
+    void UpdateElapsed();
     void acMeasureStopExecute(QObject* sender);
     void acMeasureChooseExperimentExecute(QObject* sender);
     void acMeasureOnceExecute(QObject* sender);

@@ -1,3 +1,6 @@
+#include "platform/WaitUntil.h"
+#include <QTimer>
+#include "main/PanelStatusBar.h"
 #include "device/DeviceEnum.h"
 #include "hubsim/PtyHub.h"
 #include "main/MainDM.h"
@@ -161,4 +164,24 @@ TEST(SensorFactoryTest, TheTableChoosesTheClassByCodeDateAndHub)
     EXPECT_EQ(placeholder->StandsFor(), QStringLiteral("TfmQ717"));
     EXPECT_EQ(MakeSensorWindow(QStringLiteral("TfmMeasureMDI"), nullptr)->metaObject()->className(),
               QStringLiteral("TfmMeasureMDI"));
+}
+
+TEST_F(SensorListTest, StartStreamsToTheWindowsAndStopEndsTheRun)
+{
+    auto window = Connect({{"Q717", "NULL"}});
+    ASSERT_NE(window->FindSensorWindow(0), nullptr);
+    window->alMain->UpdateAll();
+    ASSERT_TRUE(window->acMeasureStart->Enabled());
+    window->acMeasureStart->Execute();
+    EXPECT_TRUE(window->acMeasureStop->Enabled());
+    EXPECT_FALSE(window->lvSensors->isEnabled());
+    // The first frame's message switches the data timer on.
+    EXPECT_TRUE(WaitUntil([&] { return window->tmStartTime->isActive(); }, 3000, window.get()));
+    EXPECT_TRUE(Hubs[0]->IsStreaming());
+    // The data timer's ticks drain the frames and move the elapsed time on.
+    EXPECT_TRUE(WaitUntil([&] { return window->stbMain->PanelText(window->ElapsedPanel()) != "00:00.0"; }, 3000, window.get()));
+    window->acMeasureStop->Execute();
+    EXPECT_FALSE(window->tmStartTime->isActive());
+    EXPECT_TRUE(window->lvSensors->isEnabled());
+    EXPECT_TRUE(WaitUntil([&] { return !Hubs[0]->IsStreaming(); }, 2000, window.get()));
 }
