@@ -122,9 +122,9 @@ void TfmInfo::AddDevicePage(const QString& caption, const tDeviceInfo& info)
     pcDevice->addTab(sheet, caption);
 
     const QStringList& names = FieldNames();
-    list->SetValues(names[0], DeviceText(info.Name));
-    list->SetValues(names[1], DeviceText(info.Version));
-    list->SetValues(names[2], DeviceText(info.Date));
+    list->SetValues(names[0], DecodeDeviceText(info.Name));
+    list->SetValues(names[1], DecodeDeviceText(info.Version));
+    list->SetValues(names[2], DecodeDeviceText(info.Date));
     list->SetValues(names[3], QString::number(info.PortCount));
-    list->SetValues(names[4], DeviceText(info.SerialNumber));
+    list->SetValues(names[4], DecodeDeviceText(info.SerialNumber));
 }

@@ -3,7 +3,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-QString DeviceText(const QByteArray& bytes)
+QString DecodeDeviceText(const QByteArray& bytes)
 {
     QStringDecoder cp1251("windows-1251");
     if (!cp1251.isValid())
@@ -18,7 +18,7 @@ QString VisibleDeviceText(const QByteArray& bytes)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             c = '.';
     }
-    return DeviceText(shown);
+    return DecodeDeviceText(shown);
 }
 
 QByteArray DeviceBytes(const QString& text)

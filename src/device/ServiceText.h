@@ -6,7 +6,7 @@
 // and back into what they send.
 
 // The bytes decoded from Windows-1251.
-QString DeviceText(const QByteArray& bytes);
+QString DecodeDeviceText(const QByteArray& bytes);
 // The bytes decoded from Windows-1251 with every control byte (NUL, CR, LF ...) shown as '.', so
 // a reply keeps its full length on one line of a log window.
 QString VisibleDeviceText(const QByteArray& bytes);

@@ -5,6 +5,8 @@
 // rule keeps it as the program has it without devices, without a run and without an experiment.
 #include "main/MainFM.h"
 
+#include "device/CommandFM.h"
+
 #include "device/Device.h"
 #include "platform/Action.h"
 
@@ -34,6 +36,7 @@ void TfmMain::acMeasureCmdExecute(QObject*)
     // The console works on the first open device; with none open there is nothing to talk to.
     if (DeviceCount() == 0)
         return;
+    ExecuteCommandConsole(this, FDevices.front().get());
 }
 
 void TfmMain::acMeasureUpdate(tAction* action)

@@ -1,9 +1,10 @@
 #pragma once
+#include "device/ServiceText.h"
+
 #include <QByteArray>
 #include <QString>
 
 // A sensor's answer as shown text: trimmed of every byte <= 0x20 at both ends (NUL padding
 // included) and decoded from Windows-1251, the sensors' character set.
 QString DeviceText(const QByteArray& answer);
-// Text typed for a sensor (a parameter value) as the bytes of a request, in Windows-1251.
-QByteArray DeviceBytes(const QString& text);
+// Text typed for a sensor goes out through DeviceBytes (device/ServiceText.h).
