@@ -91,7 +91,7 @@ private:
     int FStart = 0;
 };
 
-struct tActionSpec {
+struct tActionRow {
     tAction* TfmMain::*Member;
     const char* Name;
     const char* Caption;
@@ -182,7 +182,7 @@ void TfmMain::Construct()
 void TfmMain::CreateActions()
 {
     alMain = new tActionList(this, QStringLiteral("alMain"));
-    const tActionSpec specs[] = {
+    const tActionRow rows[] = {
         {&TfmMain::acFileExit, "acFileExit", "Выход...", "Выйти из программы", {"Alt+X", "Alt+Ч"}},
         {&TfmMain::acHelpAbout, "acHelpAbout", "&О программе...",
          "Вывести сведения о версии программы, разработчиках и авторских правах", {"Ctrl+F1"}},
@@ -228,11 +228,11 @@ void TfmMain::CreateActions()
          {}},
         {&TfmMain::acWindowCloseAll, "acWindowCloseAll", "&Закрыть все", "Закрыть все дочерние окна", {}},
     };
-    for (const tActionSpec& spec : specs) {
-        const QString name = QLatin1String(spec.Name);
-        tAction* action = alMain->Add(name, QString::fromUtf8(spec.Caption), QString::fromUtf8(spec.Hint), spec.Shortcuts);
+    for (const tActionRow& row : rows) {
+        const QString name = QLatin1String(row.Name);
+        tAction* action = alMain->Add(name, QString::fromUtf8(row.Caption), QString::fromUtf8(row.Hint), row.Shortcuts);
         action->setIcon(MainActionIcon(name));
-        this->*spec.Member = action;
+        this->*row.Member = action;
     }
 
     // The states the form gives its commands before any update runs.

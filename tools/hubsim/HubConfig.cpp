@@ -197,7 +197,7 @@ bool ApplyPortKey(tPortConfig& port, const QString& key, const QString& value, Q
         port.Params.clear();
         for (const QString& name : value.split(',', Qt::SkipEmptyParts))
             port.Params.emplace_back(name.trimmed().toLatin1(), QByteArray());
-    } else if (!AddKeySpec(port, key.toUpper().toLatin1(), ToCp1251(value))) {
+    } else if (!AddKeyEntry(port, key.toUpper().toLatin1(), ToCp1251(value))) {
         error = QStringLiteral("bad key %1").arg(key);
         return false;
     }

@@ -101,10 +101,10 @@ std::optional<int> Size(const QByteArray& text)
 
 } // namespace
 
-bool AddKeySpec(tPortConfig& port, const QByteArray& spec, const QByteArray& value)
+bool AddKeyEntry(tPortConfig& port, const QByteArray& entry, const QByteArray& value)
 {
-    const bool command = spec.startsWith('!');
-    const QList<QByteArray> parts = (command ? spec.mid(1) : spec).split(':');
+    const bool command = entry.startsWith('!');
+    const QList<QByteArray> parts = (command ? entry.mid(1) : entry).split(':');
     const QByteArray name = parts[0].trimmed();
     if (name.isEmpty() || parts.size() > (command ? 2 : 3))
         return false;
@@ -163,7 +163,7 @@ void ApplyModelTable(tPortConfig& port)
     for (const QByteArray& pair : QByteArray(entry->Keys).split(';')) {
         const qsizetype eq = pair.indexOf('=');
         if (eq > 0)
-            AddKeySpec(port, pair.left(eq), pair.mid(eq + 1));
+            AddKeyEntry(port, pair.left(eq), pair.mid(eq + 1));
     }
     if (port.Calibrated && port.Tables.empty()) {
         tCalibrationTable table;

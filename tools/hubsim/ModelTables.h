@@ -11,7 +11,7 @@ void ApplyModelTable(tPortConfig& port);
 
 // Adds one entry written "KEY[:q[:s]]=value" (a key) or "!COMMAND[:n]=text" (a command) to
 // port. False when the sizes are not numbers.
-bool AddKeySpec(tPortConfig& port, const QByteArray& spec, const QByteArray& value);
+bool AddKeyEntry(tPortConfig& port, const QByteArray& entry, const QByteArray& value);
 
 // True when the table knows the code.
 bool IsKnownModel(const QByteArray& model);
