@@ -6,6 +6,22 @@ namespace {
 
 QString HexByte(uint8_t b) { return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper(); }
 
+// The special bytes both encodings share: 0xF4 filler, 0xF6 unplugged, 0xF7 end of data; any
+// other byte given here is unknown and logged. False when the rest of the block is not read.
+bool SpecialByte(uint8_t b, tDecodedBlock& out, const char* parser)
+{
+    if (b == 0xF4)
+        return true;
+    if (b == 0xF6) {
+        ++out.Disconnects;
+        return true;
+    }
+    if (b == 0xF7)
+        return false;
+    out.LogLines.append(QStringLiteral("%1 parser error: Unknown data symbol (0x%2).").arg(QLatin1String(parser), HexByte(b)));
+    return true;
+}
+
 // The number being built from nibbles. 64-bit accumulators: the integer part saturates and
 // fraction digits past the 18th are ignored, so no input can overflow.
 struct tNumber {
@@ -65,15 +81,8 @@ tDecodedBlock tDecimalStreamDecoder::Decode(const uint8_t* data, size_t size, in
     for (size_t i = 0; i < size; ++i) {
         const uint8_t b = data[i];
         if (b >= 0xF0) {
-            if (b == 0xF4)
-                continue;
-            if (b == 0xF6) {
-                ++out.Disconnects;
-                continue;
-            }
-            if (b == 0xF7)
+            if (!SpecialByte(b, out, "Data"))
                 break;
-            out.LogLines.append(QStringLiteral("Data parser error: Unknown data symbol (0x%1).").arg(HexByte(b)));
             continue;
         }
         if ((b & 0xF0) == 0xD0) {
@@ -117,15 +126,8 @@ tDecodedBlock tBitStreamDecoder::Decode(const uint8_t* data, size_t size, const 
             }
             continue;
         }
-        if (b == 0xF4)
-            continue;
-        if (b == 0xF6) {
-            ++out.Disconnects;
-            continue;
-        }
-        if (b == 0xF7)
+        if (!SpecialByte(b, out, "Binary"))
             break;
-        out.LogLines.append(QStringLiteral("Binary parser error: Unknown data symbol (0x%1).").arg(HexByte(b)));
     }
     return out;
 }
