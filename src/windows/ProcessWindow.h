@@ -1,0 +1,63 @@
+#pragma once
+
+class QWidget;
+class tMemTable;
+class tDataGrid;
+
+// The kinds of processing window. The Ext and Spring kinds carry a second table page with its
+// own grid, table and clear command.
+enum class tProcessKind { Plain, Ext, Spring };
+
+// How sensor read-outs go into the processing table (the set-up key "tsTable.Mode").
+enum class tTableWriteMode { Edit = 0, Append = 1, Rewrite = 2, RewriteAppend = 3, RewriteMulti = 4 };
+
+// The processing window as the main window and the sensor windows see it. It lives above
+// windows/; the main window holds the one open instance and hands it out through
+// IMainServices::ProcessWindow(). Tests use tFakeProcessWindow (tests/support).
+class IProcessWindow {
+public:
+    virtual ~IProcessWindow() = default;
+
+    // The window itself (to show, hide, raise or close it).
+    virtual QWidget* Form() = 0;
+    virtual tProcessKind Kind() const = 0;
+    bool HasSecondTable() const { return Kind() != tProcessKind::Plain; }
+
+    // Pages whose tab is visible; the main window enables its processing command only when
+    // there is one.
+    virtual int GetVisiblePageCount() const = 0;
+    // Runs the update handler of every action of the window and keeps a picture of the active
+    // page for reports.
+    virtual void RefreshActions() = 0;
+
+    // The first table and its grid (the table page); the grid's selected field follows the
+    // values written into it.
+    virtual tMemTable& Table() = 0;
+    virtual tDataGrid& Grid() = 0;
+    // The second table and grid of the Ext and Spring kinds; null for the plain kind.
+    virtual tMemTable* Table2() = 0;
+    virtual tDataGrid* Grid2() = 0;
+
+    // The table write mode as a number, 0 to 4 (tTableWriteMode); any other value writes nothing.
+    virtual int WriteMode() const = 0;
+
+    // The clear-table command of the first table, and of the second one.
+    virtual void ClearTable() = 0;
+    virtual void ClearTable2() = 0;
+    // Both clear commands of the window: the first table's, and the second's on the kinds that
+    // have one.
+    void ClearTables()
+    {
+        ClearTable();
+        if (HasSecondTable())
+            ClearTable2();
+    }
+
+    // The recalculation flag: while it is false the table's after-post/after-delete handler skips
+    // its work, so bulk writers clear it, write, set it and call the handler once themselves.
+    virtual bool RecalcGuard() const = 0;
+    virtual void SetRecalcGuard(bool on) = 0;
+
+    // Shows the window with its first table page (Second false) or its second table page.
+    virtual void ShowTablePage(bool Second) = 0;
+};
