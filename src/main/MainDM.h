@@ -1,5 +1,5 @@
 #pragma once
-#include "main/MyExperiment.h"
+#include "windows/MyExperiment.h"
 
 #include <QObject>
 #include <QString>

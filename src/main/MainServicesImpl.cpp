@@ -2,9 +2,10 @@
 #include "main/MainFM.h"
 
 #include "main/MainDM.h"
-#include "main/MyExperiment.h"
+#include "windows/MyExperiment.h"
 #include "platform/Action.h"
 #include "services/LogFile.h"
+#include "services/Settings.h"
 #include "windows/MeasureMDIFM.h"
 
 #include <QComboBox>
@@ -48,11 +49,7 @@ QString TfmMain::ExperimentProcessValue(const QString& Name) const
     const tMyExperiment* experiment = FDataModule->FindExperiment(FExperimentID);
     if (!experiment)
         return QString();
-    const QString prefix = Name + u'=';
-    for (const QString& line : experiment->Process)
-        if (line.startsWith(prefix, Qt::CaseInsensitive))
-            return line.mid(prefix.size());
-    return QString();
+    return ListValue(experiment->Process, Name);
 }
 
 void TfmMain::SensorTuning(TfmMeasureMDI* window, int)

@@ -21,6 +21,16 @@ QString SettingValue(const QString& entry)
     return eq < 0 ? QString() : entry.mid(eq + 1);
 }
 
+QString ListValue(const QStringList& list, const QString& name)
+{
+    for (const QString& entry : list) {
+        const qsizetype eq = entry.indexOf(u'=');
+        if (eq >= 0 && QStringView(entry).left(eq).compare(name, Qt::CaseInsensitive) == 0)
+            return entry.mid(eq + 1);
+    }
+    return QString();
+}
+
 tSettings::tSettings(bool threadSafe) : tSettings(QString(), QString(), threadSafe) {}
 
 tSettings::tSettings(const QString& fileName, bool threadSafe) : tSettings(fileName, QString(), threadSafe) {}

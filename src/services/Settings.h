@@ -57,3 +57,6 @@ private:
 
 QString SettingName(const QString& entry);
 QString SettingValue(const QString& entry);
+// The value of the first "name=value" entry of a list with that name (letter case ignored), or
+// an empty text when no entry has it.
+QString ListValue(const QStringList& list, const QString& name);

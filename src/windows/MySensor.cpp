@@ -4,10 +4,7 @@
 
 QString tMySensor::Param(const QString& name) const
 {
-    for (const QString& line : Params)
-        if (SettingName(line).compare(name, Qt::CaseInsensitive) == 0)
-            return SettingValue(line);
-    return QString();
+    return ListValue(Params, name);
 }
 
 int tMySensor::ParamInt(const QString& name, int defaultValue) const

@@ -3,6 +3,7 @@
 #include "platform/Exception.h"
 #include "platform/MemTable.h"
 #include "services/Numbers.h"
+#include "services/Settings.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -60,18 +61,6 @@ void AddRecord(tMemTable& table, int line, QString text)
         }
     }
     table.Post();
-}
-
-// The first line "name=value" with that name (letter case ignored), as the form library's
-// string lists look values up.
-QString DescriptionValue(const QStringList& description, const QString& name)
-{
-    for (const QString& line : description) {
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq >= 0 && line.left(eq).compare(name, Qt::CaseInsensitive) == 0)
-            return line.mid(eq + 1);
-    }
-    return {};
 }
 
 } // namespace
@@ -136,7 +125,7 @@ TfmTable::~TfmTable()
 void TfmTable::SetupFooters(tDataGrid& grid, const QStringList& description)
 {
     tGridColumns& columns = grid.Columns();
-    const auto value = [&](const QString& name) { return DescriptionValue(description, name); };
+    const auto value = [&](const QString& name) { return ListValue(description, name); };
     columns.SetFooterRowCount(StrToIntDef(value(QStringLiteral("FooterRowCount")), 0));
     for (int i = 0; i < columns.Count(); ++i) {
         const QString field = QStringLiteral("Field%1_").arg(i);

@@ -27,6 +27,19 @@ TEST(Settings, WholeFileLookupsAndDefaults)
     EXPECT_THROW(s.GetNameByIndex(8), Exception);
 }
 
+TEST(Settings, ListValueLooksUpTheFirstEntryOfANameInAnyCase)
+{
+    const QStringList list{"plain line", "Mode=Append", "Name = x", "MODE=Edit", "Empty=", "A=b=c", "=anonymous"};
+    EXPECT_EQ(ListValue(list, "mode"), "Append");  // first entry wins, case ignored
+    EXPECT_EQ(ListValue(list, "Name "), " x");     // blanks belong to names and values
+    EXPECT_EQ(ListValue(list, "Name"), "");
+    EXPECT_EQ(ListValue(list, "A"), "b=c");        // the first '=' separates
+    EXPECT_EQ(ListValue(list, "Empty"), "");
+    EXPECT_EQ(ListValue(list, ""), "anonymous");
+    EXPECT_EQ(ListValue(list, "plain line"), "");  // a line without '=' names nothing
+    EXPECT_EQ(ListValue({}, "Mode"), "");
+}
+
 TEST(Settings, EditingEntries)
 {
     tSettings s(true);
