@@ -258,20 +258,25 @@ QString FormatSection(const Section& s, double value)
 
 QString FloatToStr(double value)
 {
+    return FloatToStr(value, DecimalSeparator());
+}
+
+QString FloatToStr(double value, QChar decimalSeparator)
+{
     if (std::isnan(value))
         return QStringLiteral("NAN");
     if (std::isinf(value))
         return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", value);
-    QString s = QString::fromLatin1(buf);
+    // Qt's conversion, unlike the C library's, ignores the process locale that QCoreApplication
+    // installs, so the separator below is always found as '.'.
+    QString s = QString::number(value, 'g', 15);
     const qsizetype e = s.indexOf(u'e');
     if (e >= 0) {
         QString mant = s.left(e);
         int exp10 = s.mid(e + 1).toInt();
         s = mant + u'E' + QString::number(exp10);
     }
-    s.replace(u'.', DecimalSeparator());
+    s.replace(u'.', decimalSeparator);
     return s;
 }
 

@@ -12,3 +12,5 @@ QString FormatFloat(const QString& pattern, double value);
 // The general form: up to 15 significant digits, no trailing zeros, scientific where a plain form
 // would be too long.
 QString FloatToStr(double value);
+// The same with the given decimal separator, whatever FormatSettings says.
+QString FloatToStr(double value, QChar decimalSeparator);
