@@ -40,12 +40,23 @@ QStringList SplitLines(const QString& text)
     return lines;
 }
 
-QStringList ReadTextFile(const QString& path)
+QByteArray ReadFileBytes(const QString& path)
 {
     QFile file(path);
+    const auto fail = [&] {
+        return EFOpenError(QStringLiteral("Невозможно открыть файл '%1'.\r\nСистема сообщает: %2").arg(path, file.errorString()));
+    };
     if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("Невозможно открыть файл '%1'.\r\nСистема сообщает: %2").arg(path, file.errorString()));
-    return SplitLines(DecodeText(file.readAll()));
+        throw fail();
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw fail();
+    return bytes;
+}
+
+QStringList ReadTextFile(const QString& path)
+{
+    return SplitLines(DecodeText(ReadFileBytes(path)));
 }
 
 void WriteTextFileRaw(const QString& path, const QByteArray& bytes)

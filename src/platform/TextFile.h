@@ -14,6 +14,7 @@ QStringList SplitLines(const QString& text);
 
 // Throws EFOpenError with the system's reason when the file cannot be read.
 QStringList ReadTextFile(const QString& path);
+QByteArray ReadFileBytes(const QString& path);
 
 // Writes every line followed by CR LF; throws Exception with the reason on failure, leaving any
 // old file intact.
