@@ -1,0 +1,94 @@
+#include "video/FFmpeg.h"
+
+#include "platform/Exception.h"
+
+extern "C" {
+#include <libavdevice/avdevice.h>
+#include <libavutil/error.h>
+#include <libavutil/imgutils.h>
+}
+
+#include <mutex>
+
+void tOutputContextDeleter::operator()(AVFormatContext* c) const
+{
+    if (c->pb && !(c->oformat->flags & AVFMT_NOFILE))
+        avio_closep(&c->pb);
+    avformat_free_context(c);
+}
+
+tFramePtr NewFrame()
+{
+    tFramePtr frame(av_frame_alloc());
+    if (!frame)
+        throw Exception(FFmpegErrorText(AVERROR(ENOMEM)));
+    return frame;
+}
+
+tPacketPtr NewPacket()
+{
+    tPacketPtr packet(av_packet_alloc());
+    if (!packet)
+        throw Exception(FFmpegErrorText(AVERROR(ENOMEM)));
+    return packet;
+}
+
+QString FFmpegErrorText(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return QString::fromUtf8(text);
+}
+
+void InitFFmpeg()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        av_log_set_level(AV_LOG_ERROR);
+        avdevice_register_all();
+    });
+}
+
+bool FrameSizeAcceptable(int width, int height)
+{
+    return width > 0 && height > 0 && width <= kMaxFrameSide && height <= kMaxFrameSide;
+}
+
+tFrameConverter::~tFrameConverter() { sws_freeContext(FContext); }
+
+QImage tFrameConverter::ToImage(const AVFrame& frame)
+{
+    if (!FrameSizeAcceptable(frame.width, frame.height) || frame.format < 0)
+        return {};
+    FContext = sws_getCachedContext(FContext, frame.width, frame.height, static_cast<AVPixelFormat>(frame.format),
+                                    frame.width, frame.height, AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr, nullptr,
+                                    nullptr);
+    if (!FContext)
+        return {};
+    QImage image(frame.width, frame.height, QImage::Format_RGB888);
+    if (image.isNull())
+        return {};
+    uint8_t* dst[4] = {image.bits(), nullptr, nullptr, nullptr};
+    int dstStride[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
+    if (sws_scale(FContext, frame.data, frame.linesize, 0, frame.height, dst, dstStride) != frame.height)
+        return {};
+    return image;
+}
+
+bool tFrameConverter::ToFrame(const QImage& source, AVFrame& frame)
+{
+    const QImage image = source.format() == QImage::Format_RGB888 ? source
+                                                                  : source.convertToFormat(QImage::Format_RGB888);
+    if (image.isNull())
+        return false;
+    FContext = sws_getCachedContext(FContext, image.width(), image.height(), AV_PIX_FMT_RGB24, frame.width,
+                                    frame.height, static_cast<AVPixelFormat>(frame.format), SWS_BICUBIC, nullptr,
+                                    nullptr, nullptr);
+    if (!FContext)
+        return false;
+    const uint8_t* src[4] = {image.constBits(), nullptr, nullptr, nullptr};
+    const int srcStride[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
+    if (av_frame_make_writable(&frame) < 0)
+        return false;
+    return sws_scale(FContext, src, srcStride, 0, image.height(), frame.data, frame.linesize) == frame.height;
+}

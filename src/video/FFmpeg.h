@@ -1,0 +1,74 @@
+#pragma once
+// Owning holders for the FFmpeg objects the video layer uses, and the few conversions shared by
+// the reader, the writer and the capture source. Every FFmpeg object lives in one of these, so an
+// exception on any path frees it.
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/frame.h>
+#include <libswscale/swscale.h>
+}
+
+#include <QImage>
+#include <QString>
+#include <memory>
+
+struct tInputContextDeleter {
+    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+};
+struct tOutputContextDeleter {
+    void operator()(AVFormatContext* c) const;
+};
+struct tCodecContextDeleter {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct tFrameDeleter {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct tPacketDeleter {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct tSwsDeleter {
+    void operator()(SwsContext* c) const { sws_freeContext(c); }
+};
+
+using tInputContext = std::unique_ptr<AVFormatContext, tInputContextDeleter>;
+using tOutputContext = std::unique_ptr<AVFormatContext, tOutputContextDeleter>;
+using tCodecContext = std::unique_ptr<AVCodecContext, tCodecContextDeleter>;
+using tFramePtr = std::unique_ptr<AVFrame, tFrameDeleter>;
+using tPacketPtr = std::unique_ptr<AVPacket, tPacketDeleter>;
+
+// Allocations that fail throw Exception with FFmpeg's out-of-memory text.
+tFramePtr NewFrame();
+tPacketPtr NewPacket();
+
+// FFmpeg's own text for an error code (English).
+QString FFmpegErrorText(int code);
+
+// Makes the capture devices (V4L2, lavfi) known to FFmpeg and keeps its log to errors; safe to
+// call from any thread, any number of times. Everything of the video layer calls it first.
+void InitFFmpeg();
+
+// Frames larger than this are refused before anything of their size is allocated: a damaged or
+// hostile header must not make the program ask for gigabytes.
+constexpr int kMaxFrameSide = 8192;
+bool FrameSizeAcceptable(int width, int height);
+
+// Converts decoded frames to RGB888 images and images to the pixel format of an encoder; keeps its
+// scaler between calls (sws_getCachedContext), so one converter per stream.
+class tFrameConverter {
+public:
+    tFrameConverter() = default;
+    tFrameConverter(const tFrameConverter&) = delete;
+    tFrameConverter& operator=(const tFrameConverter&) = delete;
+    ~tFrameConverter();
+
+    // A deep RGB888 copy of `frame`; a null image when the scaler refuses the frame.
+    QImage ToImage(const AVFrame& frame);
+    // `image` (any format, any size) into `frame`, whose format, width and height are already set
+    // and whose buffers are allocated. False when the scaler refuses.
+    bool ToFrame(const QImage& image, AVFrame& frame);
+
+private:
+    SwsContext* FContext = nullptr;
+};

@@ -1,0 +1,116 @@
+#include "VideoTestKit.h"
+#include "support/TestDir.h"
+#include "video/AviReader.h"
+#include "video/AviWriter.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace videotest;
+
+namespace {
+
+QString WriteRaw(const TestDir& dir, const QString& name, int frames)
+{
+    return WritePatternClip(dir.Path(name), frames, tVideoCompressor::Uncompressed());
+}
+
+// An AVI file with one PCM audio stream and no video.
+QString WriteAudioOnly(const TestDir& dir)
+{
+    const QString path = dir.Path("audio.avi");
+    const QByteArray name = QFile::encodeName(path);
+    AVFormatContext* raw = nullptr;
+    avformat_alloc_output_context2(&raw, nullptr, "avi", name.constData());
+    tOutputContext ctx(raw);
+    AVStream* st = avformat_new_stream(ctx.get(), nullptr);
+    st->codecpar->codec_type = AVMEDIA_TYPE_AUDIO;
+    st->codecpar->codec_id = AV_CODEC_ID_PCM_S16LE;
+    st->codecpar->sample_rate = 8000;
+    av_channel_layout_default(&st->codecpar->ch_layout, 1);
+    st->codecpar->block_align = 2;
+    st->codecpar->bits_per_coded_sample = 16;
+    st->time_base = {1, 8000};
+    EXPECT_GE(avio_open(&ctx->pb, name.constData(), AVIO_FLAG_WRITE), 0);
+    EXPECT_GE(avformat_write_header(ctx.get(), nullptr), 0);
+    tPacketPtr pkt = NewPacket();
+    for (int i = 0; i < 4; ++i) {
+        av_new_packet(pkt.get(), 1600);
+        memset(pkt->data, 0, 1600);
+        pkt->stream_index = 0;
+        pkt->pts = pkt->dts = i * 800;
+        pkt->duration = 800;
+        av_interleaved_write_frame(ctx.get(), pkt.get());
+    }
+    av_write_trailer(ctx.get());
+    return path;
+}
+
+// Replaces every little-endian 32-bit `from` in the bytes by `to`.
+QByteArray Patch32(QByteArray bytes, quint32 from, quint32 to)
+{
+    const QByteArray f(reinterpret_cast<const char*>(&from), 4), t(reinterpret_cast<const char*>(&to), 4);
+    return bytes.replace(f, t);
+}
+
+} // namespace
+
+TEST(AviReaderErrors, FilesThatCannotBeReadGiveTheAviTexts)
+{
+    TestDir dir;
+    struct tCase {
+        const char* What;
+        QString Path;
+        QString Error;
+    };
+    const QString good = WriteRaw(dir, "good.avi", 3);
+    QByteArray header = dir.Read("good.avi").left(4096);
+    const std::vector<tCase> cases = {
+        {"missing", dir.Path("missing.avi"), "A disk error occurred while opening the file."},
+        {"a folder", dir.Root(), "A disk error occurred while opening the file."},
+        {"text renamed", dir.Write("text.avi", "just some text\r\nnot a video\r\n"), "The file couldnot be read"},
+        {"empty", dir.Write("empty.avi", {}), "The file couldnot be read"},
+        {"audio only", WriteAudioOnly(dir), "Get AVI Video Stream error."},
+        {"20000 x 20000", dir.Write("huge.avi", Patch32(Patch32(dir.Read("good.avi"), kWidth, 20000), kHeight, 20000)),
+         "The file could not be opened because of insufficient memory."},
+    };
+    for (const tCase& c : cases)
+        EXPECT_EQ(ErrorOf([&] { tAviReader reader(c.Path); }), c.Error) << c.What;
+}
+
+TEST(AviReaderErrors, ZeroFramesOpenButHaveNoFrame)
+{
+    TestDir dir;
+    tAviReader reader(WriteRaw(dir, "zero.avi", 0));
+    EXPECT_EQ(reader.Info().dwLength, 0u);
+    EXPECT_EQ(reader.Info().dwWidth, uint32_t(kWidth));
+    EXPECT_EQ(ErrorOf([&] { reader.Frame(0); }), "Cannot get AVI frame");
+}
+
+TEST(AviReaderErrors, FramesOutsideTheFileAreRefused)
+{
+    TestDir dir;
+    tAviReader reader(WriteRaw(dir, "three.avi", 3));
+    for (int n : {-1, 3, 1000})
+        EXPECT_EQ(ErrorOf([&] { reader.Frame(n); }), "Cannot get AVI frame") << n;
+    EXPECT_EQ(PatternIndex(reader.Frame(2)), 2);
+}
+
+// A recording cut off mid-frame (the program died, the disk filled): no index at the end, the last
+// frame half there. What is whole still reads, in any order; the cut frame fails cleanly.
+TEST(AviReaderErrors, TruncatedFileReadsWhatIsWhole)
+{
+    TestDir dir;
+    const QByteArray whole = dir.Read(QFileInfo(WriteRaw(dir, "whole.avi", 10)).fileName());
+    const int frameBytes = kWidth * kHeight * 3;
+    const QString path = dir.Write("cut.avi", whole.left(whole.size() - 4 * frameBytes - frameBytes / 2));
+    tAviReader reader(path);
+    EXPECT_EQ(reader.Info().dwFlags & 0x10, 0u) << "no index";
+    std::vector<int64_t> seeks;
+    reader.SetSeekHook([&](int64_t n) { seeks.push_back(n); });
+    for (int n : {0, 1, 4, 2})
+        EXPECT_EQ(PatternIndex(reader.Frame(n)), n) << n;
+    EXPECT_EQ(seeks, std::vector<int64_t>({2})) << "without an index, going back starts again";
+    EXPECT_EQ(ErrorOf([&] { reader.Frame(int(reader.FrameCount()) - 1); }), "Cannot get AVI frame");
+    EXPECT_EQ(PatternIndex(reader.Frame(3)), 3);
+}

@@ -1,0 +1,82 @@
+#pragma once
+#include "platform/Exception.h"
+#include "video/AviWriter.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QString>
+#include <ostream>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+// The kit of the video tests. Synthetic frames: the frame index in large black and white blocks (so lossy
+// compressors keep it) and a different colour in each corner (so a flipped picture or swapped
+// red and blue shows).
+namespace videotest {
+
+constexpr int kWidth = 160;
+constexpr int kHeight = 120;
+constexpr int kBits = 8;
+
+inline QImage PatternFrame(int index, QSize size = {kWidth, kHeight})
+{
+    QImage image(size, QImage::Format_RGB888);
+    image.fill(QColor(128, 128, 128));
+    QPainter p(&image);
+    const int w = size.width(), h = size.height();
+    const int corner = h / 3;
+    p.fillRect(0, 0, corner, corner, Qt::red);
+    p.fillRect(w - corner, 0, corner, corner, Qt::green);
+    p.fillRect(0, h - corner, corner, corner, Qt::blue);
+    const int block = w / kBits;
+    for (int bit = 0; bit < kBits; ++bit)
+        p.fillRect(bit * block, h / 2 - block / 2, block, block, (index >> bit) & 1 ? Qt::white : Qt::black);
+    return image;
+}
+
+// The index a frame carries, or -1 when its corners are not where they belong.
+inline int PatternIndex(const QImage& image)
+{
+    if (image.isNull())
+        return -1;
+    const int w = image.width(), h = image.height();
+    const int c = h / 6;
+    const QColor tl = image.pixelColor(c, c), tr = image.pixelColor(w - c, c), bl = image.pixelColor(c, h - c);
+    const bool corners = tl.red() > 180 && tl.green() < 80 && tl.blue() < 80 && tr.green() > 180 && tr.red() < 80 &&
+                         tr.blue() < 80 && bl.blue() > 180 && bl.red() < 80 && bl.green() < 80;
+    if (!corners)
+        return -1;
+    const int block = w / kBits;
+    int index = 0;
+    for (int bit = 0; bit < kBits; ++bit)
+        if (qGray(image.pixel(bit * block + block / 2, h / 2)) > 128)
+            index |= 1 << bit;
+    return index;
+}
+
+// A clip of `frames` pattern frames 0, 1, 2, ...
+inline QString WritePatternClip(const QString& path, int frames, const tVideoCompressor& compressor,
+                                AVRational rate = {25, 1})
+{
+    tAviWriter writer(path, {kWidth, kHeight}, rate, compressor);
+    for (int i = 0; i < frames; ++i)
+        writer.Write(PatternFrame(i));
+    writer.Close();
+    return path;
+}
+
+// The message of the Exception `f` throws; empty when it throws none.
+template <class F>
+QString ErrorOf(F&& f)
+{
+    try {
+        f();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return {};
+}
+
+} // namespace videotest
