@@ -17,17 +17,10 @@ void TfmMain::acMeasureTestExecute(QObject*) {}
 void TfmMain::acMeasureParamsExecute(QObject*) {}
 void TfmMain::acMeasureFlashExecute(QObject*) {}
 void TfmMain::acMeasureIDExecute(QObject*) {}
-void TfmMain::acMeasureChooseExperimentExecute(QObject*) {}
 void TfmMain::acMeasureOnceExecute(QObject*) {}
 void TfmMain::acMeasureOnceTimeoutExecute(QObject*) {}
-void TfmMain::acMeasureSavePointExecute(QObject*) {}
-void TfmMain::acMeasureDropPointExecute(QObject*) {}
 void TfmMain::acMeasureTableExecute(QObject*) {}
 void TfmMain::acMeasureTableExportExecute(QObject*) {}
-void TfmMain::acDataProcessExecute(QObject*) {}
-void TfmMain::acDataPreProcessExecute(QObject*) {}
-void TfmMain::acDataReportExecute(QObject*) {}
-void TfmMain::acServiceRunExtExecute(QObject*) {}
 void TfmMain::USBNotifyUSBArrival(QObject*) {}
 void TfmMain::USBNotifyUSBRemove(QObject*) {}
 
@@ -60,12 +53,5 @@ void TfmMain::acMeasureStopUpdate(tAction* action)
     action->SetEnabled(measuring);
 }
 
-// Both need an open sensor window, which only the connected sensor list opens.
-void TfmMain::acServiceContinueUpdate(tAction* action) { action->SetEnabled(false); }
+// It needs an open sensor window, which only the connected sensor list opens.
 void TfmMain::acMeasureTableUpdate(tAction* action) { action->SetEnabled(false); }
-
-// The experiment commands need a chosen experiment, and none can be chosen.
-void TfmMain::acDataProcessUpdate(tAction* action) { action->SetEnabled(false); }
-void TfmMain::acDataPreProcessUpdate(tAction* action) { action->SetEnabled(false); }
-void TfmMain::acDataReportUpdate(tAction* action) { action->SetEnabled(false); }
-void TfmMain::acServiceRunExtUpdate(tAction* action) { action->SetEnabled(false); }

@@ -91,6 +91,8 @@ void TfmMain::acMeasureConnectExecute(QObject*)
     }
     ShowPorts();
     acMeasureList->Execute();
+    if (FModeAction->isVisible())
+        cbModeChange();
 }
 
 void TfmMain::acMeasureListExecute(QObject* sender)
@@ -145,6 +147,7 @@ void TfmMain::acMeasureListExecute(QObject* sender)
             for (int i = 0; i < count; ++i)
                 if (!IsUnusablePort(lvSensors->topLevelItem(base + i)->text(1)))
                     SetRowChecked(base + i, true);
+            ApplyExperiment();
         }
         base += count;
     }

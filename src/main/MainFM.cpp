@@ -406,6 +406,8 @@ void TfmMain::CreateToolBar()
     cbMode->setCurrentIndex(0);
     cbMode->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     FModeAction = tbMain->addWidget(cbMode);
+    // Only the user's choice runs the change; code that sets the index runs it itself.
+    connect(cbMode, &QComboBox::activated, this, [this] { Guarded([this] { cbModeChange(); }); });
 }
 
 void TfmMain::CreateSensorPanel()

@@ -34,6 +34,11 @@ class tAction;
 class tActionList;
 class tPanelStatusBar;
 class tSettings;
+class IDependencyWindow;
+struct tMyExperiment;
+namespace chart {
+class Series;
+}
 
 // The main window: an MDI frame with the program's commands, the sensor panel on the left, the
 // status bar with the clock, and the life cycle of the program (construction, start-up timer,
@@ -56,6 +61,21 @@ public:
     // Until a camera window exists in the program there is no creator and the camera command
     // stays disabled.
     static void SetCameraCreator(tWindowCreator creator);
+
+    // The windows of the processing, dependency-plot and report features, made by the layer that
+    // has them. Without a hook the step that needs the window finds none and does nothing.
+    // The experiment chooser, shown modally: the chosen experiment's id, or -1.
+    using tExperimentChooser = std::function<int(TfmMain& owner)>;
+    // Makes the processing window for the experiment (its InitExperiment included).
+    using tProcessCreator = std::function<IProcessWindow*(TfmMain& owner, const tMyExperiment& experiment)>;
+    // Makes the induction dependency plot.
+    using tDependencyCreator = std::function<IDependencyWindow*(TfmMain& owner)>;
+    // Makes the report window over a template file named relative to the program's folder.
+    using tReportCreator = std::function<QWidget*(TfmMain& owner, const QString& templateName)>;
+    static void SetExperimentChooser(tExperimentChooser chooser);
+    static void SetProcessCreator(tProcessCreator creator);
+    static void SetDependencyCreator(tDependencyCreator creator);
+    static void SetReportCreator(tReportCreator creator);
 
     // Frees what the window owns: settings, devices, the feature windows, the device libraries.
     // Runs from the destructor and when construction fails; safe to call more than once.
@@ -153,6 +173,23 @@ public:
     void acMeasureCmdExecute(QObject* sender);
     void acMeasureSavePointUpdate(tAction* action);
     void acMeasureChooseExperimentUpdate(tAction* action);
+
+    // Experiments (MainExperiment.cpp).
+    // Applies the chosen experiment to the sensor list and the open sensor windows.
+    void ApplyExperiment();
+    // Whether a run may start: the set-up matches the experiment, or the user wants to go on.
+    bool CheckSetup();
+    // The open processing window (made when there is none and a creator exists), or null.
+    IProcessWindow* GetProcessForm();
+    // The open dependency-plot window (made for experiment 9 when there is none), Tag -2, or null.
+    IDependencyWindow* GetPreProcessForm();
+    // The held dependency-plot window, or null.
+    IDependencyWindow* DependencyWindow() const;
+
+    // Measuring modes and manual points (MainModes.cpp).
+    void cbModeChange();
+    // Copies every setting of Source into Dest; both must be of one kind.
+    void CloneComponent(chart::Series& Source, chart::Series& Dest);
 
     // Whether the sensor panel is folded to its button.
     bool IsSensorPanelFolded() const { return FPanelFolded; }
@@ -281,6 +318,19 @@ private:
     void PinToFirstProcessor();
     void LoadSettings();
     QString TimeText() const;
+    // A value of the chosen experiment's Measure list; empty without an experiment.
+    QString ExperimentMeasureValue(const QString& name) const;
+    const tMyExperiment* ChosenExperiment() const;
+    // Closes and frees a held feature window.
+    static void FreeForm(QPointer<QWidget>& form);
+    // Asks for a number in the input box until one is typed; nullopt on Cancel.
+    static std::optional<double> AskNumber(const QString& prompt, const QString& initial);
+    // Mode change pieces: the kept windows' axis captions and point marks, the set-up dialog.
+    void ApplyModeToWindows(int mode);
+    void SetUpDependency(IDependencyWindow& window, int mode);
+    void ResetModeToTime();
+    // Mode 5's point into the template dependency window.
+    void AddDependencyPoint();
     // Gives every child its resize handling once more after an arrangement.
     void ResizeChildren();
     void Tile(Qt::Orientation rows);
@@ -302,6 +352,10 @@ private:
     bool FClearingList = false;
     bool FListing = false;
     std::optional<BusyGuard> FBusy;
+    // The interfaces of the held processing and dependency-plot windows; valid only while
+    // FProcessForm and FPreProcessForm still point at a window.
+    IProcessWindow* FProcessWindow = nullptr;
+    IDependencyWindow* FDependencyWindow = nullptr;
     tAppBusReceiver* FBusReceiver = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include "platform/Action.h"
 #include "services/LogFile.h"
 #include "services/Settings.h"
+#include "windows/DependencyWindow.h"
 #include "windows/MeasureMDIFM.h"
 
 #include <QComboBox>
@@ -21,24 +22,25 @@ QString TfmMain::SensorRowField(int Index, int SubItem) const
 
 int TfmMain::MeasuringMode() const { return qMax(0, cbMode->currentIndex()); }
 
-// Manual points are asked for by the measuring modes, which this window does not offer: no
-// point is ever pending.
-bool TfmMain::TakeSavePoint(double& Abscissa, int, int)
-{
-    Abscissa = FAbscissa;
-    return false;
-}
-
 bool TfmMain::IsContinueChecked() const { return acServiceContinue->Checked(); }
 
 void TfmMain::ExecuteDataProcess() { acDataProcess->Execute(); }
 
 void TfmMain::ExecuteMeasureStop() { acMeasureStop->Execute(); }
 
-// Neither a processing table nor a dependency plot is ever open in this program.
-IProcessWindow* TfmMain::ProcessWindow() const { return nullptr; }
-bool TfmMain::DependencySetX(double) { return false; }
-bool TfmMain::DependencySetY(double) { return false; }
+IProcessWindow* TfmMain::ProcessWindow() const { return FProcessForm ? FProcessWindow : nullptr; }
+
+bool TfmMain::DependencySetX(double Value)
+{
+    IDependencyWindow* window = DependencyWindow();
+    return window && window->SetX(Value);
+}
+
+bool TfmMain::DependencySetY(double Value)
+{
+    IDependencyWindow* window = DependencyWindow();
+    return window && window->SetY(Value);
+}
 
 int TfmMain::ExperimentID() const { return FExperimentID; }
 

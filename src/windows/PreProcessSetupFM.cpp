@@ -1,0 +1,66 @@
+#include "windows/PreProcessSetupFM.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+Q_DECLARE_METATYPE(QPointer<QObject>)
+
+TfmPreProcessSetup::TfmPreProcessSetup(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("fmPreProcessSetup"));
+    setWindowTitle(QStringLiteral("Настройка"));
+    setWindowIcon(QApplication::windowIcon());
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint);
+
+    pnData = new QFrame(this);
+    pnData->setObjectName(QStringLiteral("pnData"));
+    pnData->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    lbX = new QLabel(QStringLiteral("&Абсцисса : "), pnData);
+    lbX->setObjectName(QStringLiteral("lbX"));
+    cbX = new QComboBox(pnData);
+    cbX->setObjectName(QStringLiteral("cbX"));
+    cbX->setMinimumWidth(180);
+    cbX->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    lbX->setBuddy(cbX);
+    auto* row = new QHBoxLayout(pnData);
+    row->addWidget(lbX);
+    row->addWidget(cbX, 1);
+
+    bbOK = new QPushButton(QStringLiteral("OK"), this);
+    bbOK->setObjectName(QStringLiteral("bbOK"));
+    bbOK->setDefault(true);
+    bbCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    bbCancel->setObjectName(QStringLiteral("bbCancel"));
+    connect(bbOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(bbCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(bbOK);
+    buttons->addWidget(bbCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pnData);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TfmPreProcessSetup::AddItem(const QString& text, QObject* object)
+{
+    // The item keeps a guarded pointer: a chart whose window closes while the dialog is open
+    // reads back as none.
+    cbX->addItem(text, QVariant::fromValue(QPointer<QObject>(object)));
+}
+
+QObject* TfmPreProcessSetup::ItemObject(int index) const
+{
+    if (index < 0 || index >= cbX->count())
+        return nullptr;
+    return cbX->itemData(index).value<QPointer<QObject>>().data();
+}
