@@ -4,6 +4,7 @@
 #include "video/AviReader.h"
 #include "video/CaptureSource.h"
 #include "video/VideoDevices.h"
+#include "video/VideoPlayer.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -88,6 +89,18 @@ TEST(CaptureSource, RecordingOfAboutOneSecondHasAboutRateTimesTimeFrames)
     EXPECT_NEAR(double(reader.FrameCount()), 25.0, 8.0);
     for (int64_t n = 0; n < reader.FrameCount(); ++n)
         EXPECT_EQ(reader.Frame(n).size(), QSize(160, 120));
+
+    // And it plays through the player, every frame once.
+    auto ticker = std::make_unique<videotest::tManualTicker>();
+    videotest::tManualTicker& ticks = *ticker;
+    tVideoPlayer player(std::move(ticker));
+    int64_t frames = 0;
+    player.OnFrame = [&](const QImage& image, int64_t) { frames += image.size() == QSize(160, 120); };
+    player.Open(dir.Path("rec.avi"));
+    player.Play(0, player.Length() - 1);
+    while (ticks.Active)
+        player.Tick();
+    EXPECT_EQ(frames, reader.FrameCount());
 }
 
 // The device ends by itself (here a graph of 0.3 s): the thread ends, the recording is finished

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/Exception.h"
 #include "video/AviWriter.h"
+#include "video/VideoPlayer.h"
 
 #include <QColor>
 #include <QImage>
@@ -55,6 +56,20 @@ inline int PatternIndex(const QImage& image)
             index |= 1 << bit;
     return index;
 }
+
+// Player ticks the test gives by hand.
+class tManualTicker : public tPlayerTicker {
+public:
+    void Start(int intervalMs) override
+    {
+        Active = true;
+        Interval = intervalMs;
+    }
+    void Stop() override { Active = false; }
+    bool IsActive() const override { return Active; }
+    bool Active = false;
+    int Interval = 0;
+};
 
 // A clip of `frames` pattern frames 0, 1, 2, ...
 inline QString WritePatternClip(const QString& path, int frames, const tVideoCompressor& compressor,
