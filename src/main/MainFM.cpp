@@ -7,6 +7,7 @@
 #include "main/PanelStatusBar.h"
 #include "platform/Action.h"
 #include "platform/ActionList.h"
+#include "platform/EnableTimer.h"
 #include "platform/Exception.h"
 #include "platform/MdiChildren.h"
 #include "services/AppBus.h"
@@ -626,8 +627,8 @@ void TfmMain::FormShow()
     stbMain->SetPanelText(UserPanel(), QStringLiteral("  ") + user + QStringLiteral("  "));
     // The panels were laid out before their texts existed.
     stbMainResize();
-    tmTime->start();
-    tmStartup->start();
+    EnableTimer(*tmTime);
+    EnableTimer(*tmStartup);
 }
 
 void TfmMain::stbMainResize()

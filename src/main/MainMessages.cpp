@@ -4,6 +4,7 @@
 #include "device/Device.h"
 #include "main/MainDM.h"
 #include "platform/Action.h"
+#include "platform/EnableTimer.h"
 #include "platform/MdiChildren.h"
 #include "services/AppBus.h"
 #include "services/LogFile.h"
@@ -80,7 +81,7 @@ void TfmMain::aeMainMessage(const tAppMessage& message)
         return;
     case WM_MEASURE_PACKET:
         if (!acMeasureStart->Enabled() && tmStartTime)
-            tmStartTime->start();
+            EnableTimer(*tmStartTime);
         return;
     case WM_LINE_MARKER_MOVED:
     case WM_STATIC_MARKER_MOVED: {

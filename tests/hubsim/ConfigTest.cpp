@@ -124,6 +124,10 @@ TEST(HubConfig, CommandLine)
     EXPECT_EQ(line.Config.Ports.size(), 3u);
     EXPECT_EQ(line.Config.Ports[2].Wave.Wave, eWave::Ramp);
     EXPECT_EQ(line.LogFile, "/tmp/x.log");
+    EXPECT_EQ(line.Config.FramePeriodMs, 100);
+
+    ASSERT_TRUE(ParseCommandLine({"--frame-period", "5", "Q717"}, line, error));
+    EXPECT_EQ(line.Config.FramePeriodMs, 5);
 
     ASSERT_TRUE(ParseCommandLine({"--direct", "D757:noise"}, line, error));
     EXPECT_TRUE(line.Config.Direct);
@@ -131,7 +135,8 @@ TEST(HubConfig, CommandLine)
     EXPECT_EQ(line.Config.Ports[0].Wave.Wave, eWave::Noise);
 
     for (const QStringList& args : {QStringList{}, QStringList{"--bogus", "Q717"}, QStringList{"Q717:zigzag"},
-                                    QStringList{"--config"}})
+                                    QStringList{"--config"}, QStringList{"--frame-period", "0", "Q717"},
+                                    QStringList{"Q717", "--frame-period"}})
         EXPECT_FALSE(ParseCommandLine(args, line, error)) << args.join(' ').toStdString();
 }
 

@@ -308,6 +308,30 @@ TEST(HubEngine, ValuesThatDoNotFitWaitForTheNextFrame)
         EXPECT_DOUBLE_EQ(values[i], double(i * 10)) << i;
 }
 
+TEST(HubEngine, AShortFramePeriodGivesAFrameEachPeriodAndReportsIt)
+{
+    tHubConfig cfg = MakeConfig({"Q717", "NULL", "D357"});
+    cfg.FramePeriodMs = 5;
+    cfg.Ports[0].Period = cfg.Ports[2].Period = 1000;
+    tDriver hub(cfg);
+    std::vector<tSentFrame> sent;
+    hub.Engine.SetFrameListener([&](const tSentFrame& frame) { sent.push_back(frame); });
+    hub.Ask("START 5\r\n");
+    EXPECT_TRUE(hub.Pass(4).isEmpty());
+    for (int i = 0; i < 20; ++i) {
+        const QByteArray frame = hub.Pass(i == 0 ? 1 : 5);
+        ASSERT_EQ(frame.size(), 128) << i;
+        ASSERT_EQ(sent.size(), size_t(i + 1));
+        EXPECT_EQ(sent.back().Bytes, frame);
+        // Five samples a frame on each started port, as the frame itself carries them.
+        for (int port : {0, 2}) {
+            EXPECT_EQ(sent.back().PortData[port], PortData(frame, port)) << i << ' ' << port;
+            EXPECT_EQ(DecodeDecimal(PortData(frame, port)).Values.size(), i == 0 ? 6u : 5u) << i << ' ' << port;
+        }
+        EXPECT_EQ(sent.back().PortData.count(1), 0u);
+    }
+}
+
 TEST(HubEngine, SingleFrameRequestGivesOneFrame)
 {
     tDriver hub(MakeConfig({"Q717"}));

@@ -3,6 +3,7 @@
 #include "main/PanelStatusBar.h"
 #include "device/DeviceEnum.h"
 #include "hubsim/PtyHub.h"
+#include "main/HubMainFixture.h"
 #include "main/MainDM.h"
 #include "main/MainFM.h"
 #include "main/PlainSensorFM.h"
@@ -18,50 +19,7 @@
 #include <memory>
 
 namespace {
-class SensorListTest : public tUiFixture {
-protected:
-    SensorListTest()
-    {
-        Home.Write(QStringLiteral("veltrana.cfg"), QByteArrayLiteral("UseFTDI=0\r\nUseCDC=1\r\nUseHID=0\r\nTimeout=0\r\n"));
-        FOldPorts = qgetenv("VELTRANA_EXTRA_PORTS");
-        SetStaggerMs(5);
-    }
-    ~SensorListTest() override
-    {
-        qputenv("VELTRANA_EXTRA_PORTS", FOldPorts);
-        SetStaggerMs(100);
-    }
-
-    // Starts hubs on pseudo-terminals and a main window that connects to them.
-    std::unique_ptr<TfmMain> Connect(const QList<QList<QByteArray>>& hubs)
-    {
-        QStringList paths;
-        for (const auto& models : hubs) {
-            Hubs.push_back(std::make_unique<hubsim::tPtyHub>(hubsim::MakeConfig(models)));
-            EXPECT_TRUE(Hubs.back()->Start());
-            paths << Hubs.back()->SlavePath();
-        }
-        qputenv("VELTRANA_EXTRA_PORTS", paths.join(u':').toLocal8Bit());
-        auto window = std::make_unique<TfmMain>(&DataModule);
-        window->alMain->UpdateAll();
-        window->acMeasureConnect->Execute();
-        return window;
-    }
-
-    static QStringList Column(const TfmMain& window, int column)
-    {
-        QStringList texts;
-        for (int i = 0; i < window.lvSensors->topLevelItemCount(); ++i)
-            texts << window.lvSensors->topLevelItem(i)->text(column);
-        return texts;
-    }
-
-    TdmMain DataModule;
-    std::vector<std::unique_ptr<hubsim::tPtyHub>> Hubs;
-
-private:
-    QByteArray FOldPorts;
-};
+class SensorListTest : public tHubMainFixture {};
 } // namespace
 
 TEST_F(SensorListTest, ConnectListsEveryPortAndOpensAWindowPerUsableRow)

@@ -286,10 +286,18 @@ bool ParseCommandLine(const QStringList& args, tCommandLine& out, QString& error
     QString configFile;
     QList<QByteArray> models;
     QList<eWave> waves;
+    int framePeriodMs = 0;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         if (arg == QLatin1String("--direct")) {
             direct = true;
+        } else if (arg == QLatin1String("--frame-period")) {
+            bool ok = false;
+            framePeriodMs = i + 1 < args.size() ? args[++i].toInt(&ok) : 0;
+            if (!ok || framePeriodMs < 1) {
+                error = QStringLiteral("--frame-period needs a number of milliseconds from 1");
+                return false;
+            }
         } else if (arg == QLatin1String("--config") || arg == QLatin1String("--log")) {
             if (i + 1 >= args.size()) {
                 error = QStringLiteral("%1 needs a file name").arg(arg);
@@ -315,6 +323,8 @@ bool ParseCommandLine(const QStringList& args, tCommandLine& out, QString& error
         cfg.Ports[size_t(i)].Wave.Wave = waves[i];
     if (!configFile.isEmpty() && !LoadConfigFile(configFile, cfg, error))
         return false;
+    if (framePeriodMs > 0)
+        cfg.FramePeriodMs = framePeriodMs;
     if (direct && !cfg.Direct) {
         cfg.Direct = true;
         cfg.Ports.resize(1);

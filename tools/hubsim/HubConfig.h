@@ -35,7 +35,8 @@
 //                         ; windows read as one byte (MODE, TABLE, READY, RANGE, VIEW, ...)
 //   !ZERO:0=              ; !COMMAND:n=text: a whole command and its answer
 //
-// Command line: veltrana-hubsim [--direct] [--config file] [--log file] CODE[:wave] ...
+// Command line: veltrana-hubsim [--direct] [--config file] [--log file] [--frame-period ms]
+//               CODE[:wave] ...
 // (each CODE fills the next port; "NULL" leaves a port empty).
 
 #include "hubsim/Encoding.h"

@@ -78,6 +78,11 @@ void tHubEngine::SetPort(int index, const tPortConfig& port)
     FPorts[size_t(index)] = tPortState{};
 }
 
+void tHubEngine::SetFrameListener(std::function<void(const tSentFrame&)> listener)
+{
+    FFrameListener = std::move(listener);
+}
+
 void tHubEngine::SetRecordListener(std::function<void(const tRecord&)> listener)
 {
     FListener = std::move(listener);
@@ -760,7 +765,7 @@ void tHubEngine::MakeSamples(int64_t frameMs)
     }
 }
 
-QByteArray tHubEngine::MakeFrame()
+QByteArray tHubEngine::MakeFrame(std::map<int, QByteArray>& portData)
 {
     const int size = FFrameSize;
     QByteArray frame(size, '\xF7');
@@ -779,9 +784,11 @@ QByteArray tHubEngine::MakeFrame()
         if (state.Items.empty() || pos + 1 + state.Items.front().size() > end)
             continue;   // values that do not fit wait for the next frame
         frame[pos++] = char(0xF0 + i);
+        QByteArray& data = portData[int(i)];
         while (!state.Items.empty() && pos + state.Items.front().size() <= end) {
             const QByteArray& item = state.Items.front();
             std::copy(item.begin(), item.end(), frame.begin() + pos);
+            data += item;
             pos += int(item.size());
             state.Items.pop_front();
         }
@@ -820,7 +827,15 @@ void tHubEngine::PumpStream(int64_t nowMs)
         ++FFrameNumber;
         MakeSamples(frameMs);
         const bool packet = FStream == eStreamMode::Packet || FStream == eStreamMode::PacketOnce;
-        SendAt(frameMs, packet ? MakeFrame() : MakeRawBurst());
+        if (packet) {
+            tSentFrame sent;
+            sent.Bytes = MakeFrame(sent.PortData);
+            SendAt(frameMs, sent.Bytes);
+            if (FFrameListener)
+                FFrameListener(sent);
+        } else {
+            SendAt(frameMs, MakeRawBurst());
+        }
         FCounter = uint8_t(FCounter + 1);
         if (FStream == eStreamMode::PacketOnce || FStream == eStreamMode::RawOnce)
             FStream = eStreamMode::Idle;

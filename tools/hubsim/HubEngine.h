@@ -51,6 +51,14 @@ struct tRecord {
     QByteArray Text() const;
 };
 
+// A stream frame as the hub sent it, with what each started port's sensor put into it (the
+// bytes after the port's marker; an unplug marker included). Tests hold a program's split
+// against it.
+struct tSentFrame {
+    QByteArray Bytes;
+    std::map<int, QByteArray> PortData;
+};
+
 // A fault injected on request. `Match` selects requests by their text's beginning (empty: any
 // request); `Nth` 0 = every matching request, n = only the nth one (1-based, counted from when
 // the fault was added).
@@ -109,6 +117,8 @@ public:
     void ClearRecords() { FRecords.clear(); }
     // Called for every new record (the CLI's log).
     void SetRecordListener(std::function<void(const tRecord&)> listener);
+    // Called for every packet-mode frame as it goes out.
+    void SetFrameListener(std::function<void(const tSentFrame&)> listener);
 
     bool IsStreaming() const { return FStream != eStreamMode::Idle; }
     int StreamMask() const { return FMask; }
@@ -168,7 +178,7 @@ private:
     void StartStream(eStreamMode mode, int mask, int64_t nowMs, int64_t firstFrameMs);
     void StopStream();
     void MakeSamples(int64_t frameMs);
-    QByteArray MakeFrame();
+    QByteArray MakeFrame(std::map<int, QByteArray>& portData);
     QByteArray MakeRawBurst();
     void PumpStream(int64_t nowMs);
     int StartAnswerFrameSize(QByteArray& text);
@@ -186,6 +196,7 @@ private:
     std::deque<tChunk> FOutput;
     std::vector<tRecord> FRecords;
     std::function<void(const tRecord&)> FListener;
+    std::function<void(const tSentFrame&)> FFrameListener;
     std::vector<tActiveFault> FFaults;
     std::vector<const tFault*> FCurrentFaults;   // of the request being answered
     std::map<int64_t, QByteArray> FFirmware;

@@ -221,6 +221,12 @@ void tPtyHub::SetRecordListener(std::function<void(const tRecord&)> listener)
     FEngine.SetRecordListener(std::move(listener));
 }
 
+void tPtyHub::SetFrameListener(std::function<void(const tSentFrame&)> listener)
+{
+    std::lock_guard lock(FMutex);
+    FEngine.SetFrameListener(std::move(listener));
+}
+
 bool tPtyHub::IsStreaming() const
 {
     std::lock_guard lock(FMutex);

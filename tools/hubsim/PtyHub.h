@@ -62,6 +62,9 @@ public:
     // Called for every new record on the hub's thread, with the hub locked: the listener must
     // not call back into the hub.
     void SetRecordListener(std::function<void(const tRecord&)> listener);
+    // Called for every packet-mode frame as it is handed to the pty, on the hub's thread with
+    // the hub locked (the same rule as above).
+    void SetFrameListener(std::function<void(const tSentFrame&)> listener);
 
     bool IsStreaming() const;
     std::map<int64_t, QByteArray> Firmware() const;

@@ -1,6 +1,6 @@
 // veltrana-hubsim: serves a simulated hub (or a directly attached sensor) on a pseudo-terminal.
 //
-//   veltrana-hubsim [--direct] [--config file] [--log file] CODE[:wave] ...
+//   veltrana-hubsim [--direct] [--config file] [--log file] [--frame-period ms] CODE[:wave] ...
 //
 // Prints the pty path as its first line and serves until SIGTERM or SIGINT. --log writes every
 // request (time in ms, hex bytes, text) to the file as it arrives.
@@ -36,7 +36,7 @@ int main(int argc, char** argv)
     QString error;
     if (!hubsim::ParseCommandLine(args, cmd, error)) {
         std::fprintf(stderr, "veltrana-hubsim: %s\nusage: veltrana-hubsim [--direct] [--config file] "
-                             "[--log file] CODE[:wave] ...\n",
+                             "[--log file] [--frame-period ms] CODE[:wave] ...\n",
                      qPrintable(error));
         return 2;
     }

@@ -1,0 +1,70 @@
+#pragma once
+// A main window connected to simulated hubs on pseudo-terminals, as a user starts it.
+#include "device/DeviceEnum.h"
+#include "hubsim/PtyHub.h"
+#include "main/MainDM.h"
+#include "main/MainFM.h"
+#include "platform/Action.h"
+#include "platform/ActionList.h"
+#include "support/UiFixture.h"
+
+#include <QTreeWidget>
+#include <memory>
+#include <vector>
+
+class tHubMainFixture : public tUiFixture {
+protected:
+    tHubMainFixture()
+    {
+        Home.Write(QStringLiteral("veltrana.cfg"), QByteArrayLiteral("UseFTDI=0\r\nUseCDC=1\r\nUseHID=0\r\nTimeout=0\r\n"));
+        FOldPorts = qgetenv("VELTRANA_EXTRA_PORTS");
+        SetStaggerMs(5);
+    }
+    ~tHubMainFixture() override
+    {
+        qputenv("VELTRANA_EXTRA_PORTS", FOldPorts);
+        SetStaggerMs(100);
+    }
+
+    // Starts hubs on pseudo-terminals and a main window that connects to them.
+    std::unique_ptr<TfmMain> Connect(const QList<QList<QByteArray>>& hubs)
+    {
+        std::vector<hubsim::tHubConfig> configs;
+        for (const auto& models : hubs)
+            configs.push_back(hubsim::MakeConfig(models));
+        return ConnectTo(configs);
+    }
+    std::unique_ptr<TfmMain> ConnectTo(const std::vector<hubsim::tHubConfig>& configs)
+    {
+        StartHubs(configs);
+        auto window = std::make_unique<TfmMain>(&DataModule);
+        window->alMain->UpdateAll();
+        window->acMeasureConnect->Execute();
+        return window;
+    }
+    // Only the hubs, for a window made another way.
+    void StartHubs(const std::vector<hubsim::tHubConfig>& configs)
+    {
+        QStringList paths;
+        for (const auto& config : configs) {
+            Hubs.push_back(std::make_unique<hubsim::tPtyHub>(config));
+            EXPECT_TRUE(Hubs.back()->Start());
+            paths << Hubs.back()->SlavePath();
+        }
+        qputenv("VELTRANA_EXTRA_PORTS", paths.join(u':').toLocal8Bit());
+    }
+
+    static QStringList Column(const TfmMain& window, int column)
+    {
+        QStringList texts;
+        for (int i = 0; i < window.lvSensors->topLevelItemCount(); ++i)
+            texts << window.lvSensors->topLevelItem(i)->text(column);
+        return texts;
+    }
+
+    TdmMain DataModule;
+    std::vector<std::unique_ptr<hubsim::tPtyHub>> Hubs;
+
+private:
+    QByteArray FOldPorts;
+};
