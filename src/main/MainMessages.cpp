@@ -12,6 +12,7 @@
 #include "services/UiPrompts.h"
 #include "windows/MarkerMessage.h"
 #include "windows/MeasureMDIFM.h"
+#include "windows/WindowMessages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -110,7 +111,7 @@ void TfmMain::aeMainMessage(const tAppMessage& message)
         return;
     case WM_BY_POINTS_CHANGED:
         for (TfmMeasureMDI* window : others)
-            window->chMode->setCheckState(static_cast<Qt::CheckState>(message.LParam));
+            window->chMode->setCheckState(ByPointsState(message.LParam));
         return;
     case WM_SET_SERIAL_NUMBER: {
         auto* window = qobject_cast<TfmMeasureMDI*>(message.Object.data());

@@ -1,5 +1,8 @@
 #include "windows/MDIFM.h"
 #include "platform/Guard.h"
+#include "windows/MainServices.h"
+#include "windows/ProcessColumns.h"
+#include "windows/ProcessWindow.h"
 #include "windows/WindowMessages.h"
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -55,6 +58,18 @@ QRect TfmMDI::FrameGeometry() const
 }
 
 void TfmMDI::Cleanup() {}
+
+void TfmMDI::GetFields(QList<tField*>& Fields, const QString& Name, int)
+{
+    IProcessWindow* process = FMain ? FMain->ProcessWindow() : nullptr;
+    if (process)
+        FieldsStartingWith(process->Table(), Name, Fields);
+}
+
+void TfmMDI::WriteFieldValue(tDataGrid& Grid, const QList<tField*>& Fields, double Value)
+{
+    ::WriteFieldValue(Grid, Fields, Value);
+}
 
 void TfmMDI::FormDestroy() {}
 

@@ -1,9 +1,12 @@
 #pragma once
+#include <QList>
 #include <QRect>
 #include <QString>
 #include <QWidget>
 
 class IMainServices;
+class tDataGrid;
+class tField;
 class QToolBar;
 class QHBoxLayout;
 class QVBoxLayout;
@@ -60,6 +63,13 @@ public:
 
     // The frame of the window in its MDI area (the sub-window's geometry), or its own geometry.
     QRect FrameGeometry() const;
+
+    // Processing-table fields whose name begins with Name taken without its '-', in field order;
+    // nothing while there is no processing window. The int is not used. Sensor windows narrow the
+    // lookup (TfmMeasureMDI).
+    virtual void GetFields(QList<tField*>& Fields, const QString& Name, int);
+    // Writes one reading through the processing window's grid (::WriteFieldValue).
+    void WriteFieldValue(tDataGrid& Grid, const QList<tField*>& Fields, double Value);
 
     QWidget* cbMDI = nullptr;   // the control bar
     QToolBar* tbMDI = nullptr;  // its first band

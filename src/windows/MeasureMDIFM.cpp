@@ -317,8 +317,6 @@ void TfmMeasureMDI::ParseData(std::vector<unsigned char>& /*Data*/) {}
 void TfmMeasureMDI::SyncStaticMarker(const tMarkerMoved& /*Source*/) {}
 void TfmMeasureMDI::SyncLineMarker(const tMarkerMoved& /*Source*/) {}
 void TfmMeasureMDI::SyncMarkerButton() {}
-void TfmMeasureMDI::UpdateChoose() {}
-void TfmMeasureMDI::ClearChoose() {}
 void TfmMeasureMDI::AddValues(std::vector<double>& /*Values*/, int /*Channel*/, int /*Flag*/) {}
 void TfmMeasureMDI::ExportData(QStringList& /*Lines*/) {}
 void TfmMeasureMDI::AutoScaleX(chart::Series* /*Series*/, double /*X*/) {}
@@ -559,8 +557,6 @@ void TfmMeasureMDI::cbMultiSensorChange()
     SendCommand("ACTIVE_HARDWARE_SENSOR=" + QByteArray::number(cbMultiSensor->currentIndex()), 0);
 }
 
-void TfmMeasureMDI::cbChooseChange() {}
-void TfmMeasureMDI::chModeClick() {}
 
 // --- tool-bar commands --------------------------------------------------------------------------
 

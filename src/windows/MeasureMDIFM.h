@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <map>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -18,8 +19,11 @@ class tIniFile;
 class tWindowSettings;
 class TfmCorrector;
 struct tMySensor;
+class tSeriesView;
+struct tMarkerValue;
 namespace chart {
 class Axis;
+class LineMarker;
 class Series;
 }
 
@@ -99,6 +103,25 @@ public:
     virtual void ExportData(QStringList& Lines);
     virtual void SetXRange(double Min, double Max);
     virtual void AutoScaleX(chart::Series* Series, double X);
+
+    // The processing-table fields of Name: with the two-table processing kind Ext a bit-stream
+    // "R757" window looks in the second table; otherwise the base lookup (the cell chooser, when
+    // shown, names the one column instead).
+    void GetFields(QList<tField*>& Fields, const QString& Name, int) override;
+
+    // The marker read-out: executes the main window's processing command; without a processing
+    // window records Marker's point index in FMarkedPoints, else writes the readings at the
+    // marker (or between the two vertical markers) into the processing table by its write mode,
+    // then shows the table's page when Show. Line's Tag is the channel; the amplitude is written
+    // only when both level positions are given. Modes 2 to 4 put the table's handlers, the
+    // recalculation flag and the controls back on every path and let write errors through; mode 1
+    // logs and drops them.
+    void WriteMarkerReadings(const tMarkerValue& Marker, const tMarkerValue& Static, const tSeriesView& Line,
+                             bool Show, std::optional<double> HLine = std::nullopt,
+                             std::optional<double> HStatic = std::nullopt);
+    // Tells the other windows that a marker moved: WM_LINE_MARKER_MOVED for the moving marker,
+    // WM_STATIC_MARKER_MOVED for any other.
+    void PostMarkerMoved(const chart::LineMarker& Marker);
 
     // Sends a command to the sensor; returns after its answer (if any) has been dispatched.
     // AnswerLength: 0 no data, n a length byte and n bytes (39 for text queries), -1 length-prefixed.

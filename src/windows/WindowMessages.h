@@ -13,6 +13,18 @@ void PostSetFrequency(int tag, int period);
 class TfmMDI;
 void PostSetSerialNumber(TfmMDI* window);
 
+// WM_LINE_MARKER_MOVED for a moving marker (chart::MarkerRole::Moving), else
+// WM_STATIC_MARKER_MOVED: wParam = the source window's Tag, the value payload the marker.
+struct tMarkerMoved;
+void PostMarkerMoved(const tMarkerMoved& marker);
+// WM_TABLE_COLUMN_CHANGED: Object = the window whose cell chooser changed.
+void PostTableColumnChanged(TfmMDI* window);
+// WM_BY_POINTS_CHANGED: wParam = the window's Tag, lParam = its "by points" check box state as
+// 0 unchecked, 1 checked, 2 grey. Both ends convert through these two.
+qintptr ByPointsParam(Qt::CheckState state);
+Qt::CheckState ByPointsState(qintptr param);
+void PostByPointsChanged(int tag, Qt::CheckState state);
+
 // The payload of a WM_SENSOR_WINDOW_CLOSED message (a default value when it carries none).
 struct tAppMessage;
 tSensorWindowClosed SensorWindowClosedOf(const tAppMessage& message);
