@@ -161,9 +161,15 @@ void LoadSRecords(const QString& fileName, tBoardMem& mem)
     QFile file(fileName);
     if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Can't open input file %1\n").arg(fileName));
-    const QList<QByteArray> lines = SplitRecordLines(file.readAll());
+    const QByteArray bytes = file.readAll();
     file.close();
+    ParseSRecords(bytes, mem);
+}
 
+void ParseSRecords(const QByteArray& bytes, tBoardMem& mem)
+{
+    mem.Reset();
+    const QList<QByteArray> lines = SplitRecordLines(bytes);
     int lineNumber = 0;
     for (const QByteArray& line : lines) {
         ++lineNumber;

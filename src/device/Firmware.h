@@ -31,6 +31,8 @@ extern tBoardMem BOARD_MEM;
 // reading, every other line is skipped. Throws Exception with the English text and its line
 // number ("S-record checksum error at line 7\n"); a parse error leaves the lines before it loaded.
 void LoadSRecords(const QString& fileName, tBoardMem& mem);
+// The same over the file's bytes.
+void ParseSRecords(const QByteArray& bytes, tBoardMem& mem);
 // The same into BOARD_MEM; returns 0.
 int LoadSRecordFile(const QString& fileName);
 

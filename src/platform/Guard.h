@@ -33,15 +33,23 @@ bool Guard(F&& fn) noexcept
 // Wraps a callable so that each call runs guarded: for connect() and timer slots. The callable
 // gets the signal's arguments when it takes them, else none.
 //   connect(&timer, &QTimer::timeout, this, GuardedSlot([this] { OnTick(); }));
+namespace detail {
+// Calls fn with the arguments when it takes them, else without. A function of its own rather
+// than an `if constexpr` inside the lambda below, which clang does not instantiate correctly.
+template <class F, class... Args>
+void CallWithArgsIfTaken(F& fn, Args&&... args)
+{
+    if constexpr (std::is_invocable_v<F&, Args&&...>)
+        fn(std::forward<Args>(args)...);
+    else
+        fn();
+}
+} // namespace detail
+
 template <class F>
 auto GuardedSlot(F fn)
 {
     return [fn = std::move(fn)](auto&&... args) mutable {
-        Guard([&] {
-            if constexpr (std::is_invocable_v<F&, decltype(args)...>)
-                fn(std::forward<decltype(args)>(args)...);
-            else
-                fn();
-        });
+        Guard([&] { detail::CallWithArgsIfTaken(fn, std::forward<decltype(args)>(args)...); });
     };
 }
