@@ -3,12 +3,24 @@
 #include "services/FormatFloat.h"
 #include "services/Guarded.h"
 #include "platform/DisplayFormat.h"
+#include "platform/Guard.h"
+#include "platform/chart/ChartTypes.h"
 
 tApplication::tApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     InstallExceptionDisplay();
     // Grids show numbers by the program's own patterns, which live in this layer.
     SetFloatFormatter(FormatFloat);
+    // Axis tick labels use the same patterns; a chart callback's error reaches the same box as
+    // any other handler's.
+    chart::SetPatternFormatter(FormatFloat);
+    chart::SetCallbackErrorHandler([](std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (...) {
+            HandleCurrentException();
+        }
+    });
 }
 
 bool tApplication::notify(QObject* receiver, QEvent* event)

@@ -1,6 +1,7 @@
 #include "windows/BinMeasureMDIFM.h"
 #include "services/AppBus.h"
 #include "services/LogFile.h"
+#include "windows/SeriesRedrawLock.h"
 
 TfmBinMeasureMDI::TfmBinMeasureMDI(IMainServices* mainServices, QWidget* parent) : TfmMeasureMDI(mainServices, parent)
 {
@@ -14,7 +15,8 @@ void TfmBinMeasureMDI::ParseData(std::vector<unsigned char>& Data)
         LogWrite(line);
     for (int i = 0; i < block.Disconnects; ++i)
         AppBus::Post(WM_SENSOR_DISCONNECTED, Tag(), 0);
-    // The chart queues its redraws, so the four channels cost one repaint.
+    // Whatever the window's series do with the four channels, the block costs one replot.
+    tSeriesRedrawLock lock(*this);
     for (int channel = tBitStreamDecoder::ChannelCount - 1; channel >= 0; --channel)
         AddValues(block.Values[channel], channel, 0);
 }

@@ -10,7 +10,9 @@
 #include "services/UiPrompts.h"
 #include "windows/LimitsFM.h"
 #include "windows/MySensor.h"
+#include "windows/SeriesRedrawLock.h"
 #include "windows/StreamDecoders.h"
+#include "platform/chart/Axis.h"
 #include "windows/WindowSettings.h"
 
 #include <QCheckBox>
@@ -18,6 +20,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -86,9 +89,12 @@ void TfmDatMeasureMDI::ParseData(std::vector<unsigned char>& Data)
         LogWrite(line);
     for (int i = 0; i < block.Disconnects; ++i)
         AppBus::Post(WM_SENSOR_DISCONNECTED, Tag(), 0);
-    // The chart queues its redraws, so the sixteen channels cost one repaint.
-    for (int channel = 0; channel < tDecimalStreamDecoder::ChannelCount; ++channel)
-        AddValues(block.Values[channel], channel, 0);
+    {
+        // Whatever the window's series do with the sixteen channels, the block costs one replot.
+        tSeriesRedrawLock lock(*this);
+        for (int channel = 0; channel < tDecimalStreamDecoder::ChannelCount; ++channel)
+            AddValues(block.Values[channel], channel, 0);
+    }
     stbData->repaint();
 }
 
@@ -96,6 +102,34 @@ void TfmDatMeasureMDI::SetYRange(double Min, double Max)
 {
     FMinY = Min;
     FMaxY = Max;
+}
+
+void TfmDatMeasureMDI::AutoScaleY(chart::Series* Series, double Y)
+{
+    chart::Axis* axis = GetYAxis(Series);
+    if (!axis || !std::isfinite(Y))
+        return;
+    // An empty or inverted configured range gives no step rather than one the wrong way.
+    const double range = std::max(0.0, FMaxY - FMinY);
+    const double quarter = range * 0.25;
+    if (Y > axis->max()) {
+        if (FFixMaxY) {
+            if (!axis->autoMax())
+                axis->setAutoMax(true);
+        } else if (Y - axis->max() >= quarter) {
+            // Far above: jump to the value instead of creeping up a quarter per point.
+            if (FFixMinY)
+                axis->setMax(Y + quarter);
+            else
+                axis->setMinMax(Y - range * 0.5, Y + range * 0.5);
+        } else if (FFixMinY) {
+            axis->setMax(axis->max() + quarter);
+        } else {
+            axis->moveMinMax(quarter);
+        }
+    }
+    if (Y < axis->min())
+        ScrollDown(*axis, FFixMinY, FFixMaxY, quarter);
 }
 
 void TfmDatMeasureMDI::Init()

@@ -23,6 +23,10 @@ public:
     void SaveExperiment(tIniFile& Ini, const QString& Section) override;
     // Stores the Y range; windows with a chart also set its Y axis.
     virtual void SetYRange(double Min, double Max);
+    // Keeps Y visible on the series' Y axis, stepping by a quarter of the configured range
+    // FMaxY - FMinY; a value a quarter or more above the top re-centres the axis on it (upwards
+    // only). No series, no axis or a non-finite Y: nothing.
+    virtual void AutoScaleY(chart::Series* Series, double Y);
 
     QLineEdit* edAVG = nullptr;
     QCheckBox* chAVG = nullptr;

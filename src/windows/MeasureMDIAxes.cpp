@@ -1,7 +1,10 @@
-// The X-axis limits dialog and the tool-bar commands that take the window's data or picture out:
+// The axis look-ups, zoom history and X scrolling of the charts, the X-axis limits dialog and the
+// tool-bar commands that take the window's data or picture out:
 // export, table, picture and print.
 #include "platform/Exception.h"
 #include "platform/TextFile.h"
+#include "platform/chart/Axis.h"
+#include "platform/chart/Series.h"
 #include "services/FormatFloat.h"
 #include "services/Numbers.h"
 #include "services/Paths.h"
@@ -20,6 +23,7 @@
 #include <QPixmap>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <cmath>
 
 namespace {
 
@@ -47,6 +51,66 @@ void WriteFile(const QString& path, Write write)
 }
 
 } // namespace
+
+chart::Axis* TfmMeasureMDI::GetXAxis(chart::Series* Series) const
+{
+    return Series ? &Series->xAxis() : nullptr;
+}
+
+chart::Axis* TfmMeasureMDI::GetYAxis(chart::Series* Series) const
+{
+    return Series ? &Series->yAxis() : nullptr;
+}
+
+void TfmMeasureMDI::PushAxisRange(chart::Axis* Axis)
+{
+    if (Axis)
+        FAxisRanges[Axis].emplace_back(Axis->min(), Axis->max());
+}
+
+void TfmMeasureMDI::PopAxisRange(chart::Axis* Axis)
+{
+    const auto it = FAxisRanges.find(Axis);
+    if (it == FAxisRanges.end() || it->second.empty())
+        return;
+    const auto [min, max] = it->second.back();
+    it->second.pop_back();
+    Axis->setMinMax(min, max);
+}
+
+void TfmMeasureMDI::AutoScaleX(chart::Series* Series, double X)
+{
+    chart::Axis* axis = GetXAxis(Series);
+    if (!axis || !std::isfinite(X))
+        return;
+    // The step comes from the configured window, not from the axis, so a manual zoom does not
+    // change it; an empty or inverted window gives no step rather than one the wrong way.
+    const double step = std::max(0.0, FMaxX - FMinX) * 0.25;
+    if (X > axis->max()) {
+        if (FFixMaxX) {
+            if (!axis->autoMax())
+                axis->setAutoMax(true);
+        } else if (FFixMinX) {
+            axis->setMax(axis->max() + step);
+        } else {
+            axis->moveMinMax(step);
+        }
+    }
+    if (X < axis->min())
+        ScrollDown(*axis, FFixMinX, FFixMaxX, step);
+}
+
+void TfmMeasureMDI::ScrollDown(chart::Axis& Axis, bool FixMin, bool FixMax, double Step)
+{
+    if (FixMin) {
+        if (!Axis.autoMin())
+            Axis.setAutoMin(true);
+    } else if (FixMax) {
+        Axis.setMin(Axis.min() - Step);
+    } else {
+        Axis.moveMinMax(-Step);
+    }
+}
 
 void TfmMeasureMDI::acChangeXLimitsExecute(QObject*)
 {

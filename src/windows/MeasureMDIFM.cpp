@@ -4,10 +4,7 @@
 #include "platform/Guard.h"
 #include "platform/IniFile.h"
 #include "platform/ValueListEditor.h"
-#if __has_include("platform/chart/Plot.h")
 #include "platform/chart/Plot.h"
-#define VELTRANA_HAS_CHART 1
-#endif
 #include "services/FormatFloat.h"
 #include "services/LogFile.h"
 #include "services/Numbers.h"
@@ -319,7 +316,6 @@ void TfmMeasureMDI::SyncLineMarker(const tMarkerMoved& /*Source*/) {}
 void TfmMeasureMDI::SyncMarkerButton() {}
 void TfmMeasureMDI::AddValues(std::vector<double>& /*Values*/, int /*Channel*/, int /*Flag*/) {}
 void TfmMeasureMDI::ExportData(QStringList& /*Lines*/) {}
-void TfmMeasureMDI::AutoScaleX(chart::Series* /*Series*/, double /*X*/) {}
 
 void TfmMeasureMDI::SetSerialNumber(const QString& SerialNumber)
 {
@@ -459,7 +455,6 @@ void TfmMeasureMDI::OnGetUnits(const QByteArray&, const QByteArray& Answer, bool
 {
     FUnits = DeviceText(Answer);
     Handled = true;
-#ifdef VELTRANA_HAS_CHART
     // Only a window with a single chart knows which axis the sensor's quantity belongs to.
     const QList<chart::Plot*> plots = findChildren<chart::Plot*>();
     if (plots.size() != 1)
@@ -468,7 +463,6 @@ void TfmMeasureMDI::OnGetUnits(const QByteArray&, const QByteArray& Answer, bool
     if (!FUnits.isEmpty())
         caption += QStringLiteral(", ") + FUnits;
     plots.first()->leftAxis().setCaption(caption);
-#endif
 }
 
 void TfmMeasureMDI::OnGetParamValue(const QByteArray& Request, const QByteArray& Answer, bool& Handled)

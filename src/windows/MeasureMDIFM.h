@@ -102,6 +102,9 @@ public:
     virtual void AddValues(std::vector<double>& Values, int Channel, int Flag);
     virtual void ExportData(QStringList& Lines);
     virtual void SetXRange(double Min, double Max);
+    // Keeps X visible on the series' X axis: beyond an end the axis scrolls (or grows, or turns
+    // that end automatic, by the switches) by a quarter of the configured width FMaxX - FMinX,
+    // at most once per direction and call. No series, no axis or a non-finite X: nothing.
     virtual void AutoScaleX(chart::Series* Series, double X);
 
     // The processing-table fields of Name: with the two-table processing kind Ext a bit-stream
@@ -122,6 +125,14 @@ public:
     // Tells the other windows that a marker moved: WM_LINE_MARKER_MOVED for the moving marker,
     // WM_STATIC_MARKER_MOVED for any other.
     void PostMarkerMoved(const chart::LineMarker& Marker);
+
+    // The axes a series draws on (bottom or top, left or right); null for a null series.
+    chart::Axis* GetXAxis(chart::Series* Series) const;
+    chart::Axis* GetYAxis(chart::Series* Series) const;
+    // Zoom history: push the axis' range before a zoom, pop to undo it. Popping an empty history
+    // (or a null axis) changes nothing. OnStart forgets every history.
+    void PushAxisRange(chart::Axis* Axis);
+    void PopAxisRange(chart::Axis* Axis);
 
     // Sends a command to the sensor; returns after its answer (if any) has been dispatched.
     // AnswerLength: 0 no data, n a length byte and n bytes (39 for text queries), -1 length-prefixed.
@@ -161,6 +172,11 @@ public:
     tAction* acFixMaxX = nullptr;
 
 protected:
+    // The way down of the automatic scaling, the same on both axes: a fixed minimum turns the
+    // axis' lower end automatic, else a fixed maximum lowers the minimum by Step, else the whole
+    // axis moves down by Step.
+    static void ScrollDown(chart::Axis& Axis, bool FixMin, bool FixMax, double Step);
+
     // Called by Start() before anything else, for windows whose set-up runs their own handlers or
     // needs the complete object. Base: nothing.
     virtual void AfterConstruction();

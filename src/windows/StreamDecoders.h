@@ -91,11 +91,11 @@ public:
     double Sum() const { return FSum; }
     // Completed groups since Start.
     long long Groups() const { return FGroups; }
-    // The time of the middle of group k (0-based) of n samples at period p: (k·n + n/2)·p, with
-    // n/2 in whole samples.
+    // The time of the middle of group k (0-based) of n samples at period p: (k·n + n·0.5)·p, so
+    // an odd group sits between two samples rather than on one.
     static double MidGroupTime(long long k, int n, double period)
     {
-        return (static_cast<double>(k) * n + n / 2) * period;
+        return (static_cast<double>(k) * n + n * 0.5) * period;
     }
 
 private:

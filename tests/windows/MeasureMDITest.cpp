@@ -1,10 +1,7 @@
 #include "WindowProbe.h"
 #include "platform/Action.h"
 #include "platform/ValueListEditor.h"
-#if __has_include("platform/chart/Plot.h")
 #include "platform/chart/Plot.h"
-#define VELTRANA_HAS_CHART 1
-#endif
 #include "services/AppParams.h"
 #include "services/Numbers.h"
 #include "windows/MySensor.h"
@@ -313,7 +310,6 @@ TEST_F(MeasureMDITest, FailuresWhileAnErrorBoxIsOpenAreOnlyLogged)
     EXPECT_EQ(Prompts.Records().size(), 1);
 }
 
-#ifdef VELTRANA_HAS_CHART
 TEST_F(MeasureMDITest, CaptionAndUnitsSetTheOnlyChartsAxisCaption)
 {
     struct Case {
@@ -338,7 +334,6 @@ TEST_F(MeasureMDITest, CaptionAndUnitsSetTheOnlyChartsAxisCaption)
         EXPECT_EQ(plots.first()->leftAxis().caption(), QString::fromLatin1(c.axis)) << c.plots;
     }
 }
-#endif
 
 TEST_F(MeasureMDITest, ParameterDialogRowsAndRunTimeRegistrations)
 {

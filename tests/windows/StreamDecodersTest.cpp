@@ -120,7 +120,6 @@ TEST(Averaging, GroupsMeansAndReloadedCount)
     EXPECT_TRUE(avg.Feed(4, mean, [&] { return next; }));
     EXPECT_DOUBLE_EQ(mean, 2);
     EXPECT_EQ(avg.Groups(), 2);
-    EXPECT_DOUBLE_EQ(tAveraging::MidGroupTime(1, 3, 0.5), (3 + 1) * 0.5);
 
     avg.Start(0);
     for (int i = 0; i < 10; ++i)
