@@ -116,10 +116,10 @@ TEST(SensorFactoryTest, TheTableChoosesTheClassByCodeDateAndHub)
         EXPECT_EQ(SensorWindowClassFor({QString::fromLatin1(c.Code), QString::fromLatin1(c.Date), c.Device}),
                   QString::fromLatin1(c.Class))
             << c.Code << " " << c.Date;
-    auto plain = MakeSensorWindow(QStringLiteral("TfmQ717"), nullptr);
+    auto plain = MakeSensorWindow(QStringLiteral("TfmNotBuiltYet"), nullptr);
     auto* placeholder = qobject_cast<TfmPlainSensor*>(plain.get());
     ASSERT_NE(placeholder, nullptr);
-    EXPECT_EQ(placeholder->StandsFor(), QStringLiteral("TfmQ717"));
+    EXPECT_EQ(placeholder->StandsFor(), QStringLiteral("TfmNotBuiltYet"));
     EXPECT_EQ(MakeSensorWindow(QStringLiteral("TfmMeasureMDI"), nullptr)->metaObject()->className(),
               QStringLiteral("TfmMeasureMDI"));
 }

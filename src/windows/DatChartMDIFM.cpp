@@ -1,0 +1,272 @@
+#include "windows/DatChartMDIFM.h"
+#include "platform/Exception.h"
+#include "platform/chart/Plot.h"
+#include "services/FormatFloat.h"
+#include "services/Numbers.h"
+#include "windows/DeviceText.h"
+#include "windows/MainServices.h"
+#include "windows/MarkerReadout.h"
+#include "windows/StreamDecoders.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+void tLeftButtonReadout::MouseUp(TfmDatChartMDI& Window, Qt::MouseButton Button, double X, double)
+{
+    if (Button != Qt::LeftButton || !Window.Line0)
+        return;
+    const std::optional<int> i = NearestIndex(*Window.Line0, X);
+    if (!i)
+        return;
+    const double x = Window.Line0->x(*i);
+    const double y = Window.Line0->y(*i);
+    Window.LineMarker0->setPosition(x);
+    Window.lbData->setText(QStringLiteral(" ") + Window.XCaption() + QStringLiteral(" = ")
+                           + Window.XText(x) + QStringLiteral("\r\n ") + Window.StatusText(y));
+    Window.stbData->showMessage(Window.StatusText(y));
+    Window.LineMarker0->setVisible(true);
+    Window.lbData->show();
+}
+
+TfmDatChartMDI::TfmDatChartMDI(IMainServices* mainServices, QWidget* parent) : TfmDatMeasureMDI(mainServices, parent) {}
+
+TfmDatChartMDI::~TfmDatChartMDI() = default;
+
+void TfmDatChartMDI::BuildChart(const QString& YCaption, const QString& XCaption)
+{
+    Plot0 = new chart::Plot(this);
+    Plot0->setObjectName(QStringLiteral("Plot0"));
+    Plot0->setZoomShiftKeys(Qt::AltModifier);
+    ClientLayout()->addWidget(Plot0, 1);
+    chart::Axis& left = Plot0->leftAxis();
+    left.setCaption(YCaption);
+    left.setMinMax(FMinY, FMaxY);
+    left.setTickCount(11);
+    chart::Axis& bottom = Plot0->bottomAxis();
+    bottom.setCaption(XCaption);
+    bottom.setMinMax(FMinX, FMaxX);
+    for (chart::Axis* a : {&left, &bottom, &Plot0->rightAxis(), &Plot0->topAxis()})
+        a->setLabelFormat(QStringLiteral("###0.##"));
+
+    Line0 = &Plot0->addSeries(QStringLiteral("Line0"));
+    Line0->setPen(QPen(Qt::red, 2));
+    Line0->setPointPen(QPen(Qt::red));
+    Line0->setPointBrush(QBrush(Qt::red));
+    Line0->setPointsVisible(false);
+
+    LineMarker0 = &Plot0->addMarker(QStringLiteral("LineMarker0"), chart::Orientation::Vertical, chart::MarkerRole::Moving);
+    LineMarker0->setPen(QPen(Qt::yellow, 2));
+    LineMarker0->setVisible(false);
+
+    lbData = new QLabel(cbMDI);
+    lbData->setObjectName(QStringLiteral("lbData"));
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(16);
+    font.setBold(true);
+    lbData->setFont(font);
+    lbData->setAlignment(Qt::AlignCenter);
+    AddBand(lbData);
+    lbData->hide();
+
+    Plot0->setOnMouseUp([this](Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint p) { Plot0MouseUp(b, m, p); });
+    Plot0->setOnDoubleClick([this] { Plot0DblClick(); });
+    Plot0->setOnAxisZoom([this](chart::Axis& a, double lo, double hi, bool& can) { Plot0AxisZoom(a, lo, hi, can); });
+}
+
+QString TfmDatChartMDI::XCaption() const
+{
+    return Line0 ? Line0->xAxis().caption() : QString();
+}
+
+QString TfmDatChartMDI::YCaption() const
+{
+    return Line0 ? Line0->yAxis().caption() : QString();
+}
+
+QString TfmDatChartMDI::XText(double X) const
+{
+    return FormatFloat(FFormatX, X);
+}
+
+QString TfmDatChartMDI::StatusText(double Y) const
+{
+    return YCaption() + QStringLiteral(" = ") + FormatFloat(FFormatY, Y);
+}
+
+void TfmDatChartMDI::OnStart()
+{
+    TfmDatMeasureMDI::OnStart();
+    SetActionsEnabled(false);
+    if (Line0)
+        Line0->clear();
+    for (chart::LineMarker* m : FRunMarkers) {
+        m->setVisible(false);
+        if (!FKeepMarkerTags)
+            m->setTag(0);
+    }
+    if (FMarkerButton)
+        FMarkerButton->hide();
+    if (Line0) {
+        Line0->xAxis().setMinMax(FMinX, FMaxX);
+        Line0->yAxis().setMinMax(FMinY, FMaxY);
+    }
+    if (Plot0) {
+        Plot0->setZoom(chart::ZoomPan::None);
+        Plot0->setPan(chart::ZoomPan::None);
+    }
+    for (QWidget* w : FOwnControls)
+        w->setEnabled(false);
+}
+
+void TfmDatChartMDI::OnStop()
+{
+    SetActionsEnabled(true);
+    if (Plot0) {
+        Plot0->setZoom(chart::ZoomPan::Both);
+        Plot0->setPan(chart::ZoomPan::Both);
+    }
+    if (FMarkerButton)
+        FMarkerButton->show();
+    if (FStopResetMarker) {
+        FStopResetMarker->setPosition(0);
+        FStopResetMarker->setTag(0);
+    }
+    for (QWidget* w : FOwnControls)
+        w->setEnabled(true);
+    TfmDatMeasureMDI::OnStop();
+}
+
+int TfmDatChartMDI::GroupCount() const
+{
+    // edAVG is locked during a run, so this is the count read when the run started.
+    bool ok = false;
+    const int count = Trim(edAVG->text()).toInt(&ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' не является правильным целым числом").arg(edAVG->text()));
+    return count;
+}
+
+double TfmDatChartMDI::GroupTime(int Count, double Period) const
+{
+    return tAveraging::MidGroupTime(Line0->count(), Count, Period);
+}
+
+void TfmDatChartMDI::AddValues(std::vector<double>& Values, int Channel, int)
+{
+    if (Channel != 0 || !Line0)
+        return;
+    for (double v : Values) {
+        FAvgSum += v;
+        if (--FAvgCount != 0)
+            continue;
+        FAvgCount = GroupCount();
+        const double y = FAvgSum / FAvgCount;
+        PlacePoint(y);
+        stbData->showMessage(StatusText(y));
+        FAvgSum = 0;
+    }
+    if (Line0->count() == 0)
+        return;
+    const int last = Line0->count() - 1;
+    AutoScaleX(Line0, Line0->x(last));
+    AutoScaleY(Line0, Line0->y(last));
+    AfterBlock();
+}
+
+bool TfmDatChartMDI::PlacePoint(double Y)
+{
+    const double p = FFreq * 0.001 * 0.001;
+    double x = GroupTime(FAvgCount, p);
+    if (FAbscissa == tAbscissa::Time) {
+        Line0->addXY(x, Y);
+        return true;
+    }
+    switch (MainServices()->MeasuringMode()) {
+    case 0:
+    case 4:
+    case 5:
+        Line0->addXY(x, Y);
+        return true;
+    case 1:
+    case 2: {
+        const bool requested = MainServices()->TakeSavePoint(x, Tag(), 0);
+        if (Line0->count() == 0 || requested)
+            Line0->addXY(x, Y);
+        else
+            Line0->replaceXY(Line0->count() - 1, x, Y);
+        return true;
+    }
+    case 3:
+        if (!MainServices()->TakeSavePoint(x, Tag(), 0))
+            return false;
+        Line0->addXY(x, Y);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TfmDatChartMDI::ExportAllPoints(QStringList& Lines, const QString& Header) const
+{
+    Lines.append(Header);
+    for (int i = 0; i < Line0->count(); ++i)
+        Lines.append(FormatFloat(FFormatX, Line0->x(i)) + QLatin1Char('\t') + FormatFloat(FFormatY, Line0->y(i)));
+}
+
+void TfmDatChartMDI::SetXRange(double Min, double Max)
+{
+    TfmDatMeasureMDI::SetXRange(Min, Max);
+    if (Line0)
+        Line0->xAxis().setMinMax(FMinX, FMaxX);
+}
+
+void TfmDatChartMDI::SetYRange(double Min, double Max)
+{
+    TfmDatMeasureMDI::SetYRange(Min, Max);
+    if (Line0)
+        Line0->yAxis().setMinMax(FMinY, FMaxY);
+}
+
+void TfmDatChartMDI::OnGetMinValue(const QByteArray&, const QByteArray& Answer, bool& Handled)
+{
+    if (!FTakesValueRange)
+        return;
+    FMinY = StrToFloatEx(Trim(DeviceText(Answer)));
+    SetYRange(FMinY, FMaxY);
+    Handled = true;
+}
+
+void TfmDatChartMDI::OnGetMaxValue(const QByteArray&, const QByteArray& Answer, bool& Handled)
+{
+    if (!FTakesValueRange)
+        return;
+    FMaxY = StrToFloatEx(Trim(DeviceText(Answer)));
+    SetYRange(FMinY, FMaxY);
+    Handled = true;
+}
+
+void TfmDatChartMDI::SetMouseForm(std::unique_ptr<tChartMouseForm> Form)
+{
+    FMouseForm = std::move(Form);
+}
+
+void TfmDatChartMDI::Plot0MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers, QPoint Pos)
+{
+    if (!FMouseForm || !Line0)
+        return;
+    FMouseForm->MouseUp(*this, Button, Line0->xAxis().valueAtPixel(Pos.x()), Line0->yAxis().valueAtPixel(Pos.y()));
+}
+
+void TfmDatChartMDI::Plot0DblClick()
+{
+    for (chart::AxisId id : {chart::AxisId::Left, chart::AxisId::Bottom, chart::AxisId::Right, chart::AxisId::Top})
+        PopAxisRange(&Plot0->axis(id));
+}
+
+void TfmDatChartMDI::Plot0AxisZoom(chart::Axis& Axis, double, double, bool& CanZoom)
+{
+    PushAxisRange(&Axis);
+    CanZoom = true;
+}

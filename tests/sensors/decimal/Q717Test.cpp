@@ -1,0 +1,214 @@
+#include "platform/Action.h"
+#include "platform/Exception.h"
+#include "platform/chart/Plot.h"
+#include "sensors/decimal/Q717FM.h"
+#include "support/UiHelpers.h"
+#include "windows/WindowProbe.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace {
+
+using Ex = tFakeRelay::tExchange;
+
+// A window of the shared chart form that places its points by the main window's measuring mode
+// and takes the sensor's value range.
+class tModeWindow : public TfmDatChartMDI {
+public:
+    explicit tModeWindow(IMainServices* main) : TfmDatChartMDI(main)
+    {
+        BuildChart(QStringLiteral("U, V"));
+        FAbscissa = tAbscissa::Mode;
+        FTakesValueRange = true;
+    }
+    using TfmDatChartMDI::FMaxY;
+    using TfmDatChartMDI::FMinY;
+};
+
+class Q717Test : public tWindowTest {
+protected:
+    // The thermometer's own period.
+    Q717Test() { AnswerStandard(Main.Relay, "35000"); }
+    std::vector<std::pair<double, double>> Points(const chart::Series& s)
+    {
+        std::vector<std::pair<double, double>> p;
+        for (int i = 0; i < s.count(); ++i)
+            p.emplace_back(s.x(i), s.y(i));
+        return p;
+    }
+    void Feed(TfmDatChartMDI* w, std::vector<double> values, int channel = 0) { w->AddValues(values, channel, 0); }
+};
+
+TEST_F(Q717Test, InitAsksTwelveBitsAndTheComboSendsItsIndex)
+{
+    TfmQ717* w = Open<TfmQ717>(2, QStringLiteral("Q717"));
+    EXPECT_EQ(Main.Relay.Transcript().back(), (Ex{"MODE=3", 0}));
+    EXPECT_EQ(w->cbMode->currentText(), QStringLiteral("12 Бит"));
+    EXPECT_EQ(w->cbMode->count(), 4);
+    EXPECT_EQ(w->cbMode->itemText(0), QStringLiteral("  9 Бит"));
+    w->cbMode->setCurrentIndex(1);
+    emit w->cbMode->activated(1);
+    EXPECT_EQ(Main.Relay.Transcript().back(), (Ex{"MODE=1", 0}));
+    EXPECT_FALSE(w->tmTest->isActive());
+    EXPECT_EQ(w->tmTest->interval(), 500);
+}
+
+TEST_F(Q717Test, GroupsOfTheAveragingCountSitInTheMiddleOfTheirSamples)
+{
+    TfmQ717* w = Open<TfmQ717>(0, QStringLiteral("Q717"));
+    w->edAVG->setText(QStringLiteral("3"));
+    w->OnStart();
+    Feed(w, {1, 2, 3, 4, 5, 6, 7});
+    ASSERT_EQ(w->Line0->count(), 2);
+    EXPECT_DOUBLE_EQ(w->Line0->x(0), 0.0525);
+    EXPECT_DOUBLE_EQ(w->Line0->x(1), 0.1575);
+    EXPECT_EQ(w->Line0->y(0), 2);
+    EXPECT_EQ(w->Line0->y(1), 5);
+    EXPECT_EQ(w->stbData->currentMessage(), QStringLiteral("T, °C = 5"));
+    // Other channels change nothing; the seventh value waits for two more.
+    Feed(w, {100, 100, 100}, 2);
+    EXPECT_EQ(w->Line0->count(), 2);
+    Feed(w, {8, 9});
+    ASSERT_EQ(w->Line0->count(), 3);
+    EXPECT_EQ(w->Line0->y(2), 8);
+    EXPECT_DOUBLE_EQ(w->Line0->x(2), 0.2625);
+
+    // A count below 1 plots nothing and leaves the status bar alone.
+    w->OnStop();
+    w->edAVG->setText(QStringLiteral("0"));
+    w->OnStart();
+    Feed(w, {1, 2, 3});
+    EXPECT_EQ(w->Line0->count(), 0);
+    EXPECT_EQ(w->stbData->currentMessage(), QStringLiteral("T, °C = 8"));
+}
+
+TEST_F(Q717Test, RunStepsLockAndUnlockTheWindow)
+{
+    TfmQ717* w = Open<TfmQ717>(0, QStringLiteral("Q717"));
+    Feed(w, {1});
+    w->LineMarker0->setVisible(true);
+    w->LineMarker0->setTag(7);
+    w->Plot0->bottomAxis().setMinMax(3, 4);
+    w->Plot0->leftAxis().setMinMax(-1, 1);
+    w->OnStart();
+    EXPECT_FALSE(w->cbMode->isEnabled());
+    EXPECT_FALSE(w->acChangeXLimits->Enabled());
+    EXPECT_FALSE(w->acFixMaxY->Enabled());
+    EXPECT_EQ(w->Line0->count(), 0);
+    EXPECT_FALSE(w->LineMarker0->visible());
+    EXPECT_EQ(w->LineMarker0->tag(), 7);
+    EXPECT_EQ(w->Plot0->bottomAxis().min(), 0);
+    EXPECT_EQ(w->Plot0->bottomAxis().max(), 20);
+    EXPECT_EQ(w->Plot0->leftAxis().max(), 100);
+    EXPECT_EQ(w->Plot0->zoom(), chart::ZoomPan::None);
+    EXPECT_EQ(w->Plot0->pan(), chart::ZoomPan::None);
+    w->OnStop();
+    EXPECT_TRUE(w->cbMode->isEnabled());
+    EXPECT_TRUE(w->acChangeXLimits->Enabled());
+    EXPECT_TRUE(w->edAVG->isEnabled());
+    EXPECT_EQ(w->Plot0->zoom(), chart::ZoomPan::Both);
+
+    // The limits go to the chart at once.
+    w->SetXRange(2, 12);
+    w->SetYRange(-5, 5);
+    EXPECT_EQ(w->Plot0->bottomAxis().max(), 12);
+    EXPECT_EQ(w->Plot0->leftAxis().min(), -5);
+}
+
+TEST_F(Q717Test, LeftClickReadsTheNearestPoint)
+{
+    TfmQ717* w = Open<TfmQ717>(0, QStringLiteral("Q717"));
+    tLeftButtonReadout form;
+    form.MouseUp(*w, Qt::LeftButton, 1, 0); // no point yet: nothing
+    EXPECT_FALSE(w->lbData->isVisibleTo(w));
+    EXPECT_FALSE(w->LineMarker0->visible());
+
+    w->Line0->addXY(0, 20);
+    w->Line0->addXY(1, 21.5);
+    w->Line0->addXY(2, 23);
+    form.MouseUp(*w, Qt::RightButton, 2, 0);
+    EXPECT_FALSE(w->LineMarker0->visible());
+    form.MouseUp(*w, Qt::LeftButton, 0.5, 0); // a tie: the earlier point
+    EXPECT_TRUE(w->LineMarker0->visible());
+    EXPECT_TRUE(w->lbData->isVisibleTo(w));
+    EXPECT_EQ(w->LineMarker0->position(), 0);
+    form.MouseUp(*w, Qt::LeftButton, 1.2, 0);
+    EXPECT_EQ(w->LineMarker0->position(), 1);
+    EXPECT_EQ(w->lbData->text(), QStringLiteral(" t, с = 1.0\r\n T, °C = 21.5"));
+    EXPECT_EQ(w->stbData->currentMessage(), QStringLiteral("T, °C = 21.5"));
+    EXPECT_EQ(w->LineMarker0->tag(), 0);
+    EXPECT_TRUE(Bus.Ids().isEmpty());
+}
+
+TEST_F(Q717Test, ExportWritesTheHeaderAndEveryPoint)
+{
+    TfmQ717* w = Open<TfmQ717>(0, QStringLiteral("Q717"));
+    w->Line0->addXY(0.0525, 21.25);
+    w->Line0->addXY(0.1575, 22);
+    const QString path = Home.Path(QStringLiteral("t.txt"));
+    Prompts.AnswerFile(path);
+    ASSERT_TRUE(ExecuteAction(w, QStringLiteral("acToolsExport")));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QStringLiteral("t, с\t, °C\r\n0.0525\t21.25\r\n0.1575\t22\r\n").toUtf8());
+}
+
+TEST_F(Q717Test, ModeRulePlacesAddsReplacesOrSkips)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        bool request; // a point requested before the second group
+        int count;    // points after three groups
+        double lastX, lastY;
+    } cases[] = {
+        {"time", 0, false, 3, 0.0875, 3},
+        {"key, no request: the last point follows", 1, false, 1, 7.5, 3},
+        {"key, a request adds", 1, true, 2, 7.5, 3},
+        {"manual: only on request", 3, true, 1, 7.5, 2},
+        {"none chosen", -1, true, 0, 0, 0},
+        {"unknown", 7, true, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        auto* w = Open<tModeWindow>(1, QStringLiteral("V253"));
+        w->OnStart();
+        Main.Mode = c.mode;
+        Main.Abscissa = 7.5;
+        Main.SavePointMask = 0;
+        Feed(w, {1});
+        Main.SavePointMask = c.request ? 2u : 0u;
+        Feed(w, {2});
+        Feed(w, {3});
+        EXPECT_EQ(w->Line0->count(), c.count) << c.name;
+        if (c.count > 0) {
+            EXPECT_DOUBLE_EQ(w->Line0->x(c.count - 1), c.lastX) << c.name;
+            EXPECT_EQ(w->Line0->y(c.count - 1), c.lastY) << c.name;
+        }
+        // The status bar shows every mean, placed or not.
+        EXPECT_EQ(w->stbData->currentMessage(), QStringLiteral("T, °C = 3")) << c.name;
+        w->close();
+    }
+}
+
+TEST_F(Q717Test, ValueRangeAnswersSetTheYAxis)
+{
+    Main.Relay.Answer("MIN_VALUE=?", tFakeRelay::Padded("-10")).Answer("MAX_VALUE=?", tFakeRelay::Padded("110,5"));
+    auto* w = Open<tModeWindow>(1, QStringLiteral("V253"));
+    EXPECT_EQ(w->FMinY, -10);
+    EXPECT_EQ(w->FMaxY, 110.5);
+    EXPECT_EQ(w->Plot0->leftAxis().max(), 110.5);
+
+    // Not a number: the guard shows the error, the range stays.
+    Prompts.AnswerMessage(mbOK);
+    w->DeliverAnswer("MAX_VALUE=?", tFakeRelay::Padded("abc"));
+    EXPECT_EQ(Prompts.Records().size(), 1);
+    EXPECT_EQ(w->FMaxY, 110.5);
+    EXPECT_EQ(w->Plot0->leftAxis().max(), 110.5);
+}
+
+} // namespace
