@@ -35,6 +35,8 @@ class tActionList;
 class tPanelStatusBar;
 class tSettings;
 class IDependencyWindow;
+class IDependencyTemplate;
+class tMemTable;
 struct tMyExperiment;
 namespace chart {
 class Series;
@@ -251,6 +253,13 @@ protected:
     void tmStartTimeTimer();
     void StopRun();
     void UpdateElapsed();
+    // Start's hand-over of the processing table to the sensor windows (UseAutoAdd), and Stop's
+    // (or a failed start's) return of it; `recalculate` runs the kept handler once and deletes the
+    // last row, as the end of an automatic-transfer run does.
+    void HandOverProcessTable();
+    void GiveBackProcessTable(bool recalculate);
+    // The dependency feed of modes 4 and 5 for a window that has just parsed its data.
+    void FeedDependency(TfmMeasureMDI& window, IDependencyTemplate& plot, int mode);
     void acMeasureStopExecute(QObject* sender);
     void acMeasureChooseExperimentExecute(QObject* sender);
     void acMeasureOnceExecute(QObject* sender);
@@ -356,6 +365,12 @@ private:
     // FProcessForm and FPreProcessForm still point at a window.
     IProcessWindow* FProcessWindow = nullptr;
     IDependencyWindow* FDependencyWindow = nullptr;
+    // The processing table's after-post handler while Start has handed the table over.
+    std::function<void(tMemTable&)> FOnProcessData;
+    bool FTableHandedOver = false;
+    // A data tick is running: a tick that fires inside it (a box opened by the tick pumps
+    // messages) returns at once.
+    bool FInTick = false;
     tAppBusReceiver* FBusReceiver = nullptr;
 };
 

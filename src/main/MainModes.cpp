@@ -387,3 +387,53 @@ bool TfmMain::TakeSavePoint(double& Abscissa, int Index, int Last)
     acMeasureSavePoint->SetTag(static_cast<int>(mask));
     return true;
 }
+
+void TfmMain::FeedDependency(TfmMeasureMDI& window, IDependencyTemplate& plot, int mode)
+{
+    // Mode 4 adds a point per reading; mode 5 moves the last point along with the readings until
+    // a key press fixes it (the first point is added).
+    auto put = [&](chart::Series& line, double x, double y) {
+        if (mode == 4 || line.count() == 0) {
+            line.addXY(x, y);
+            if (mode == 4)
+                plot.UpdateStatusBar();
+            return;
+        }
+        line.replaceXY(line.count() - 1, x, y);
+        plot.UpdateStatusBar();
+    };
+    const int tag = window.Tag();
+    double x = 0;
+    double y = 0;
+    if (FSensorY >= 0) {
+        TfmMeasureMDI* abscissa = nullptr;
+        TfmMeasureMDI* ordinate = nullptr;
+        if (tag == FSensorX) {
+            abscissa = &window;
+            ordinate = FindSensorWindow(FSensorY);
+        } else if (mode == 5 && tag == FSensorY) {
+            abscissa = FindSensorWindow(FSensorX);
+            ordinate = &window;
+        }
+        chart::Series* line0 = plot.Plot().series(QStringLiteral("Line0"));
+        if (line0 && abscissa && ordinate && abscissa->GetValue(0, x) && ordinate->GetValue(0, y))
+            put(*line0, x, y);
+        return;
+    }
+    if (FSensorY != -10 || tag != FSensorX)
+        return;
+    std::vector<chart::Series*> lines;
+    for (const auto& line : plot.Plot().seriesList())
+        lines.push_back(line.get());
+    for (chart::Series* line : lines) {
+        const int source = line->tag();
+        TfmMeasureMDI* sensor = FindSensorWindow(source & 0xFF);
+        if (!sensor || !window.GetValue(0, x) || !sensor->GetValue((source >> 8) & 0xFF, y))
+            continue;
+        double low = 0;
+        double high = 100;
+        plot.GetSeriesRange(source, low, high);
+        if (const std::optional<double> percent = PercentOfRange(y, low, high))
+            put(*line, x, *percent);
+    }
+}

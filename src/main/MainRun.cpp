@@ -9,7 +9,10 @@
 #include "services/LogFile.h"
 #include "services/StringTable.h"
 #include "services/UiPrompts.h"
+#include "platform/MemTable.h"
+#include "windows/DependencyWindow.h"
 #include "windows/MeasureMDIFM.h"
+#include "windows/ProcessWindow.h"
 
 #include <QComboBox>
 #include <QPointer>
@@ -17,6 +20,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <chrono>
+#include <utility>
 
 namespace {
 std::int64_t CounterNow()
@@ -29,13 +33,17 @@ void TfmMain::acMeasureStartExecute(QObject* sender)
 {
     if (!qobject_cast<tAction*>(sender))
         return;
-    std::vector<int> portCounts, checkedRows;
+    std::vector<int> portCounts, checkedRows, notStarted;
     for (const auto& device : FDevices)
         portCounts.push_back(device->GetPortCount());
     for (int i = 0; i < lvSensors->topLevelItemCount(); ++i)
         if (lvSensors->topLevelItem(i)->checkState(0) == Qt::Checked && GetDevice(i))
             checkedRows.push_back(i);
-    const std::vector<int> masks = BuildChannelMasks(portCounts, checkedRows);
+    const std::vector<int> masks = BuildChannelMasks(portCounts, checkedRows, &notStarted);
+    for (int row : notStarted)
+        LogWrite(QStringLiteral("Start: sensor %1 is on a port above 7, which a device cannot stream; not started").arg(row));
+    if (!CheckSetup())
+        return;
 
     const QList<TfmMeasureMDI*> windows = MdiChildrenOf<TfmMeasureMDI>(FClientArea);
     for (TfmMeasureMDI* window : windows) {
@@ -46,6 +54,9 @@ void TfmMain::acMeasureStartExecute(QObject* sender)
                           + QStringLiteral(", не готов к проведению измерений."));
         return;
     }
+    // An exception here ends the start before anything else changed; the guard shows it.
+    if (IDependencyWindow* dependency = DependencyWindow())
+        dependency->OnStart();
     if (!acServiceContinue->Checked())
         FAbscissa = 0;
     cbMode->setEnabled(false);
@@ -56,9 +67,37 @@ void TfmMain::acMeasureStartExecute(QObject* sender)
         Prompts().Warning(LoadStr(15004));
         return;
     }
-    for (TfmMeasureMDI* window : windows)
-        if (!window->IsTornDown())
+    HandOverProcessTable();
+    std::vector<QPointer<TfmMeasureMDI>> started;
+    try {
+        for (TfmMeasureMDI* window : windows) {
+            if (window->IsTornDown())
+                continue;
+            started.emplace_back(window);
             window->OnStart();
+        }
+    } catch (...) {
+        // A window that cannot start (a bad averaging count) leaves the program as it was before
+        // Start: the windows started so far stop again, no device starts, the mode is free.
+        for (const QPointer<TfmMeasureMDI>& window : started) {
+            try {
+                if (window && !window->IsTornDown())
+                    window->OnStop();
+            } catch (...) {
+                LogWrite(QStringLiteral("Start undone: a window failed to stop"));
+            }
+        }
+        GiveBackProcessTable(false);
+        if (IDependencyWindow* dependency = DependencyWindow()) {
+            try {
+                dependency->OnStop();
+            } catch (...) {
+                LogWrite(QStringLiteral("Start undone: the dependency window failed to stop"));
+            }
+        }
+        cbMode->setEnabled(true);
+        throw;
+    }
     FElapsed = 0;
     FStartCount = CounterNow();
     for (size_t d = 0; d < FDevices.size(); ++d) {
@@ -71,6 +110,53 @@ void TfmMain::acMeasureStartExecute(QObject* sender)
     acMeasureStart->SetEnabled(false);
     lvSensors->setEnabled(false);
     acMeasureStop->SetEnabled(true);
+    if (IProcessWindow* process = ProcessWindow(); process && acDataProcess->Enabled())
+        process->RefreshActions();
+}
+
+void TfmMain::HandOverProcessTable()
+{
+    IProcessWindow* process = ProcessWindow();
+    if (!process || !acDataProcess->Enabled())
+        return;
+    tMemTable& table = process->Table();
+    if (table.RecordCount() > 0 && Prompts().Confirm(QStringLiteral("Очистить таблицу накопленных данных?")))
+        process->ClearTables();
+    if (ExperimentProcessValue(QStringLiteral("UseAutoAdd")).toUpper() != QLatin1String("TRUE")) {
+        process->Form()->hide();
+        return;
+    }
+    // The sensor windows write rows during the run; no recalculation runs until the stop.
+    FOnProcessData = table.AfterPost;
+    process->SetRecalcGuard(false);
+    table.AfterPost = nullptr;
+    table.AfterDelete = nullptr;
+    FTableHandedOver = true;
+}
+
+void TfmMain::GiveBackProcessTable(bool recalculate)
+{
+    if (!FTableHandedOver)
+        return;
+    FTableHandedOver = false;
+    const tDataSetEvent handler = std::exchange(FOnProcessData, nullptr);
+    IProcessWindow* process = ProcessWindow();
+    if (!process)
+        return;
+    // The handlers go back whatever the experiment says now: without them the table would never
+    // recalculate again.
+    tMemTable& table = process->Table();
+    table.AfterPost = handler;
+    table.AfterDelete = handler;
+    process->SetRecalcGuard(true);
+    if (!recalculate || ExperimentProcessValue(QStringLiteral("UseAutoAdd")).toUpper() != QLatin1String("TRUE"))
+        return;
+    if (handler)
+        handler(table);
+    if (table.RecordCount() > 0) {
+        table.Last();
+        table.Delete();
+    }
 }
 
 void TfmMain::acMeasureStopExecute(QObject* sender)
@@ -93,6 +179,11 @@ void TfmMain::StopRun()
     for (TfmMeasureMDI* window : MdiChildrenOf<TfmMeasureMDI>(FClientArea))
         if (!window->IsTornDown())
             window->OnStop();
+    GiveBackProcessTable(true);
+    if (IDependencyWindow* dependency = DependencyWindow())
+        dependency->OnStop();
+    if (IProcessWindow* process = ProcessWindow(); process && acDataProcess->Enabled())
+        process->RefreshActions();
 }
 
 void TfmMain::UpdateElapsed()
@@ -104,6 +195,13 @@ void TfmMain::UpdateElapsed()
 
 void TfmMain::tmStartTimeTimer()
 {
+    if (FInTick)
+        return;
+    FInTick = true;
+    struct tTickEnd {
+        bool& Flag;
+        ~tTickEnd() { Flag = false; }
+    } tickEnd{FInTick};
     auto running = [this] { return acMeasureStop->Enabled() && tmStartTime->isActive(); };
     std::vector<tDevice*> devices;
     for (const auto& device : FDevices)
@@ -135,6 +233,15 @@ void TfmMain::tmStartTimeTimer()
     }
     if (!complete || !running())
         return;
+    const int mode = cbMode->currentIndex();
+    IDependencyTemplate* plot = nullptr;
+    QPointer<QWidget> plotForm;
+    if (mode == 4 || mode == 5) {
+        if (IDependencyWindow* dependency = GetPreProcessForm()) {
+            plot = dependency->Template();
+            plotForm = dependency->Form();
+        }
+    }
     for (auto& [index, bytes] : split) {
         for (TfmMeasureMDI* window : MdiChildrenOf<TfmMeasureMDI>(FClientArea)) {
             QPointer<TfmMeasureMDI> guard(window);
@@ -142,6 +249,8 @@ void TfmMain::tmStartTimeTimer()
                 continue;
             std::vector<unsigned char> data(bytes.begin(), bytes.end());
             guard->ParseData(data);
+            if (plot && plotForm && guard && !guard->IsTornDown())
+                FeedDependency(*guard, *plot, mode);
         }
     }
 }

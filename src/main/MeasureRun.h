@@ -11,7 +11,10 @@
 
 // One mask per device: bit p set for each checked sensor whose port on that device is p. A
 // sensor's row index is counted across the devices in order, each contributing its port count.
-std::vector<int> BuildChannelMasks(const std::vector<int>& portCounts, const std::vector<int>& checkedRows);
+// A device takes its mask as one byte, so only ports 0 to 7 can be started: the rows on higher
+// ports set no bit and are added to `notStarted` when it is given.
+std::vector<int> BuildChannelMasks(const std::vector<int>& portCounts, const std::vector<int>& checkedRows,
+                                   std::vector<int>* notStarted = nullptr);
 
 // "mm:ss.t" of an elapsed time in tenths of a second.
 QString FormatElapsed(long long tenths);

@@ -72,11 +72,11 @@ tMainHubFixture::~tMainHubFixture()
     TfmMain::SetCameraCreator({});
 }
 
-std::unique_ptr<tTestMain> tMainHubFixture::Connect(const QList<QList<QByteArray>>& hubs)
+std::unique_ptr<tTestMain> tMainHubFixture::Connect(const QList<QList<QByteArray>>& hubs, bool direct)
 {
     QStringList paths;
     for (const auto& models : hubs) {
-        Hubs.push_back(std::make_unique<hubsim::tPtyHub>(hubsim::MakeConfig(models)));
+        Hubs.push_back(std::make_unique<hubsim::tPtyHub>(hubsim::MakeConfig(models, direct)));
         EXPECT_TRUE(Hubs.back()->Start());
         paths << Hubs.back()->SlavePath();
     }

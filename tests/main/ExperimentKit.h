@@ -40,6 +40,9 @@ public:
     using TfmMain::FSensorX;
     using TfmMain::FSensorY;
     using TfmMain::FStep;
+    using TfmMain::FDevices;
+    using TfmMain::FeedDependency;
+    using TfmMain::tmStartTimeTimer;
 };
 
 // A decimal-stream sensor window with charts: "Plot0" with "Line0" and, on request, more charts
@@ -83,8 +86,9 @@ protected:
     tMainHubFixture();
     ~tMainHubFixture() override;
 
-    // Starts one hub per model list and a main window (of class W) that connects to them.
-    std::unique_ptr<tTestMain> Connect(const QList<QList<QByteArray>>& hubs);
+    // Starts one hub per model list and a main window that connects to them; `direct` makes
+    // each a directly attached sensor.
+    std::unique_ptr<tTestMain> Connect(const QList<QList<QByteArray>>& hubs, bool direct = false);
     // A main window without devices.
     std::unique_ptr<tTestMain> Make();
     // A sensor window of class W added to the main window's MDI area.
