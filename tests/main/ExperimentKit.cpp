@@ -54,17 +54,8 @@ void tTestWindowClasses::Register(const QString& className, tSensorWindowCreator
     RegisterSensorWindowClass(className, std::move(creator));
 }
 
-tMainHubFixture::tMainHubFixture()
-{
-    Home.Write(QStringLiteral("veltrana.cfg"), QByteArrayLiteral("UseFTDI=0\r\nUseCDC=1\r\nUseHID=0\r\nTimeout=0\r\n"));
-    FOldPorts = qgetenv("VELTRANA_EXTRA_PORTS");
-    SetStaggerMs(5);
-}
-
 tMainHubFixture::~tMainHubFixture()
 {
-    qputenv("VELTRANA_EXTRA_PORTS", FOldPorts);
-    SetStaggerMs(100);
     TfmMain::SetExperimentChooser({});
     TfmMain::SetProcessCreator({});
     TfmMain::SetDependencyCreator({});
@@ -74,13 +65,10 @@ tMainHubFixture::~tMainHubFixture()
 
 std::unique_ptr<tTestMain> tMainHubFixture::Connect(const QList<QList<QByteArray>>& hubs, bool direct)
 {
-    QStringList paths;
-    for (const auto& models : hubs) {
-        Hubs.push_back(std::make_unique<hubsim::tPtyHub>(hubsim::MakeConfig(models, direct)));
-        EXPECT_TRUE(Hubs.back()->Start());
-        paths << Hubs.back()->SlavePath();
-    }
-    qputenv("VELTRANA_EXTRA_PORTS", paths.join(u':').toLocal8Bit());
+    std::vector<hubsim::tHubConfig> configs;
+    for (const auto& models : hubs)
+        configs.push_back(hubsim::MakeConfig(models, direct));
+    StartHubs(configs);
     auto window = Make();
     window->acMeasureConnect->Execute();
     return window;
@@ -92,4 +80,3 @@ std::unique_ptr<tTestMain> tMainHubFixture::Make()
     window->alMain->UpdateAll();
     return window;
 }
-

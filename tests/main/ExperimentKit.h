@@ -1,8 +1,7 @@
 #pragma once
 // The main window opened up for tests of experiments, modes and points, a sensor window with
 // charts whose values a test sets, and the hub fixture that lists real rows.
-#include "hubsim/PtyHub.h"
-#include "device/DeviceEnum.h"
+#include "main/HubMainFixture.h"
 #include "main/MainDM.h"
 #include "main/MainFM.h"
 #include "platform/Action.h"
@@ -80,10 +79,9 @@ private:
     std::map<QString, tSensorWindowCreator> FOld;
 };
 
-// Hubs on pseudo-terminals and a main window connected to them; no creator hooks are left set.
-class tMainHubFixture : public tUiFixture {
+// The hub fixture with the main window opened up for tests; no creator hooks are left set.
+class tMainHubFixture : public tHubMainFixture {
 protected:
-    tMainHubFixture();
     ~tMainHubFixture() override;
 
     // Starts one hub per model list and a main window that connects to them; `direct` makes
@@ -101,10 +99,5 @@ protected:
         return sensor;
     }
 
-    TdmMain DataModule;
-    std::vector<std::unique_ptr<hubsim::tPtyHub>> Hubs;
     tTestWindowClasses Classes;
-
-private:
-    QByteArray FOldPorts;
 };
