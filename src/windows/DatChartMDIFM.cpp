@@ -1,11 +1,14 @@
 #include "windows/DatChartMDIFM.h"
 #include "platform/Exception.h"
+#include "platform/Guard.h"
+#include "platform/MemTable.h"
 #include "platform/chart/Plot.h"
 #include "services/FormatFloat.h"
 #include "services/Numbers.h"
 #include "windows/DeviceText.h"
 #include "windows/MainServices.h"
 #include "windows/MarkerReadout.h"
+#include "windows/ProcessWindow.h"
 #include "windows/StreamDecoders.h"
 
 #include <QLabel>
@@ -30,7 +33,19 @@ void tLeftButtonReadout::MouseUp(TfmDatChartMDI& Window, Qt::MouseButton Button,
     Window.lbData->show();
 }
 
-TfmDatChartMDI::TfmDatChartMDI(IMainServices* mainServices, QWidget* parent) : TfmDatMeasureMDI(mainServices, parent) {}
+TfmDatChartMDI::TfmDatChartMDI(IMainServices* mainServices, QWidget* parent)
+    : TfmDatMeasureMDI(mainServices, parent),
+      FModeSwitches(*this, [this](const QByteArray& key, std::function<void(const QByteArray&, bool&)> handler) {
+          RegisterExact(key, [handler](const QByteArray&, const QByteArray& answer, bool& handled) { handler(answer, handled); });
+      })
+{
+}
+
+void TfmDatChartMDI::Init()
+{
+    TfmDatMeasureMDI::Init();
+    FModeSwitches.Query();
+}
 
 TfmDatChartMDI::~TfmDatChartMDI() = default;
 
@@ -118,6 +133,7 @@ void TfmDatChartMDI::OnStart()
     }
     for (QWidget* w : FOwnControls)
         w->setEnabled(false);
+    FModeSwitches.SetEnabled(false);
 }
 
 void TfmDatChartMDI::OnStop()
@@ -135,6 +151,7 @@ void TfmDatChartMDI::OnStop()
     }
     for (QWidget* w : FOwnControls)
         w->setEnabled(true);
+    FModeSwitches.SetEnabled(true);
     TfmDatMeasureMDI::OnStop();
 }
 
@@ -208,11 +225,71 @@ bool TfmDatChartMDI::PlacePoint(double Y)
     }
 }
 
+void TfmDatChartMDI::AppendRow(QStringList& Lines, int Index) const
+{
+    Lines.append(FormatFloat(FFormatX, Line0->x(Index)) + QLatin1Char('\t') + FormatFloat(FFormatY, Line0->y(Index)));
+}
+
 void TfmDatChartMDI::ExportAllPoints(QStringList& Lines, const QString& Header) const
 {
     Lines.append(Header);
     for (int i = 0; i < Line0->count(); ++i)
-        Lines.append(FormatFloat(FFormatX, Line0->x(i)) + QLatin1Char('\t') + FormatFloat(FFormatY, Line0->y(i)));
+        AppendRow(Lines, i);
+}
+
+void TfmDatChartMDI::ExportMarkerRange(QStringList& Lines)
+{
+    Lines.append(XCaption() + QLatin1Char('\t') + YCaption());
+    for (int i : SelectExportRows(FMarkedPoints, StaticMarkerValue(), MarkerValue(*LineMarker0), Line0->count()))
+        AppendRow(Lines, i);
+}
+
+tMarkerValue TfmDatChartMDI::MarkerValue(const chart::LineMarker& Marker)
+{
+    return {Marker.tag(), Marker.position(), Marker.visible()};
+}
+
+tMarkerValue TfmDatChartMDI::StaticMarkerValue() const
+{
+    return {0, 0, false};
+}
+
+void TfmDatChartMDI::AfterBlock()
+{
+    if (!FAutoTransfer)
+        return;
+    LineMarker0->setTag(Line0->count() - 1);
+    TransferNewestPoint();
+}
+
+void TfmDatChartMDI::TransferNewestPoint()
+{
+    IProcessWindow* process = MainServices()->ProcessWindow();
+    if (!process || Line0->count() == 0)
+        return;
+    if (MainServices()->ExperimentProcessValue(QStringLiteral("UseAutoAdd")).toUpper() != QLatin1String("TRUE"))
+        return;
+    tMemTable& table = process->Table();
+    table.DisableControls();
+    const tBookmark mark = table.GetBookmark();
+    // The cursor and the controls come back whatever the write does.
+    struct tRestore {
+        tMemTable& Table;
+        const tBookmark& Mark;
+        ~tRestore()
+        {
+            Guard([this] {
+                // A write that failed half-way leaves no record in edit.
+                if (Table.State() != tDataSetState::Browse)
+                    Table.Cancel();
+                if (Table.BookmarkValid(Mark))
+                    Table.GotoBookmark(Mark);
+            });
+            Table.EnableControls();
+        }
+    } restore{table, mark};
+    table.Last();
+    WriteMarkerReadings(MarkerValue(*LineMarker0), StaticMarkerValue(), tChartSeriesView(*Line0), false);
 }
 
 void TfmDatChartMDI::SetXRange(double Min, double Max)

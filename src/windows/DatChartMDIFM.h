@@ -1,10 +1,12 @@
 #pragma once
 #include "windows/DatMeasureMDIFM.h"
+#include "windows/ModeSwitch.h"
 #include <QPoint>
 #include <memory>
 #include <vector>
 
 class QLabel;
+struct tMarkerValue;
 namespace chart {
 class LineMarker;
 class Plot;
@@ -44,6 +46,7 @@ public:
     explicit TfmDatChartMDI(IMainServices* mainServices, QWidget* parent = nullptr);
     ~TfmDatChartMDI() override;
 
+    void Init() override;
     void OnStart() override;
     void OnStop() override;
     void AddValues(std::vector<double>& Values, int Channel, int Flag) override;
@@ -71,14 +74,28 @@ protected:
 
     // Places the mean Y of a completed group; false when the rule places no point.
     virtual bool PlacePoint(double Y);
-    // After a block that left points on Line0 (axes already scrolled). Base: nothing.
-    virtual void AfterBlock() {}
+    // After a block that left points on Line0 (axes already scrolled). Base: with FAutoTransfer,
+    // LineMarker0's Tag to the newest point, then TransferNewestPoint.
+    virtual void AfterBlock();
+    // With a processing window and the experiment's "UseAutoAdd" = "TRUE": the marker readings
+    // of the newest point into the processing table, its cursor and controls put back also when
+    // the write fails.
+    void TransferNewestPoint();
+    // The fixed marker as the read-outs see it; windows without one: hidden at 0.
+    virtual tMarkerValue StaticMarkerValue() const;
+    static tMarkerValue MarkerValue(const chart::LineMarker& Marker);
 
     // x = (n·N + N·0.5)·p: the middle of the group on a time axis starting at the run's start.
     double GroupTime(int Count, double Period) const;
 
     // Header, then "x<TAB>y" per point of Line0.
     void ExportAllPoints(QStringList& Lines, const QString& Header) const;
+    // The axis captions, then the marked points (sorted) or the points between the fixed and the
+    // moving marker, in the form of ExportAllPoints.
+    void ExportMarkerRange(QStringList& Lines);
+    // A set-up combo declared as a row: its query is sent by Init, its answers and choices are
+    // handled, runs switch it off.
+    void AddModeSwitch(tModeSwitchRow Row) { FModeSwitches.Add(std::move(Row)); }
 
     // "MIN_VALUE=?" / "MAX_VALUE=?" in windows that set FTakesValueRange: the trimmed answer, '.'
     // or ',', into the Y range; a non-number raises EConvertError and keeps the range. Other
@@ -92,6 +109,7 @@ protected:
     virtual void Plot0AxisZoom(chart::Axis& Axis, double Min, double Max, bool& CanZoom);
 
     tAbscissa FAbscissa = tAbscissa::Time;
+    bool FAutoTransfer = false;
     bool FTakesValueRange = false;
     std::vector<chart::LineMarker*> FRunMarkers; // hidden by OnStart
     bool FKeepMarkerTags = false;
@@ -101,5 +119,7 @@ protected:
 
 private:
     int GroupCount() const;
+    void AppendRow(QStringList& Lines, int Index) const;
+    tModeSwitch FModeSwitches;
     std::unique_ptr<tChartMouseForm> FMouseForm;
 };

@@ -25,14 +25,18 @@ TfmQ717::TfmQ717(IMainServices* mainServices, QWidget* parent) : TfmDatChartMDI(
     cbMode->addItems({QStringLiteral("  9 Бит"), QStringLiteral("10 Бит"), QStringLiteral("11 Бит"), QStringLiteral("12 Бит")});
     cbMode->setCurrentIndex(3);
     AddBand(cbMode);
-    connect(cbMode, &QComboBox::activated, this, GuardedSlot([this] { cbModeChange(); }));
 
     BuildChart(QStringLiteral("t, °C"));
     SetMouseForm(std::make_unique<tLeftButtonReadout>());
     // Only the moving marker is hidden at a start; its Tag is left alone (it is never set here).
     FRunMarkers = {LineMarker0};
     FKeepMarkerTags = true;
-    FOwnControls = {cbMode};
+    // Items 0 to 3 select 9 to 12 bits; the sensor is never asked which one it uses.
+    tModeSwitchRow mode;
+    mode.Combo = cbMode;
+    for (int i = 0; i < cbMode->count(); ++i)
+        mode.Settings.push_back("MODE=" + QByteArray::number(i));
+    AddModeSwitch(std::move(mode));
 
     tmTest = new QTimer(this);
     tmTest->setObjectName(QStringLiteral("tmTest"));
@@ -45,11 +49,6 @@ void TfmQ717::Init()
     TfmDatChartMDI::Init();
     // The combo starts at 12 bits; the sensor is told so.
     SendCommand("MODE=3", 0);
-}
-
-void TfmQ717::cbModeChange()
-{
-    SendCommand("MODE=" + QByteArray::number(cbMode->currentIndex()), 0);
 }
 
 void TfmQ717::tmTestTimer()

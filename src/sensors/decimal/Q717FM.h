@@ -18,6 +18,5 @@ public:
     QTimer* tmTest = nullptr; // built as the form has it; nothing starts it
 
 protected:
-    virtual void cbModeChange();
     virtual void tmTestTimer();
 };

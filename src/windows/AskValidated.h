@@ -1,0 +1,33 @@
+#pragma once
+#include "platform/Exception.h"
+#include "services/StringTable.h"
+#include "services/UiPrompts.h"
+
+#include <QString>
+#include <optional>
+#include <type_traits>
+
+// Asks the user for a value in an input box captioned "Ввод данных" until Parse accepts the text
+// or the user cancels. Parse returns the value or raises Exception with the reason, which is
+// shown as a warning before the box comes again with the rejected text. Cancel gives nothing.
+//
+//   std::optional<int> n = AskValidated(prompt, "10", [](const QString& t) { return ParseCount(t); });
+template <class Parse>
+auto AskValidated(const QString& Prompt, const QString& Initial, Parse parse)
+    -> std::optional<std::decay_t<decltype(parse(Initial))>>
+{
+    QString text = Initial;
+    for (;;) {
+        const std::optional<QString> answer = Prompts().InputBox(LoadStr(20005), Prompt, text);
+        if (!answer)
+            return std::nullopt;
+        text = *answer;
+        try {
+            return parse(text);
+        } catch (const EAbort&) {
+            throw;
+        } catch (const Exception& e) {
+            Prompts().Warning(e.Message());
+        }
+    }
+}
