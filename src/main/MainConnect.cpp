@@ -14,6 +14,7 @@
 #include "services/UiPrompts.h"
 #include "windows/DeviceText.h"
 #include "windows/MeasureMDIFM.h"
+#include "windows/WindowMessages.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -108,7 +109,6 @@ void TfmMain::acMeasureListExecute(QObject* sender)
 
     ClearSensorList();
     int base = 0;
-    bool usable = true;
     for (size_t d = 0; d < FDevices.size(); ++d) {
         tDevice* device = FDevices[d].get();
         tDeviceInfo info;
@@ -141,8 +141,9 @@ void TfmMain::acMeasureListExecute(QObject* sender)
             row->setData(0, kKnownStateRole, false);
             lvSensors->addTopLevelItem(row);
         }
-        usable = listed;
-        SetSensorListUsable(usable);
+        // A device silent on INFO leaves the list as it was: the other devices' rows stay usable.
+        if (answered)
+            SetSensorListUsable(listed);
         if (listed) {
             for (int i = 0; i < count; ++i)
                 if (!IsUnusablePort(lvSensors->topLevelItem(base + i)->text(1)))
@@ -248,36 +249,35 @@ void TfmMain::OpenRowWindow(QTreeWidgetItem* row, int index)
     CreateSensorWindow(row, active);
 }
 
-void TfmMain::CloseRowWindow(QTreeWidgetItem* row, int index)
+void TfmMain::CloseRowWindow(QTreeWidgetItem*, int index)
 {
-    TfmMDI* child = nullptr;
     for (TfmMDI* candidate : MdiChildrenOf<TfmMDI>(FClientArea)) {
         if (candidate->Tag() == index && !candidate->IsTornDown()) {
-            child = candidate;
-            break;
+            candidate->close();
+            return;
         }
     }
-    if (!child)
-        return;
-    auto* sensor = qobject_cast<TfmMeasureMDI*>(child);
-    if (!sensor || !sensor->GetModelCode().startsWith(QLatin1String("ZZ")) || !sensor->IsSwitchingSensor()) {
-        child->close();
-        return;
+}
+
+bool TfmMain::ReplaceSwitchedWindow(int index, const tSensorWindowClosed& closed)
+{
+    if (!closed.SwitchingSensor || closed.HardwareSensorCode.isEmpty() || FDevices.empty())
+        return false;
+    QTreeWidgetItem* row = lvSensors->topLevelItem(index);
+    if (!row || row->checkState(0) != Qt::Checked || FindSensorWindow(index))
+        return false;
+    // The relay refuses the switch during a run; a window that closes itself then just closes.
+    if (IsMeasuring()) {
+        LogWrite(QStringLiteral("Switch of sensor %1 refused: a run is on").arg(index));
+        return false;
     }
-    // The user chose another hardware sensor: the new window takes the old one's place.
-    const QString active = sensor->cbMultiSensor->currentText();
-    const QRect frame = sensor->FrameGeometry();
-    QPointer<TfmMeasureMDI> old = sensor;
-    sensor->SetPostOnClose(false);
-    sensor->close();
-    if (old)
-        old->SetPostOnClose(true);
-    TfmMeasureMDI* replacement = CreateSensorWindow(row, active);
+    // The closing window is gone already: the message carries its sensor's code and its place.
+    TfmMeasureMDI* replacement = CreateSensorWindow(row, closed.HardwareSensorCode);
     if (!replacement)
-        return;
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(replacement->parentWidget()))
-        sub->setGeometry(frame);
-    SetRowChecked(index, true);
+        return true;  // it closed itself during Init; its own message unchecks the row
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(replacement->parentWidget()); sub && closed.Geometry.isValid())
+        sub->setGeometry(closed.Geometry);
+    return true;
 }
 
 TfmMeasureMDI* TfmMain::CreateSensorWindow(QTreeWidgetItem* row, const QString& code)

@@ -126,6 +126,10 @@ TfmMain::TfmMain(TdmMain* dataModule, QWidget* owner) : QMainWindow(owner), FDat
 TfmMain::~TfmMain()
 {
     Cleanup();
+    // The windows end with the frame, each its own way: sensor windows save their settings.
+    if (FClientArea)
+        for (TfmMDI* child : MdiChildrenOf<TfmMDI>(FClientArea))
+            child->Teardown();
     if (fmMain == this)
         fmMain = nullptr;
 }
@@ -176,7 +180,9 @@ void TfmMain::Construct()
     LoadSettings();
     FBusReceiver = new tAppBusReceiver([this](const tAppMessage& m) { Guarded([&] { aeMainMessage(m); }); }, this);
 #ifndef QT_NO_SESSIONMANAGER
-    connect(qApp, &QGuiApplication::commitDataRequest, this, GuardedSlot([this](QSessionManager&) { EndSession(); }));
+    // The system asks before the session ends; when it does end, the application is told to
+    // quit, which closes this window (without the question, the query took it away).
+    connect(qApp, &QGuiApplication::commitDataRequest, this, GuardedSlot([this](QSessionManager&) { QueryEndSession(); }));
 #endif
 }
 
@@ -690,12 +696,30 @@ void TfmMain::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void TfmMain::EndSession()
+void TfmMain::QueryEndSession()
 {
     FEndingSession = true;
+    // Not every system says that a logout was called off; the user's next key or click says it.
+    qApp->installEventFilter(this);
+}
+
+void TfmMain::EndSession(bool ending)
+{
+    if (!ending) {
+        FEndingSession = false;
+        qApp->removeEventFilter(this);
+        return;
+    }
+    FEndingSession = true;
     close();
-    // A session end that the system called off brings the question back.
-    FEndingSession = false;
+}
+
+bool TfmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (FEndingSession && (type == QEvent::KeyPress || type == QEvent::MouseButtonPress))
+        EndSession(false);
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TfmMain::changeEvent(QEvent* event)

@@ -26,6 +26,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 struct tAppMessage;
+struct tSensorWindowClosed;
 class tAppBusReceiver;
 class TComponentUSB;
 class TdmMain;
@@ -88,8 +89,11 @@ public:
     QMdiArea* ClientArea() const { return FClientArea; }
     TdmMain* DataModule() const { return FDataModule; }
     int GetExperimentID() const { return FExperimentID; }
-    // The end of the desktop session: closes the window without the closing question.
-    void EndSession();
+    // The end of the desktop session, in the system's two steps. The query takes the closing
+    // question away (the session may end without one); the end closes the window when the
+    // session really ends, and brings the question back when it was called off.
+    void QueryEndSession();
+    void EndSession(bool ending);
 
     // Components, named as the form names them.
     tActionList* alMain = nullptr;
@@ -236,6 +240,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // Commands whose bodies belong to the device connection, the run, experiments, modes, periodic
     // measurements, tables and device services. Each is bound to its action here; until its
@@ -295,6 +300,9 @@ protected:
     void SetSensorListUsable(bool usable);
     void OpenRowWindow(QTreeWidgetItem* row, int index);
     void CloseRowWindow(QTreeWidgetItem* row, int index);
+    // A window closed because its multi-sensor device switched to another hardware sensor: the
+    // window of the new sensor opens in its place. False when the row's window just closed.
+    bool ReplaceSwitchedWindow(int index, const tSensorWindowClosed& closed);
     void TableColumnChanged(TfmMeasureMDI* sender);
 
     // Members shared by the main window's features.

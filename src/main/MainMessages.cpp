@@ -129,6 +129,8 @@ void TfmMain::aeMainMessage(const tAppMessage& message)
         return;
     case WM_SENSOR_WINDOW_CLOSED:
         if (index >= 0) {
+            if (ReplaceSwitchedWindow(index, SensorWindowClosedOf(message)))
+                return;
             SetRowChecked(index, false);
             if (index == FSensorX)
                 FSensorX = -100;

@@ -105,8 +105,11 @@ void TfmMDI::Teardown()
     // the window's dialogs and timers alive.
     Guard([this] { FormDestroy(); });
     Guard([this] { Cleanup(); });
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+    // The window is gone for the user at once: arranging the others leaves it no room.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        sub->hide();
         sub->deleteLater();
+    }
     deleteLater();
 }
 

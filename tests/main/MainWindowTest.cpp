@@ -207,7 +207,8 @@ TEST_F(MainWindowTest, TheEndOfTheSessionClosesWithoutTheQuestion)
 {
     auto window = Make();
     window->show();
-    window->EndSession();
+    window->QueryEndSession();
+    window->EndSession(true);
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(window->tmTime->isActive());
     EXPECT_TRUE(Prompts.Records().isEmpty());

@@ -1,0 +1,184 @@
+// The main window's life cycle against the simulated hub: multi-sensor switches, the list's
+// state, tiling after a replacement, the end of the program and of the session.
+#include "hubsim/PtyHub.h"
+#include "main/HubMainFixture.h"
+#include "main/PlainSensorFM.h"
+#include "platform/WaitUntil.h"
+#include "services/AppParams.h"
+#include "services/Paths.h"
+#include "windows/MeasureMDIFM.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+class MainWindowHubTest : public tHubMainFixture {
+protected:
+    // Picks a hardware sensor in a multi-sensor window's list, as the user does.
+    static void ChooseHardwareSensor(TfmMeasureMDI* window, int index)
+    {
+        window->cbMultiSensor->setCurrentIndex(index);
+        emit window->cbMultiSensor->activated(index);
+        FlushPostedEvents();
+    }
+    static QString StandsFor(TfmMeasureMDI* window)
+    {
+        auto* plain = qobject_cast<TfmPlainSensor*>(window);
+        return plain ? plain->StandsFor() : QString::fromLatin1(window->metaObject()->className());
+    }
+    static QRect Frame(TfmMeasureMDI* window) { return window->FrameGeometry(); }
+    int LiveSensorWindows(TfmMain& main) const
+    {
+        int count = 0;
+        for (QMdiSubWindow* sub : main.ClientArea()->subWindowList())
+            if (auto* w = qobject_cast<TfmMeasureMDI*>(sub->widget()); w && !w->IsTornDown())
+                ++count;
+        return count;
+    }
+};
+} // namespace
+
+TEST_F(MainWindowHubTest, SwitchingTheHardwareSensorReplacesTheWindowInPlace)
+{
+    hubsim::tHubConfig config = hubsim::MakeConfig({"ZZ57"});
+    config.Ports[0].HardwareSensors = {"Q717", "D357", "X999"};
+    auto window = ConnectTo({config});
+    window->resize(900, 700);
+    window->show();
+    TfmMeasureMDI* first = window->FindSensorWindow(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(StandsFor(first), QStringLiteral("TfmQ717"));
+    // The user moves the window somewhere of their own.
+    auto* sub = qobject_cast<QMdiSubWindow*>(first->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    sub->setGeometry(40, 30, 420, 260);
+    const QRect place = Frame(first);
+
+    struct tCase {
+        int Choice;
+        const char* Class;
+    };
+    // A code the factory knows, then one it does not (the unknown-sensor window takes its place).
+    for (const tCase& c : {tCase{1, "TfmD357"}, tCase{2, "TfmUnknown"}}) {
+        SCOPED_TRACE(c.Class);
+        TfmMeasureMDI* before = window->FindSensorWindow(0);
+        ASSERT_NE(before, nullptr);
+        ChooseHardwareSensor(before, c.Choice);
+        FlushDeferredDeletes();
+        TfmMeasureMDI* after = window->FindSensorWindow(0);
+        ASSERT_NE(after, nullptr) << "the window vanished";
+        EXPECT_NE(after, before);
+        EXPECT_EQ(StandsFor(after), QString::fromLatin1(c.Class));
+        EXPECT_EQ(after->Tag(), 0);
+        EXPECT_EQ(Frame(after), place);
+        EXPECT_EQ(window->lvSensors->topLevelItem(0)->checkState(0), Qt::Checked);
+        EXPECT_EQ(LiveSensorWindows(*window), 1);
+    }
+    EXPECT_EQ(Hubs[0]->Config().Ports[0].ActiveHardwareSensor, 2);
+}
+
+TEST_F(MainWindowHubTest, NoSwitchWhileARunIsOn)
+{
+    auto window = Connect({{"ZZ57"}});
+    TfmMeasureMDI* sensor = window->FindSensorWindow(0);
+    ASSERT_NE(sensor, nullptr);
+    window->alMain->UpdateAll();
+    window->acMeasureStart->Execute();
+    ASSERT_TRUE(window->acMeasureStop->Enabled());
+    ChooseHardwareSensor(sensor, 1);
+    FlushDeferredDeletes();
+    EXPECT_EQ(window->FindSensorWindow(0), sensor);
+    EXPECT_FALSE(sensor->IsSwitchingSensor());
+    EXPECT_EQ(window->lvSensors->topLevelItem(0)->checkState(0), Qt::Checked);
+    window->acMeasureStop->Execute();
+    EXPECT_EQ(Hubs[0]->Config().Ports[0].ActiveHardwareSensor, 0);
+}
+
+TEST_F(MainWindowHubTest, AReplacedMultiSensorWindowTakesNoRoomWhenTiling)
+{
+    auto window = std::make_unique<TfmMain>(&DataModule);
+    window->resize(900, 700);
+    window->show();
+    StartHubs({hubsim::MakeConfig({"ZZ57"})});
+    window->alMain->UpdateAll();
+    window->acMeasureConnect->Execute();
+    TfmMeasureMDI* sensor = window->FindSensorWindow(0);
+    ASSERT_NE(sensor, nullptr);
+    // List tiles right after the replacement, before the old window is deleted.
+    const QRect area = window->ClientArea()->viewport()->rect();
+    EXPECT_EQ(Frame(sensor), area);
+}
+
+TEST_F(MainWindowHubTest, ADeviceSilentOnInfoLeavesTheListUsable)
+{
+    auto window = Connect({{"Q717"}, {"D357"}});
+    ASSERT_TRUE(window->lvSensors->isEnabled());
+    Hubs[1]->AddFault({hubsim::tFault::eKind::Drop, "INFO"});
+    window->alMain->UpdateAll();
+    window->acMeasureList->Execute();
+    EXPECT_EQ(Column(*window, 1), QStringList({"Q717", "<Неизвестно>"}));
+    EXPECT_TRUE(window->lvSensors->isEnabled());
+    EXPECT_NE(window->FindSensorWindow(0), nullptr);
+    // The first hub's row can still be unchecked and checked again.
+    window->SetRowChecked(0, false);
+    FlushPostedEvents();
+    EXPECT_EQ(window->FindSensorWindow(0), nullptr);
+    window->SetRowChecked(0, true);
+    EXPECT_NE(window->FindSensorWindow(0), nullptr);
+}
+
+TEST_F(MainWindowHubTest, ExitSavesTheSettingsOfEveryOpenWindow)
+{
+    SetCommandLine({QStringLiteral("-SAVE_SENSOR_SETTINGS")});
+    auto window = Connect({{"Q717", "D357"}});
+    window->show();
+    ASSERT_NE(window->FindSensorWindow(1), nullptr);
+    Prompts.AnswerMessage(mbYes);
+    ASSERT_TRUE(ExecuteAction(window.get(), QStringLiteral("acFileExit")));
+    EXPECT_FALSE(window->isVisible());
+    window.reset();
+    QFile ini(ProgramPath(QStringLiteral(".ini")));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly)) << "no settings were written";
+    const QByteArray text = ini.readAll();
+    EXPECT_TRUE(text.contains("[Q717_00000001]")) << text.constData();
+    EXPECT_TRUE(text.contains("[D357_00000001]")) << text.constData();
+}
+
+TEST_F(MainWindowHubTest, OnlyTheRealEndOfTheSessionCloses)
+{
+    auto window = std::make_unique<TfmMain>(&DataModule);
+    window->alMain->UpdateAll();
+    window->show();
+    // The session manager asks; the user then calls the logout off.
+    window->QueryEndSession();
+    EXPECT_TRUE(window->isVisible());
+    window->EndSession(false);
+    Prompts.AnswerMessage(mbNo);
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(Prompts.Records().size(), 1) << "the closing question is back";
+
+    // A second logout the user does not call off.
+    window->QueryEndSession();
+    window->EndSession(true);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->tmTime->isActive());
+    EXPECT_EQ(Prompts.Records().size(), 1);
+}
+
+TEST_F(MainWindowHubTest, WorkingAgainAfterTheSessionQueryBringsTheQuestionBack)
+{
+    // Where the system says nothing when a logout is called off, the user's next key or click
+    // says it for it.
+    auto window = std::make_unique<TfmMain>(&DataModule);
+    window->alMain->UpdateAll();
+    window->show();
+    window->QueryEndSession();
+    QTest::mouseClick(window->lvSensors->viewport(), Qt::LeftButton);
+    Prompts.AnswerMessage(mbNo);
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+}
