@@ -254,6 +254,25 @@ TEST_F(ProcessRunTest, AnAutoAddRunTakesTheTableAndGivesItBackAtTheStop)
     EXPECT_TRUE(Process.Widget.isVisible());
 }
 
+TEST_F(ProcessRunTest, TheProcessingCommandNeedsAPageToShow)
+{
+    Main = Prepare(QStringLiteral("TRUE"));
+    Process.Widget.hide();
+    Main->alMain->UpdateAll();
+    EXPECT_TRUE(Main->acDataProcess->Enabled());
+    EXPECT_EQ(Main->ProcessWindow(), &Process);
+    Main->acDataProcess->Execute();
+    EXPECT_TRUE(Process.Widget.isVisible());
+    Process.VisiblePages = 0;
+    Main->alMain->UpdateAll();
+    EXPECT_FALSE(Main->acDataProcess->Enabled());
+    // The dependency-plot command wants UsePreProcess in the experiment's Measure list.
+    EXPECT_FALSE(Main->acDataPreProcess->Enabled());
+    DataModule.Experiments()[3].Measure = {QStringLiteral("usepreprocess=true")};
+    Main->alMain->UpdateAll();
+    EXPECT_TRUE(Main->acDataPreProcess->Enabled());
+}
+
 TEST_F(ProcessRunTest, WithoutAutoAddTheWindowIsHiddenAndKeepsItsHandlers)
 {
     Main = Prepare(QStringLiteral("FALSE"));
