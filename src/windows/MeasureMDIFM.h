@@ -273,6 +273,9 @@ protected:
     QString FSerialNumber;
 
 private:
+    // The marker read-outs work on the window's formats and marked points.
+    friend class tMarkerSet;
+
     template <class W>
     tAnswerEvent Bind(void (W::*method)(const QByteArray&, const QByteArray&, bool&))
     {

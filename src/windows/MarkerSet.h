@@ -1,0 +1,98 @@
+#pragma once
+#include "windows/MarkerReadout.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QStatusBar;
+class QToolButton;
+class TfmMeasureMDI;
+struct tMarkerMoved;
+namespace chart {
+class Axis;
+class LineMarker;
+class Plot;
+class Series;
+enum class AxisId;
+} // namespace chart
+
+// The marker read-outs of a one-curve sensor window: two vertical markers on the curve's points
+// (the moving LineMarker0 and the reference StaticMarker0), two horizontal level markers, the
+// read-out label lbData in the control bar, the marker button bb0 in the chart's top right corner
+// and the level switch sbMarker. A window builds its chart and curve, attaches one tMarkerSet,
+// and hands it the chart's events and its own marker hooks:
+//
+//   FMarkers = new tMarkerSet(*this, *Plot0, *Line0, stbData);
+//   void SyncLineMarker(const tMarkerMoved& m) override { FMarkers->SyncLineMarker(m); }
+//   void FormResize() override { TfmDatMeasureMDI::FormResize(); FMarkers->FormResize(); }
+//
+// Markers act only between runs: RunStarted hides them with the button, RunStopped shows the
+// button again. Every item starts hidden; sbMarker stays hidden unless the window shows it.
+class tMarkerSet : public QObject {
+    Q_OBJECT
+public:
+    tMarkerSet(TfmMeasureMDI& window, chart::Plot& plot, chart::Series& line, QStatusBar* status = nullptr);
+
+    chart::Plot& Plot0;
+    chart::Series& Line0;
+    chart::LineMarker* LineMarker0;
+    chart::LineMarker* StaticMarker0;
+    chart::LineMarker* hLineMarker0;
+    chart::LineMarker* hStaticMarker0;
+    QLabel* lbData;
+    QToolButton* bb0;
+    QToolButton* sbMarker;
+
+    // The order in which a double click undoes one zoom step per axis.
+    std::vector<chart::AxisId> ZoomUndoOrder;
+    // The window's zoom history (push before a zoom, pop on a double click).
+    std::function<void(chart::Axis*)> PushAxisRange, PopAxisRange;
+
+    // The read-out's exact text (lines end in CR LF; the label shows them as lines).
+    const QString& LabelText() const { return FLabelText; }
+    // Captions of the curve's axes and the window's number formats.
+    tReadout Readout() const;
+    // A vertical marker as the read-out takes it.
+    static tMarkerValue ValueOf(const chart::LineMarker& marker);
+
+    // A mouse button released on the chart at (x, y) in axis values: the level markers while
+    // sbMarker is down, else a vertical marker on the nearest point (left: moving, right:
+    // reference; right in the margin left of the X axis: reference back to 0). Nothing while the
+    // button bb0 is hidden (a run) or the curve is empty.
+    void HandlePlotClick(Qt::MouseButton button, double x, double y);
+    void lbDataDblClick();
+    void Plot0AxisZoom(chart::Axis& axis, double newMin, double newMax, bool& canZoom);
+    void Plot0DblClick();
+    // Writes the readings at the markers (the processing table, or the window's marked points)
+    // and asks the main window to do the same in the synchronised windows.
+    void bb0Click();
+    void FormResize();
+    // Another window's markers: the own marker moves to the own point nearest to the other's
+    // position; nothing is posted back.
+    void SyncStaticMarker(const tMarkerMoved& Source);
+    void SyncLineMarker(const tMarkerMoved& Source);
+    void SyncMarkerButton();
+
+    // Run hooks: a run hides the vertical markers (Tag 0) and the button, and disables the level
+    // switch and the chart's zoom and pan; after it the button, zoom, pan and switch come back
+    // and the reference marker stands at 0.
+    void RunStarted();
+    void RunStopped();
+
+    // The export rows of the curve (SelectExportRows with the window's marked points).
+    std::vector<int> ExportRows(bool Dedup = false);
+
+private:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void SetLabel(const QString& text);
+    void SetStatus(const QString& text);
+    void WriteReadings();
+    void PlotMouseUp(Qt::MouseButton button, const QPoint& pos);
+
+    TfmMeasureMDI& FWindow;
+    QStatusBar* FStatus;
+    QString FLabelText;
+};
