@@ -43,6 +43,8 @@ tMarkerSet::tMarkerSet(TfmMeasureMDI& window, chart::Plot& plot, chart::Series& 
       FWindow(window), FStatus(status)
 {
     plot.setZoomShiftKeys(Qt::AltModifier);
+    PushAxisRange = [&window](chart::Axis* axis) { window.PushAxisRange(axis); };
+    PopAxisRange = [&window](chart::Axis* axis) { window.PopAxisRange(axis); };
     // The button follows the chart's corner whatever moved it.
     plot.installEventFilter(this);
 
