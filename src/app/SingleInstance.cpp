@@ -1,7 +1,13 @@
 #include "app/SingleInstance.h"
 
+#include "platform/Exception.h"
+#include "platform/SystemError.h"
+#include "services/StringTable.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
+#include <cerrno>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
@@ -30,13 +36,23 @@ bool tSingleInstance::Acquire()
 {
     if (FOwner)
         return true;
-    QDir().mkpath(FFolder);
+    errno = 0;
+    if (!QDir().mkpath(FFolder))
+        throw SystemFailure(errno);
     const QString base = QDir(FFolder).filePath(Name());
-    FLock = std::make_unique<QLockFile>(base + QStringLiteral(".lock"));
+    const QString lockPath = base + QStringLiteral(".lock");
+    FLock = std::make_unique<QLockFile>(lockPath);
     // Age alone never makes the lock stale; a lock whose process is gone always is.
     FLock->setStaleLockTime(0);
+    errno = 0;
     if (!FLock->tryLock(0)) {
+        const int error = errno;
+        const QLockFile::LockError why = FLock->error();
         FLock.reset();
+        // Only a lock file that another copy holds hands over to that copy; anything else at
+        // that place, or a folder that cannot be written, is a failure of the system.
+        if (why != QLockFile::LockFailedError || !QFileInfo(lockPath).isFile())
+            throw SystemFailure(QFileInfo(lockPath).isDir() ? EISDIR : error);
         SignalOwner();
         return false;
     }
@@ -50,6 +66,11 @@ bool tSingleInstance::Acquire()
     // Without the socket this copy still runs alone; only the restore of later starts is lost.
     FServer->listen(socketName);
     return true;
+}
+
+Exception tSingleInstance::SystemFailure(int error)
+{
+    return Exception(LoadStr(903) + LoadStr(1002) + SystemErrorText(error ? error : EIO));
 }
 
 void tSingleInstance::Release()

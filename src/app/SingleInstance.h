@@ -1,6 +1,8 @@
 #pragma once
 #include <QLocalServer>
 #include <QLockFile>
+#include "platform/Exception.h"
+
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -22,6 +24,8 @@ public:
 
     // True when this is the first copy: the lock is held and restore requests are received until
     // Release. False when another copy holds it: that copy has been asked to restore its window.
+    // A lock that cannot be taken for any other reason throws the system failure (string 903,
+    // string 1002 and the system's text).
     bool Acquire();
     void Release();
     bool IsOwner() const { return FOwner; }
@@ -32,6 +36,7 @@ signals:
 
 private:
     void OnNewConnection();
+    static Exception SystemFailure(int error);
     bool SignalOwner();
 
     QString FFolder;

@@ -1,5 +1,7 @@
 #include "device/ByteText.h"
 
+#include "device/ServiceText.h"
+
 QString HexBytes(const QByteArray& bytes)
 {
     static const char digits[] = "0123456789ABCDEF";
@@ -17,5 +19,5 @@ QString HexBytes(const QByteArray& bytes)
 
 QString ByteChars(const QByteArray& bytes)
 {
-    return QString::fromLatin1(bytes);
+    return DecodeDeviceText(bytes);
 }

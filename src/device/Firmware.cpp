@@ -146,8 +146,8 @@ bool SendBootBlock(const QPointer<TfmProgress>& progress, tDevice& device, int a
     QByteArray reply;
     if (device.Boot(address, hex, reply))
         return true;
-    LogWrite(text + QStringLiteral(" failed: ") + QString::fromLatin1(Trim(reply)));
-    const QString question = text + QStringLiteral(" failed\r\n") + DecodeDeviceText(Trim(reply)) + QStringLiteral("\r\nContinue?");
+    LogWrite(text + QStringLiteral(" failed: ") + DecodeDeviceText(Trim(reply)));
+    const QString question = text + QStringLiteral(" failed\r\n") + ShownDeviceText(Trim(reply)) + QStringLiteral("\r\nContinue?");
     if (Prompts().Message(tMsgKind::Warning, 20001, question, mbYes | mbNo) == mbYes)
         return false;
     throw Exception(QStringLiteral("Boot failed."));

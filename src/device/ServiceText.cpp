@@ -11,6 +11,12 @@ QString DecodeDeviceText(const QByteArray& bytes)
     return cp1251.decode(bytes);
 }
 
+QString ShownDeviceText(const QByteArray& bytes)
+{
+    const qsizetype end = bytes.indexOf('\0');
+    return DecodeDeviceText(end < 0 ? bytes : bytes.left(end));
+}
+
 QString VisibleDeviceText(const QByteArray& bytes)
 {
     QByteArray shown = bytes;

@@ -4,6 +4,7 @@
 #include "platform/Guard.h"
 
 #include <QApplication>
+#include <QMdiSubWindow>
 #include <QShortcutEvent>
 #include <limits>
 
@@ -94,7 +95,7 @@ bool tAction::event(QEvent* e)
         return QAction::event(e);
     const auto* se = static_cast<QShortcutEvent*>(e);
     tAction* owner = se->isAmbiguous() ? ShortcutOwner(se->key()) : this;
-    if (owner)
+    if (owner && owner->FList->KeysReachable())
         owner->Execute(owner);
     return true;
 }
@@ -106,12 +107,15 @@ tAction* tAction::ShortcutOwner(const QKeySequence& key)
         focus = QApplication::activeWindow();
     if (!focus)
         return nullptr;
+    // A child's frame (focused after a click on its title) stands for the child itself.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(focus); sub && sub->widget())
+        focus = sub->widget();
     // The closest window around the focus wins: an MDI child before its main window.
     tAction* best = nullptr;
     int bestDistance = std::numeric_limits<int>::max();
     for (tActionList* list : tActionList::AllLists()) {
         QWidget* owner = list->Owner();
-        if (!owner || list->Suspended() || !owner->isVisible())
+        if (!owner || list->Suspended() || !owner->isVisible() || !list->KeysReachable())
             continue;
         int distance = 0;
         const QWidget* w = focus;

@@ -79,6 +79,7 @@ tActionList::tActionList(QWidget* owner, const QString& name) : QObject(owner), 
     Registry().append(this);
     tIdleUpdater::Ensure();
     if (owner) {
+        FollowSubWindow();
         FContext = OwnerContext();
         // An MDI child form is usually made first and put into its sub-window afterwards.
         owner->installEventFilter(this);
@@ -135,17 +136,44 @@ void tActionList::ApplyContext(Qt::ShortcutContext context)
 
 Qt::ShortcutContext tActionList::OwnerContext() const
 {
-    for (const QWidget* w = FOwner; w; w = w->parentWidget()) {
-        if (qobject_cast<const QMdiSubWindow*>(w))
-            return Qt::WidgetWithChildrenShortcut;
-    }
-    return Qt::WindowShortcut;
+    if (!FSubWindow)
+        return Qt::WindowShortcut;
+    // Qt gives a child's window shortcuts only to the focus inside the child; the active child
+    // keeps its keys whatever in its main window has the focus (tAction checks the window).
+    return FSubWindow->windowState().testFlag(Qt::WindowActive) ? Qt::ApplicationShortcut
+                                                                 : Qt::WidgetWithChildrenShortcut;
+}
+
+bool tActionList::KeysReachable() const
+{
+    if (FContext != Qt::ApplicationShortcut || FContextFixed)
+        return true;
+    return FOwner && FOwner->window() == QApplication::activeWindow();
+}
+
+void tActionList::FollowSubWindow()
+{
+    QMdiSubWindow* sub = nullptr;
+    for (QWidget* w = FOwner ? FOwner->parentWidget() : nullptr; w && !sub; w = w->parentWidget())
+        sub = qobject_cast<QMdiSubWindow*>(w);
+    if (sub == FSubWindow)
+        return;
+    disconnect(FSubWindowWatch);
+    FSubWindow = sub;
+    if (sub)
+        FSubWindowWatch = connect(sub, &QMdiSubWindow::windowStateChanged, this, [this] {
+            if (!FContextFixed)
+                ApplyContext(OwnerContext());
+        });
 }
 
 bool tActionList::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == FOwner && event->type() == QEvent::ParentChange && !FContextFixed)
-        ApplyContext(OwnerContext());
+    if (watched == FOwner && event->type() == QEvent::ParentChange) {
+        FollowSubWindow();
+        if (!FContextFixed)
+            ApplyContext(OwnerContext());
+    }
     return false;
 }
 

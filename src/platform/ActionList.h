@@ -6,16 +6,19 @@
 #include <QStringList>
 #include <QWidget>
 
+class QMdiSubWindow;
 class tAction;
 
 // The actions of one window (the form library's action list).
 //
 // The list attaches its actions to its owner widget so their shortcuts work while that window is
-// active. The shortcut context follows the owner: inside an MDI sub-window (an MDI child form) it is
-// Qt::WidgetWithChildrenShortcut, so the keys work while the focus is inside that child; elsewhere
-// (the main window, dialogs) Qt::WindowShortcut. SetShortcutContext() overrides this. When two
-// enabled actions claim the same key at once, the one whose window holds the focus most closely
-// runs (an MDI child before the main window): one owner per key.
+// active. The shortcut context follows the owner: in the main window and dialogs it is
+// Qt::WindowShortcut. Inside an MDI sub-window (an MDI child form) the keys of the active child
+// work wherever the focus is in its main window (its frame after a click on the title, a list
+// of the main window), those of the other children only with the focus inside them.
+// SetShortcutContext() overrides this. When two enabled actions claim the same key at once, the
+// one whose window holds the focus most closely runs (an MDI child before the main window; the
+// frame of a child counts as inside it): one owner per key.
 //
 // At idle only the lists of visible windows not blocked by a modal window update, as the form
 // library does; UpdateAll() runs regardless. A suspended list (see BusyGuard) neither executes nor
@@ -41,6 +44,10 @@ public:
     void SetState(tState state) { FState = state; }
     bool Suspended() const { return FState == tState::Suspended; }
 
+    // Whether the list's keys may run now: those of an active MDI child only while its main
+    // window is the active window.
+    bool KeysReachable() const;
+
     // Fixes the context; from then on it no longer follows the owner.
     void SetShortcutContext(Qt::ShortcutContext context);
     Qt::ShortcutContext ShortcutContext() const { return FContext; }
@@ -62,8 +69,12 @@ protected:
 private:
     void ApplyContext(Qt::ShortcutContext context);
     Qt::ShortcutContext OwnerContext() const;
+    // Watches the MDI sub-window around the owner, whose activation changes the context.
+    void FollowSubWindow();
 
     QPointer<QWidget> FOwner;
+    QPointer<QMdiSubWindow> FSubWindow;
+    QMetaObject::Connection FSubWindowWatch;
     bool FContextFixed = false;
     tState FState = tState::Normal;
     Qt::ShortcutContext FContext = Qt::WindowShortcut;

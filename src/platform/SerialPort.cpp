@@ -17,6 +17,19 @@
 
 namespace {
 
+// A line that passes every byte as it is: no echo, no translation, no flow control, no signals.
+// Reads are driven by poll(); a read that finds nothing says so at once.
+void MakeRaw(struct termios2& tio)
+{
+    tio.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY | INPCK);
+    tio.c_oflag &= ~OPOST;
+    tio.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    tio.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
+    tio.c_cflag |= CS8 | CLOCAL | CREAD;
+    tio.c_cc[VMIN] = 1;
+    tio.c_cc[VTIME] = 0;
+}
+
 // The errors a port without the asked-for line gives (a pseudo-terminal has no modem lines).
 bool NoSuchLine(int error)
 {
@@ -67,6 +80,15 @@ bool tSerialPort::Open(const QString& path)
         return Fail(error);
     }
     ::ioctl(fd, TIOCEXCL);
+    // Raw from the start, speed untouched: a device may talk during the settle time before the
+    // line is set up, and a terminal's default mode would echo that back to it.
+    MakeRaw(tio);
+    if (::ioctl(fd, TCSETS2, &tio) != 0) {
+        const int error = errno;
+        ::ioctl(fd, TIOCNXCL);
+        ::close(fd);
+        return Fail(error);
+    }
     FFd = fd;
     FLastError.clear();
     return true;
@@ -134,16 +156,11 @@ bool tSerialPort::SetLine(int baudRate)
     struct termios2 tio {};
     if (::ioctl(FFd, TCGETS2, &tio) != 0)
         return Fail(errno);
-    tio.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY | INPCK);
-    tio.c_oflag &= ~OPOST;
-    tio.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    tio.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS | CBAUD | (CBAUD << IBSHIFT));
-    tio.c_cflag |= CS8 | CLOCAL | CREAD | BOTHER | (BOTHER << IBSHIFT);
+    MakeRaw(tio);
+    tio.c_cflag &= ~(CBAUD | (CBAUD << IBSHIFT));
+    tio.c_cflag |= BOTHER | (BOTHER << IBSHIFT);
     tio.c_ispeed = static_cast<speed_t>(baudRate);
     tio.c_ospeed = static_cast<speed_t>(baudRate);
-    // Reads are driven by poll(); a read that finds nothing says so at once.
-    tio.c_cc[VMIN] = 1;
-    tio.c_cc[VTIME] = 0;
     if (::ioctl(FFd, TCSETS2, &tio) != 0)
         return Fail(errno);
     return SetRts(true);

@@ -1,4 +1,5 @@
 #include "windows/AnswerDispatcher.h"
+#include "device/ServiceText.h"
 #include <vector>
 
 void tAnswerDispatcher::RegisterExact(const QByteArray& key, tAnswerEvent handler)
@@ -56,6 +57,6 @@ QByteArray tAnswerDispatcher::RequestPrefix(const QByteArray& Request)
 
 Exception AnswerFormatError(const QString& name, const QByteArray& Request, const QByteArray& Answer)
 {
-    return Exception(name + QStringLiteral(":\r\n -> \"") + QString::fromLatin1(Request)
-                     + QStringLiteral("\"\r\n <- \"") + QString::fromLatin1(Answer) + QStringLiteral("\""));
+    return Exception(name + QStringLiteral(":\r\n -> \"") + ShownDeviceText(Request)
+                     + QStringLiteral("\"\r\n <- \"") + ShownDeviceText(Answer) + QStringLiteral("\""));
 }

@@ -3,4 +3,4 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-QString DeviceText(const QByteArray& answer) { return DecodeDeviceText(Trim(answer)); }
+QString DeviceText(const QByteArray& answer) { return ShownDeviceText(Trim(answer)); }

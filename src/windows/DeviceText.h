@@ -5,6 +5,6 @@
 #include <QString>
 
 // A sensor's answer as shown text: trimmed of every byte <= 0x20 at both ends (NUL padding
-// included) and decoded from Windows-1251, the sensors' character set.
+// included), ended at a NUL within and decoded from Windows-1251, the sensors' character set.
 QString DeviceText(const QByteArray& answer);
 // Text typed for a sensor goes out through DeviceBytes (device/ServiceText.h).

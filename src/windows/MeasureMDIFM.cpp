@@ -378,7 +378,7 @@ void TfmMeasureMDI::DeliverAnswer(const QByteArray& Request, const QByteArray& A
 void TfmMeasureMDI::OnAnswer(const QByteArray& Request, const QByteArray& Answer, bool ShowErrors)
 {
     if (Answer.startsWith("CONNECT: Error")) {
-        LogWrite(QStringLiteral("Answer error: -> %1 <- %2").arg(QString::fromLatin1(Request), QString::fromLatin1(Answer)));
+        LogWrite(QStringLiteral("Answer error: -> %1 <- %2").arg(DecodeDeviceText(Request), DecodeDeviceText(Answer)));
         if (ShowAnswerErrors && ShowErrors && !FCorrector && !IsQuietRequest(Request))
             ShowAnswerError(Request, Answer);
         return;
@@ -396,8 +396,8 @@ void TfmMeasureMDI::ShowAnswerError(const QByteArray& Request, const QByteArray&
         tOpen() { FErrorBoxOpen = true; }
         ~tOpen() { FErrorBoxOpen = false; }
     } open;
-    const QString text = QStringLiteral("Ошибка: \r\n ->") + QString::fromLatin1(Request) + QStringLiteral("\r\n <-")
-                         + QString::fromLatin1(Answer);
+    const QString text = QStringLiteral("Ошибка: \r\n ->") + ShownDeviceText(Request) + QStringLiteral("\r\n <-")
+                         + ShownDeviceText(Answer);
     if (Prompts().Message(tMsgKind::Error, 20000, text, mbOK | mbCancel) == mbOK)
         ShowAnswerErrors = false;
 }
@@ -472,7 +472,8 @@ void TfmMeasureMDI::OnGetParamValue(const QByteArray& Request, const QByteArray&
     QString value = DeviceText(Answer);
     if (value.isEmpty())
         value = QStringLiteral(" ");
-    FCorrector->vleData->SetValues(QString::fromLatin1(Request.chopped(std::min<qsizetype>(2, Request.size()))), value);
+    // The key decodes as its row was named by OnGetParam: one character set both ways.
+    FCorrector->vleData->SetValues(DecodeDeviceText(Request.chopped(std::min<qsizetype>(2, Request.size()))), value);
     Handled = true;
 }
 

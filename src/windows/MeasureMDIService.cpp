@@ -3,6 +3,7 @@
 #include "windows/MeasureMDIFM.h"
 #include "platform/ValueListEditor.h"
 #include "platform/WaitUntil.h"
+#include "services/LogFile.h"
 #include "services/UiPrompts.h"
 #include "windows/CorrectorFM.h"
 #include "windows/DeviceText.h"
@@ -122,13 +123,19 @@ void TfmMeasureMDI::acParamsExecute(QObject*)
     if (!dialog.Alive() || !dialog.SendRows(-1) || !dialog.Exec())
         return;
     const QStringList rows = dialog.List().Strings();
-    const bool shown = isVisible();
-    for (const QString& row : rows) {
-        SendCommand(DeviceBytes(row), 0);
-        // Events keep flowing during the pause; a window closed meanwhile sends no more rows.
-        WaitUntil([] { return false; }, ParamWritePauseMs, self.data());
-        if (!self || IsTornDown() || (shown && !isVisible()))
+    auto closing = [&self] { return !self || self->IsTornDown(); };
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        // Only the window's end stops the writing: a minimised or shaded window is still there.
+        if (closing()) {
+            const QString unwritten = rows.mid(i).join(QStringLiteral(", "));
+            LogWrite(QStringLiteral("Parameters not written, the window closed: ") + unwritten);
+            Prompts().Warning(QStringLiteral("Запись параметров датчика прервана: окно датчика закрыто.\r\nНе записаны: ")
+                              + unwritten);
             return;
+        }
+        SendCommand(DeviceBytes(rows[i]), 0);
+        // The sensor stores the parameter meanwhile; events keep flowing.
+        WaitUntil(closing, ParamWritePauseMs);
     }
 }
 

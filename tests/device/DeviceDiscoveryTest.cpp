@@ -8,6 +8,8 @@
 #include "services/StringTable.h"
 #include "support/UiFixture.h"
 
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -163,11 +165,25 @@ TEST_F(UsbNotifyTest, AThrowingHandlerIsShownAndTheNextEventArrives)
     EXPECT_EQ(Prompts.MessageTexts(), (QStringList{"broken handler", "broken handler"}));
 }
 
-TEST_F(UsbNotifyTest, RealMonitorNeverCrashesWithoutUdev)
+TEST_F(UsbNotifyTest, RealMonitorSaysWhyItIsSilentAndTheWindowGoesOn)
 {
-    // In a container there may be no netlink; either way construction must be harmless.
-    tUdevUsbMonitor monitor;
-    SUCCEED() << monitor.Error().toStdString();
+    // In a container there may be no udev or netlink: the monitor then says why it is silent.
+    QWidget window;
+    auto* usb = new TComponentUSB(&window);
+    int events = 0;
+    usb->OnUSBArrival = [&](QObject*) { ++events; };
+    usb->OnUSBRemove = [&](QObject*) { ++events; };
+    tUdevUsbMonitor probe;
+    const QString why = probe.Error();
+    if (why.isEmpty())
+        EXPECT_FALSE(LogText().contains(QStringLiteral("USB notification is off")));
+    else
+        EXPECT_TRUE(LogText().contains(QStringLiteral("USB notification is off: ") + why)) << why.toStdString();
+    // The window's own events keep coming, and nobody plugged anything in meanwhile.
+    bool ticked = false;
+    QTimer::singleShot(20, &window, [&] { ticked = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticked; }, 1000));
+    EXPECT_EQ(events, 0);
 }
 
 } // namespace

@@ -208,6 +208,26 @@ TEST_F(DeviceFixture, HubExchangeIsLoggedStepByStep)
     EXPECT_EQ(texts[12], "");
 }
 
+TEST_F(DeviceFixture, ASensorsTextIsLoggedAsItsCharacters)
+{
+    OpenHub({"Q717"});
+    TestDir dir;
+    const QStringList oldCommandLine = CommandLine();
+    SetCommandLine({"-LOG"});
+    auto log = std::make_unique<tLogFile>(dir.Path("v.log"));
+    Log = log.get();
+    QByteArray reply;
+    const bool ok = FDevice->Connect(0, "CAPTION=?", reply, 39);
+    Log = nullptr;
+    log.reset();
+    SetCommandLine(oldCommandLine);
+    ASSERT_TRUE(ok);
+    const QString text = QString::fromUtf8(dir.Read("v.log"));
+    // Windows-1251 on the wire, the same letters in the log; the padding stays as it came.
+    const QRegularExpression line(QStringLiteral("RECV: BIN '[^\r\n]*Температура\\x{0}"));
+    EXPECT_TRUE(line.match(text).hasMatch()) << text.toStdString();
+}
+
 TEST_F(DeviceFixture, PureReadSendsNothingAndPurgesNothing)
 {
     OpenHub({"Q717"});

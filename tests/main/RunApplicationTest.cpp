@@ -5,12 +5,16 @@
 #include "main/MainFM.h"
 #include "platform/Action.h"
 #include "platform/Exception.h"
+#include "platform/SystemError.h"
 #include "services/Format.h"
 #include "services/Paths.h"
 #include "services/StringTable.h"
 #include "support/UiFixture.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <cerrno>
 #include <QLabel>
 #include <QFile>
 #include <QSignalSpy>
@@ -115,6 +119,40 @@ TEST_F(RunApplicationTest, ASecondStartRaisesTheFirstAndEndsWithoutLogging)
     EXPECT_TRUE(restored.wait(3000));
     EXPECT_EQ(LogText(), logBefore);
     EXPECT_TRUE(Prompts.Records().isEmpty());
+}
+
+TEST_F(RunApplicationTest, ALockThatCannotBeTakenIsASystemFailureNotASecondCopy)
+{
+    // Something that is no lock file where the lock belongs; a folder that cannot exist.
+    TestDir file;
+    file.Write(QStringLiteral("plain"), QByteArray("x"));
+    struct tCase {
+        const char* Name;
+        QString Folder;
+        int Error;
+    };
+    QDir().mkpath(Instances.Path(tSingleInstance::Name() + QStringLiteral(".lock")));
+    const tCase cases[] = {
+        {"a folder at the lock's place", Instances.Root(), EISDIR},
+        {"a folder under a file", file.Path(QStringLiteral("plain/instances")), ENOTDIR},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Prompts.Clear();
+        Prompts.AnswerMessage(mbOK);
+        tApplicationOptions options;
+        options.InstanceFolder = c.Folder;
+        bool looped = false;
+        options.Loop = [&](TfmMain&) { looped = true; };
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(RunApplication(options), 0);
+        EXPECT_LT(clock.elapsed(), 2000) << "no copy was waited for";
+        EXPECT_FALSE(looped);
+        ASSERT_EQ(Prompts.Records().size(), 1);
+        EXPECT_EQ(Prompts.Records()[0].CaptionId, 20000);
+        EXPECT_EQ(Prompts.Records()[0].Text, LoadStr(903) + LoadStr(1002) + SystemErrorText(c.Error));
+    }
 }
 
 TEST_F(RunApplicationTest, TheRunningCopyRestoresItsWindowWhenAskedEvenUnderAModalBox)

@@ -172,7 +172,6 @@ TEST_F(ActionTest, MdiChildOwnsItsKeyWhileFocusedMainWindowOtherwise)
     mainAction->OnExecute = [&](QObject*) { ran.append(QStringLiteral("main")); };
     childAction->OnExecute = [&](QObject*) { ran.append(QStringLiteral("child")); };
     area->addSubWindow(child)->show();
-    EXPECT_EQ(childAction->shortcutContext(), Qt::WidgetWithChildrenShortcut);
     EXPECT_EQ(mainAction->shortcutContext(), Qt::WindowShortcut);
     main.show();
     main.activateWindow();
@@ -184,6 +183,57 @@ TEST_F(ActionTest, MdiChildOwnsItsKeyWhileFocusedMainWindowOtherwise)
     QTest::keyClick(area, Qt::Key_S, Qt::ControlModifier);
 
     EXPECT_EQ(ran, (QStringList{QStringLiteral("child"), QStringLiteral("main")}));
+}
+
+TEST_F(ActionTest, TheActiveMdiChildsKeysWorkWithoutAFocusedControl)
+{
+    // Sensor windows whose forms have no focusable control: after a click on the title the focus
+    // stays on the child's frame.
+    QMainWindow main;
+    auto* area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    auto* list = new QToolButton;
+    list->setFocusPolicy(Qt::StrongFocus);
+    main.setMenuWidget(list);
+    tActionList mainList(&main, QStringLiteral("alMain"));
+    tAction* exit = mainList.Add(QStringLiteral("acFileExit"), QString(), QString(), {QStringLiteral("Alt+X")});
+    QStringList ran;
+    exit->OnExecute = [&](QObject*) { ran.append(QStringLiteral("main")); };
+    struct tChild {
+        QWidget* Form;
+        QMdiSubWindow* Sub;
+    };
+    QList<tChild> children;
+    for (const QString& name : {QStringLiteral("first"), QStringLiteral("second")}) {
+        auto* form = new QWidget;
+        auto* actions = new tActionList(form, QStringLiteral("alMDI"));
+        actions->Add(QStringLiteral("acParams"), QString(), QString(), {QStringLiteral("Ctrl+Alt+P")})->OnExecute =
+            [&ran, name](QObject*) { ran.append(name); };
+        actions->Add(QStringLiteral("acChangeXLimits"), QString(), QString(), {QStringLiteral("Alt+X")})->OnExecute =
+            [&ran, name](QObject*) { ran.append(name + QStringLiteral(" X")); };
+        children.append({form, area->addSubWindow(form)});
+        children.last().Sub->show();
+    }
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    auto press = [](QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(target, key, modifiers);
+    };
+
+    for (const tChild& child : children) {
+        area->setActiveSubWindow(child.Sub);
+        child.Sub->setFocus();
+        press(child.Sub, Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
+        press(child.Sub, Qt::Key_X, Qt::AltModifier);
+    }
+    // The focus on a control of the main window: the active child still has its own keys, the
+    // main window keeps the keys it shares.
+    list->setFocus();
+    press(list, Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
+    press(list, Qt::Key_X, Qt::AltModifier);
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("first"), QStringLiteral("first X"), QStringLiteral("second"),
+                                QStringLiteral("second X"), QStringLiteral("second"), QStringLiteral("main")}));
 }
 
 TEST_F(ActionTest, BusyGuardRestoresEveryListOnEveryPath)

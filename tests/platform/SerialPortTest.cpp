@@ -176,6 +176,22 @@ TEST_F(SerialPortTest, SecondOpenIsRefusedUntilTheFirstCloses)
     EXPECT_TRUE(other.Open(FPty.SlavePath())) << other.LastError().toStdString();
 }
 
+TEST(SerialPortOpen, TheLineIsRawBeforeItIsSetUp)
+{
+    // A device that talks during the settle time, before SetLine, on a terminal in its default
+    // (echoing, translating) mode.
+    PtyPair pty;
+    tSerialPort port;
+    ASSERT_TRUE(port.Open(pty.SlavePath())) << port.LastError().toStdString();
+    const QByteArray talk("INFO\r\n\x03\x11\xFE", 9);
+    pty.Send(talk);
+    EXPECT_TRUE(pty.Take(64, 300).isEmpty()) << "the port echoed the device";
+    uint8_t buf[16] = {};
+    const tIoResult r = port.ReadExact(buf, talk.size(), DeadlineAfter(500));
+    ASSERT_TRUE(r.Ok());
+    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(buf), talk.size()), talk) << "bytes were translated";
+}
+
 TEST(SerialPortOpen, RefusesWhatIsNoPortWithTheSystemsReason)
 {
     TestDir dir;

@@ -1,6 +1,7 @@
 #include "WindowProbe.h"
 #include "platform/Action.h"
 #include "platform/ValueListEditor.h"
+#include "device/ServiceText.h"
 #include "services/AppBus.h"
 #include "windows/GainFM.h"
 #include "windows/SetFreqFM.h"
@@ -185,15 +186,72 @@ TEST_F(ServiceCommandsTest, ParameterWritingStopsWhenTheWindowCloses)
             QTimer::singleShot(0, w, [w] { w->close(); });
             return tFakeRelay::Ok();
         });
-    Prompts.AnswerDialog(QDialog::Accepted);
+    Prompts.AnswerDialog(QDialog::Accepted).AnswerMessage(mbOK);
     QPointer<tProbeWindow> alive(w);
     w->acParams->Execute();
     const QList<QByteArray> requests = Main.Relay.Requests();
     EXPECT_TRUE(requests.contains("A=1"));
     EXPECT_FALSE(requests.contains("B=2"));
+    // The user is told what was not written.
+    ASSERT_EQ(Prompts.Records().size(), 2);
+    EXPECT_EQ(Prompts.Records()[1].Kind, tMsgKind::Warning);
+    EXPECT_TRUE(Prompts.Records()[1].Text.endsWith(QStringLiteral("B=2"))) << Prompts.Records()[1].Text.toStdString();
     if (alive) {
         EXPECT_EQ(w->FCorrector, nullptr);
     }
+}
+
+TEST_F(ServiceCommandsTest, ParameterWritingGoesOnWhileTheWindowIsMinimised)
+{
+    tProbeWindow* w = Window();
+    w->show();
+    OnlyScriptedKeys();
+    Main.Relay.Answer("PARAM_COUNT", tFakeRelay::Padded("2"))
+        .Answer("PARAM=0", tFakeRelay::Padded("A"))
+        .Answer("PARAM=1", tFakeRelay::Padded("B"))
+        .Answer("A=?", QByteArray("1"))
+        .Answer("B=?", QByteArray("2"))
+        .Answer("A=1", [w](const QByteArray&, int) {
+            // A minimised or shaded MDI child hides its form.
+            QTimer::singleShot(0, w, [w] { w->hide(); });
+            return tFakeRelay::Ok();
+        });
+    Prompts.AnswerDialog(QDialog::Accepted);
+    w->acParams->Execute();
+    const QList<QByteArray> requests = Main.Relay.Requests();
+    EXPECT_TRUE(requests.contains("A=1"));
+    EXPECT_TRUE(requests.contains("B=2"));
+    EXPECT_EQ(Prompts.Records().size(), 1);
+}
+
+TEST_F(ServiceCommandsTest, CyrillicParameterNamesRoundTrip)
+{
+    tProbeWindow* w = Window();
+    OnlyScriptedKeys();
+    const QByteArray name = DeviceBytes(QStringLiteral("Усиление"));
+    Main.Relay.Answer("PARAM_COUNT", tFakeRelay::Padded("1"))
+        .Answer("PARAM=0", tFakeRelay::Padded(name))
+        .Answer(name + "=?", QByteArray("4"));
+    Prompts.AnswerDialog([](QDialog& d) {
+        auto& list = *dynamic_cast<TfmCorrector&>(d).vleData;
+        EXPECT_EQ(list.Strings(), QStringList({QStringLiteral("Усиление=4")}));
+        list.SetValues(QStringLiteral("Усиление"), QStringLiteral("7"));
+        return int(QDialog::Accepted);
+    });
+    w->acParams->Execute();
+    EXPECT_EQ(Main.Relay.Transcript().back(), (Ex{name + "=7", 0}));
+}
+
+TEST_F(ServiceCommandsTest, AnErrorBoxShowsTheAnswerUpToItsPadding)
+{
+    tProbeWindow* w = Window();
+    Prompts.AnswerMessage(mbCancel).AnswerMessage(mbOK);
+    w->DeliverAnswer("MIN_FREQ=?", QByteArray("CONNECT: Error unknown") + QByteArray(17, '\0'));
+    // A number handler's own complaint names the answer the same way.
+    w->DeliverAnswer("FREQ=?", QByteArray("ab") + QByteArray(37, '\0'));
+    ASSERT_EQ(Prompts.Records().size(), 2);
+    EXPECT_EQ(Prompts.Records()[0].Text, QStringLiteral("Ошибка: \r\n ->MIN_FREQ=?\r\n <-CONNECT: Error unknown"));
+    EXPECT_TRUE(Prompts.Records()[1].Text.endsWith(QStringLiteral("<- \"ab\""))) << Prompts.Records()[1].Text.toStdString();
 }
 
 TEST_F(ServiceCommandsTest, SerialNumberIsPostedOnlyWhenChanged)
