@@ -105,8 +105,8 @@ TEST(AnswerDispatcher, AnswerFormatErrorTextIsByteExact)
 {
     const QByteArray padded("  200 \0\0", 8);
     const Exception e = AnswerFormatError("TfmMeasureMDI::OnGetFreq", "FREQ=?", padded);
-    const QString expected = QString::fromLatin1("TfmMeasureMDI::OnGetFreq:\r\n -> \"FREQ=?\"\r\n <- \"  200 ")
-                             + QChar(0) + QChar(0) + QStringLiteral("\"");
+    // Untrimmed, but the padding is not shown: the answer ends at its first NUL.
+    const QString expected = QString::fromLatin1("TfmMeasureMDI::OnGetFreq:\r\n -> \"FREQ=?\"\r\n <- \"  200 \"");
     EXPECT_EQ(e.Message(), expected);
     EXPECT_EQ(AnswerFormatError("N", "", "").Message(), QStringLiteral("N:\r\n -> \"\"\r\n <- \"\""));
 }
