@@ -171,7 +171,7 @@ QString FormatSignificant(int digits, double value)
         const QChar c = s.at(k);
         if (!c.isDigit() || (found == 0 && c == u'0'))
             continue;
-        if (++found == digits + 1) {
+        if (++found > digits) {
             cut = k + 1;
             break;
         }

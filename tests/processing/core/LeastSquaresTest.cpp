@@ -1,6 +1,7 @@
 #include "platform/FormatSettings.h"
 #include "processing/core/LeastSquares.h"
 
+#include <climits>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -177,7 +178,7 @@ TEST_F(FormatSignificantTest, TiesRoundAwayFromZeroAndOtherDigitCounts)
         {2, 0.125, "0.13"},   {2, -0.125, "-0.13"}, {1, 2.5, "3"},       {1, -2.5, "-3"},
         {1, 0.05, "0.05"},    {2, 0.05, "0.050"},   {4, 0.00012345, "0.000123"}, // too few: six decimals
         {0, 1.23456, "1"},    {-5, 7.7, "8"},       {1, 96, "100"},      {4, 3.14159265, "3.142"},
-        {6, 2.0, "2.00000"},  {7, 2.0, "2.000000"}, {8, 2.0, "2.000000"},
+        {6, 2.0, "2.00000"},  {7, 2.0, "2.000000"}, {8, 2.0, "2.000000"}, {INT_MAX, 2.0, "2.000000"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatSignificant(c.digits, c.value), QString::fromLatin1(c.text)) << c.digits << " of " << c.value;
