@@ -88,7 +88,9 @@ tDataGrid::tDataGrid(QWidget* parent)
     Header()->setDefaultAlignment(Qt::AlignCenter);
     Header()->setHighlightSections(false);
 
-    const auto repaint = [this] { FStrip->update(); };
+    // The view is destroyed before the strip, as a child of a grid that is no longer a tDataGrid,
+    // and its header still signals then: the slot must not reach the grid.
+    const auto repaint = [strip = FStrip] { strip->update(); };
     connect(Header(), &QHeaderView::sectionResized, FStrip, repaint);
     connect(Header(), &QHeaderView::sectionMoved, FStrip, repaint);
     connect(Header(), &QHeaderView::geometriesChanged, FStrip, repaint);

@@ -231,6 +231,16 @@ QString Render(const Section& s, const Digits& d, const QString& exponent)
     return out;
 }
 
+// a / 10^exp10 without the power itself leaving the double range (10^-324 is 0, 10^309 is
+// infinite), in two steps when the exponent is that far out.
+double ScaleDown(double a, int exp10)
+{
+    if (exp10 > -300 && exp10 < 300)
+        return a / std::pow(10.0, exp10);
+    const int half = exp10 / 2;
+    return a / std::pow(10.0, half) / std::pow(10.0, exp10 - half);
+}
+
 QString FormatSection(const Section& s, double value)
 {
     if (!s.scientific)
@@ -238,10 +248,10 @@ QString FormatSection(const Section& s, double value)
     const double a = std::fabs(value);
     const int lead = std::max(1, s.intPlaces);
     int exp10 = a == 0 ? 0 : static_cast<int>(std::floor(std::log10(a))) - (lead - 1);
-    Digits d = Decimalize(a / std::pow(10.0, exp10), s.fracPlaces);
+    Digits d = Decimalize(ScaleDown(a, exp10), s.fracPlaces);
     if (d.integer.size() > lead) { // rounding carried into a new digit
         ++exp10;
-        d = Decimalize(a / std::pow(10.0, exp10), s.fracPlaces);
+        d = Decimalize(ScaleDown(a, exp10), s.fracPlaces);
     }
     QString e = s.expLetter;
     if (exp10 < 0)

@@ -559,7 +559,7 @@ TEST(RtfReader, WordProcessorTemplateLoadsAndSavedCopyReopensEqual)
     QStringList texts;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
         texts << b.text();
-    const QString image(QChar(QChar::ObjectReplacementCharacter));
+    const QString image{QChar(QChar::ObjectReplacementCharacter)};
     EXPECT_EQ(texts, QStringList({QStringLiteral("Отчет по работе"), QStringLiteral("Работа: %EXPERIMENT%"),
                                   QStringLiteral("Ученик: %USER%"), QStringLiteral("Дата: %DATE%"),
                                   QStringLiteral("Первый пункт"), QStringLiteral("Второй пункт"), image,

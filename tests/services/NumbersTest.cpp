@@ -125,6 +125,8 @@ TEST(FormatFloat, PatternsOfTheWindows)
         {"0.##' В'", 3.14159, "3.14 В"}, {"0.0;(0.0);'ноль'", -1.25, "(1.3)"}, {"0.0;(0.0);'ноль'", 0.01, "ноль"},
         {"0.0;;'z'", -1.0, "-1.0"},    {"", 1.5, "1.5"},               {"", 100.0, "100"},
         {"", 1e20, "1E20"},            {"0.0", 1e20, "1E20"},          {"#.##", 0.5, ".5"},
+        // Exponents whose power of ten alone leaves the double range.
+        {"0000E+00", 4.9406564584124654e-324, "4941E-327"}, {"0.0E+0", 2.5e-320, "2.5E-320"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatFloat(c.pattern, c.value), QString::fromUtf8(c.expected)) << c.pattern << " " << c.value;
