@@ -2,10 +2,13 @@
 
 #include "device/ByteText.h"
 #include "device/DeviceSettings.h"
+#include "device/FTDILibrary.h"
+#include "device/FtdiPort.h"
 #include "device/MeasureThread.h"
 #include "platform/Exception.h"
 #include "platform/SerialPort.h"
 #include "services/Format.h"
+#include "services/Numbers.h"
 #include "services/LogFile.h"
 #include "services/StringTable.h"
 
@@ -28,10 +31,9 @@ QByteArray Bytes(const std::uint8_t* data, std::size_t count)
     return QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(count));
 }
 
-QString TransportMissing(unsigned char accessType)
+QString TransportMissing(unsigned char)
 {
-    return accessType == ACCESS_FTDI ? QStringLiteral("FTDI access is not available in this build.")
-                                     : QStringLiteral("HID access is not available in this build.");
+    return QStringLiteral("HID access is not available in this build.");
 }
 
 } // namespace
@@ -55,6 +57,8 @@ bool tDevice::Init(QString& error)
             OpenCom(FId);
             return true;
         case ACCESS_FTDI:
+            OpenFtdi(FId);
+            return true;
         case ACCESS_HID:
             throw Exception(TransportMissing(FAccessType));
         default:
@@ -78,6 +82,34 @@ void tDevice::OpenCom(const QString& path)
     SetUpPort(path, true);
 }
 
+void tDevice::OpenFtdi(const QString& id)
+{
+    // The id is the location id in decimal, as the enumeration wrote it (signed).
+    const auto location = static_cast<FT_DWORD>(StrToIntDef(id, 0));
+    std::shared_ptr<tFTDILibrary> library = ShareFTDILibrary();
+    if (!library->IsLoaded())
+        throw Exception(FtdiNotLoadedText());
+    auto port = std::make_unique<tFtdiPort>(std::move(library));
+    if (!port->Open(location, id))
+        throw Exception(FormatStr(LoadStr(1007), {id, port->LastError()}));
+    FPort = std::move(port);
+    // An FTDI device is a hub exactly when its carrier-detect line is off.
+    SetUpPort(id, false);
+}
+
+void tDevice::SetUpFtdi(const QString& name)
+{
+    auto* port = dynamic_cast<tFtdiPort*>(FPort.get());
+    if (!port)
+        return;
+    const tDeviceSettings settings = ReadDeviceSettings(FSettings);
+    // The chip's USB side; the driver keeps its own values when it refuses these.
+    port->SetLatencyTimer(static_cast<std::uint8_t>(settings.Latency & 0xFF));
+    port->SetUSBParameters(static_cast<FT_DWORD>(settings.InSize), static_cast<FT_DWORD>(settings.OutSize));
+    if (!port->SetTimeouts(WRITE_TIMEOUT_MS, WRITE_TIMEOUT_MS))
+        throw Exception(FormatStr(LoadStr(1008), {name, port->LastError()}));
+}
+
 void tDevice::SetUpPort(const QString& name, bool honourIgnoreCD)
 {
     tCommPort& port = *FPort;
@@ -96,6 +128,8 @@ void tDevice::SetUpPort(const QString& name, bool honourIgnoreCD)
         FHub = false;
     if (!port.SetLine(FHub ? HUB_BAUD_RATE : DIRECT_BAUD_RATE))
         throw Exception(FormatStr(LoadStr(1008), {name, port.LastError()}));
+    if (FAccessType == ACCESS_FTDI)
+        SetUpFtdi(name);
     // Time-outs travel with every read and write here, so there is nothing else to apply.
     port.Purge(true, true);
 }
@@ -111,6 +145,9 @@ void tDevice::Cleanup() noexcept
             LogWrite(QStringLiteral("tDevice::Cleanup: the measurement thread did not end; its port is left open"));
             return;
         }
+        // An open FTDI port keeps its library mapped, so it always closes through it.
+        if (FAccessType == ACCESS_FTDI && !FPort && !GetFTDILibrary()->IsLoaded())
+            LogWrite(FtdiNotLoadedText());
         if (FPort && FPort->IsOpen()) {
             FPort->SetRts(false);
             FPort->SetBreak(true);
@@ -130,6 +167,11 @@ bool tDevice::SendRequest(const std::uint8_t* request, unsigned writeLength, int
     case ACCESS_COM:
         return SendRequestCom(request, writeLength, timeoutMs, readLength, answer);
     case ACCESS_FTDI:
+        if (!GetFTDILibrary()->IsLoaded()) {
+            LogWrite(FtdiNotLoadedText());
+            return false;
+        }
+        return SendRequestCom(request, writeLength, timeoutMs, readLength, answer);
     case ACCESS_HID:
         LogWrite(TransportMissing(FAccessType));
         return false;

@@ -94,6 +94,10 @@ public:
 
 private:
     void OpenCom(const QString& path);
+    // By the USB location id in decimal, through the FTDI library.
+    void OpenFtdi(const QString& id);
+    // Latency, USB transfer sizes and time-outs of an FTDI port, before the first purge.
+    void SetUpFtdi(const QString& name);
     // The line set-up every serial-like port gets once it is open.
     void SetUpPort(const QString& name, bool honourIgnoreCD);
     bool SendRequestCom(const std::uint8_t* request, unsigned writeLength, int timeoutMs, unsigned readLength,

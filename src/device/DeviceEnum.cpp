@@ -2,11 +2,13 @@
 
 #include "device/Device.h"
 #include "device/DeviceDetector.h"
+#include "device/FTDILibrary.h"
 #include "platform/Exception.h"
 #include "services/LogFile.h"
 #include "services/StringTable.h"
 
 #include <QSerialPortInfo>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -14,6 +16,8 @@
 
 namespace {
 std::atomic<int> gStaggerMs{100};
+// More devices than one host's USB buses can address means a broken answer of the library.
+constexpr FT_DWORD MAX_FTDI_DEVICES = 1024;
 std::mutex gProviderLock;
 tPortListProvider gProvider;
 } // namespace
@@ -94,4 +98,33 @@ void EnumComDevices(tDeviceList& devices, const tSettings* settings)
         LogWrite(QStringLiteral("Serial ports: ") + ports.join(QStringLiteral(", ")));
         return ports;
     }, ACCESS_COM, settings, devices);
+}
+
+std::vector<FT_DEVICE_LIST_INFO_NODE> FtdiDeviceNodes()
+{
+    tFTDILibrary* library = GetFTDILibrary();
+    if (!library->IsLoaded())
+        throw Exception(QStringLiteral("Библиотека доступа через интерфейс FTDI не загружена!"));
+    FT_DWORD count = 0;
+    if (library->FT_CreateDeviceInfoList(&count) != d2xx::FT_OK || count > MAX_FTDI_DEVICES)
+        throw Exception(QStringLiteral("Невозможно получить список подключенных устройств."));
+    std::vector<FT_DEVICE_LIST_INFO_NODE> nodes(count);
+    if (count == 0)
+        return nodes;
+    FT_DWORD filled = count;
+    if (library->FT_GetDeviceInfoList(nodes.data(), &filled) != d2xx::FT_OK)
+        throw Exception(QStringLiteral("Невозможно получить данные о подключенных устройствах."));
+    // A device pulled between the two calls leaves fewer nodes than were counted.
+    nodes.resize(std::min(filled, count));
+    return nodes;
+}
+
+void EnumFtdiDevices(tDeviceList& devices, const tSettings* settings)
+{
+    EnumerateDevices(QStringLiteral("FTW32: "), [] {
+        QStringList ids;
+        for (const FT_DEVICE_LIST_INFO_NODE& node : FtdiDeviceNodes())
+            ids.append(QString::number(static_cast<qint32>(node.LocId)));
+        return ids;
+    }, ACCESS_FTDI, settings, devices);
 }

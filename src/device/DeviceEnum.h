@@ -1,4 +1,6 @@
 #pragma once
+#include "device/D2xx.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -18,6 +20,14 @@ using tDeviceList = std::vector<std::unique_ptr<tDevice>>;
 // `candidates` is called inside the guard, so a failure to list is logged the same way.
 void EnumerateDevices(const QString& logPrefix, const std::function<QStringList()>& candidates,
                       unsigned char accessType, const tSettings* settings, tDeviceList& devices);
+
+// FTDI devices through the FTDI library: every node of the library's device list is a candidate,
+// named by its location id as a signed decimal number; failures are logged after "FTW32: ".
+void EnumFtdiDevices(tDeviceList& devices, const tSettings* settings);
+
+// The library's device list. Throws Exception with the reason: the library not loaded, the list
+// or its nodes unavailable, or a device count no USB bus can hold.
+std::vector<FT_DEVICE_LIST_INFO_NODE> FtdiDeviceNodes();
 
 // Serial ports: the system's ports, then the paths of VELTRANA_EXTRA_PORTS; no port at all raises
 // the 10000 text (logged after "COM: ").

@@ -2,6 +2,7 @@
 // thread.
 #include "device/ByteText.h"
 #include "device/Device.h"
+#include "device/FTDILibrary.h"
 #include "device/MeasureThread.h"
 #include "device/StreamFrame.h"
 #include "platform/Exception.h"
@@ -73,6 +74,9 @@ bool tDevice::Stop()
 {
     if (FThread && !EndThread())
         return false;
+    // Nothing may reach a library that is not there; the thread has ended either way.
+    if (FAccessType == ACCESS_FTDI && !GetFTDILibrary()->IsLoaded())
+        throw Exception(FtdiNotLoadedText());
     if (FAccessType > ACCESS_HID)
         throw Exception(QStringLiteral("tDevice::Stop:(1) Unknown device type"));
     bool written = false;
@@ -105,6 +109,8 @@ bool tDevice::MeasureOnce(unsigned char channelMask, tPacket& packet)
         LogWrite(QStringLiteral("ONCE: a single frame is not available for HID devices"));
         return false;
     }
+    if (FAccessType == ACCESS_FTDI && !GetFTDILibrary()->IsLoaded())
+        throw Exception(FtdiNotLoadedText());
     if (FThread) {
         LogWrite(QStringLiteral("ONCE: the device is measuring"));
         return false;

@@ -2,6 +2,7 @@
 
 #include "device/ByteText.h"
 #include "device/Device.h"
+#include "device/FTDILibrary.h"
 #include "device/StreamFrame.h"
 #include "services/AppBus.h"
 #include "services/AppParams.h"
@@ -21,6 +22,7 @@ using Clock = tCommPort::Clock;
 
 constexpr int START_ANSWER_SIZE = 39;
 constexpr int START_READ_TIMEOUT_MS = 1000;
+constexpr int FTDI_RAW_START_READ_TIMEOUT_MS = 100;
 constexpr int PACKET_READ_TIMEOUT_MS = 1000;
 constexpr int WRITE_TIMEOUT_MS = 500;
 // Raw reads failing this many times in a row are reported, and every further one again.
@@ -206,8 +208,17 @@ void tMeasureThread::RunCom()
 
 void tMeasureThread::RunFtdi()
 {
-    // The FTDI transport brings its own loop over the D2XX calls; this build has none.
-    LogWrite(QStringLiteral("tMeasureThread::RunFtdi: FTDI access is not available in this build."));
+    if (!GetFTDILibrary()->IsLoaded()) {
+        LogWrite(QStringLiteral("??? Thread: Библиотека доступа через интерфейс FTDI не загружена!"));
+        return;
+    }
+    if (!FSetup.Port) {
+        LogWrite(QStringLiteral("tMeasureThread::RunFtdi: the device has no open port"));
+        return;
+    }
+    // The FTDI port is the serial loop over the library's calls; its raw start answer is read
+    // with the raw frame time-out.
+    RunPortLoop(*FSetup.Port, FTDI_RAW_START_READ_TIMEOUT_MS);
 }
 
 void tMeasureThread::RunHid()
@@ -243,7 +254,7 @@ bool tMeasureThread::WriteStart(tCommPort& port, const QByteArray& text)
     return port.Write(reinterpret_cast<const std::uint8_t*>(text.constData()), count, WRITE_TIMEOUT_MS).Count == count;
 }
 
-void tMeasureThread::RunPortLoop(tCommPort& port)
+void tMeasureThread::RunPortLoop(tCommPort& port, int rawStartReadTimeoutMs)
 {
     const bool raw = FSetup.Speed != 0;
     const QByteArray text = raw ? QByteArray("S\0", 2) : StartText(FSetup.ChannelMask);
@@ -263,7 +274,8 @@ void tMeasureThread::RunPortLoop(tCommPort& port)
 
     QByteArray answer(raw ? 1 : START_ANSWER_SIZE, '\0');
     const tIoResult first = port.ReadExact(reinterpret_cast<std::uint8_t*>(answer.data()),
-                                           static_cast<std::size_t>(answer.size()), DeadlineAfter(START_READ_TIMEOUT_MS));
+                                           static_cast<std::size_t>(answer.size()),
+                                           DeadlineAfter(raw ? rawStartReadTimeoutMs : START_READ_TIMEOUT_MS));
     if (FTerminated)
         return;
     if (!first.Ok() || (raw && answer.at(0) != '\0')) {

@@ -78,7 +78,8 @@ private:
     void Execute();
     void RunCom();
     // The serial loop over any port with serial calls: start handshake, then frames until stopped.
-    void RunPortLoop(tCommPort& port);
+    // rawStartReadTimeoutMs bounds the raw-mode start answer (a serial port waits 1000 ms).
+    void RunPortLoop(tCommPort& port, int rawStartReadTimeoutMs = 1000);
     bool WriteStart(tCommPort& port, const QByteArray& text);
     void PacketLoop(tCommPort& port, int size);
     void RawLoop(tCommPort& port, int size, int readTimeoutMs);

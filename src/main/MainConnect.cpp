@@ -3,6 +3,7 @@
 
 #include "device/Device.h"
 #include "device/DeviceInfo.h"
+#include "device/FTDILibrary.h"
 #include "main/PanelStatusBar.h"
 #include "main/SensorFactory.h"
 #include "platform/Action.h"
@@ -80,19 +81,25 @@ void TfmMain::acMeasureConnectExecute(QObject*)
         ClearSensorList();
         FreeDevices();
     }
-    if (FSettings->GetInt(QStringLiteral("UseFTDI"), 1) != 0)
-        LogWrite(QStringLiteral("Connect: FTDI enumeration is not available in this build"));
+    const bool ftdiTried = FSettings->GetInt(QStringLiteral("UseFTDI"), 1) != 0;
+    if (ftdiTried)
+        EnumFtdiDevices(FDevices, FSettings.get());
+    const bool ftdiFound = !FDevices.empty();
     if (FSettings->GetInt(QStringLiteral("UseCDC"), 0) != 0)
         EnumComDevices(FDevices, FSettings.get());
     if (FSettings->GetInt(QStringLiteral("UseHID"), 0) != 0)
         LogWrite(QStringLiteral("Connect: HID enumeration is not available in this build"));
     if (FDevices.empty()) {
         Prompts().Warning(LoadStr(10001));
-        return;
+    } else {
+        ShowPorts();
+        acMeasureList->Execute();
     }
-    ShowPorts();
-    acMeasureList->Execute();
-    if (FModeAction->isVisible())
+    if (ftdiTried && !ftdiFound && !GetFTDILibrary()->IsLoaded())
+        Prompts().Warning(QStringLiteral("Была предпринята попытка работы с датчиками через интерфейс FTDI, при этом "
+                                         "драйверы установлены не были.\r\nПодключите датчик к ПК, дождитесь "
+                                         "установки драйвера и повторите попытку."));
+    if (!FDevices.empty() && FModeAction->isVisible())
         cbModeChange();
 }
 

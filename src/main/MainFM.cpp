@@ -2,6 +2,7 @@
 
 #include "device/ComponentUSB.h"
 #include "device/Device.h"
+#include "device/FTDILibrary.h"
 #include "main/MainDM.h"
 #include "main/MainIcons.h"
 #include "main/PanelStatusBar.h"
@@ -604,8 +605,8 @@ void TfmMain::Cleanup()
         delete form->data();
         *form = nullptr;
     }
-    // The FTDI library goes with the devices that used it (the device connection frees both);
-    // the HID library is released last.
+    // The FTDI library goes after the devices that used it; the HID library is released last.
+    FreeFTDILibrary();
 #ifdef VELTRANA_HIDAPI
     hid_exit();
 #endif

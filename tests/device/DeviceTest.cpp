@@ -139,7 +139,7 @@ TEST(DeviceOpen, TransportsNotBuiltAndUnknownTypesFailWithAClearText)
         unsigned char Type;
         const char* Text;
     };
-    for (const Case& c : {Case{ACCESS_FTDI, "FTDI"}, Case{ACCESS_HID, "HID"},
+    for (const Case& c : {Case{ACCESS_HID, "HID"},
                           Case{7, "tDevice::Init: Unknown device type"}}) {
         tDevice device("1", c.Type, nullptr);
         QString error;

@@ -25,19 +25,6 @@ long long MsSince(Clock::time_point start)
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-// Delivers posted messages until the condition holds; false after timeoutMs.
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
 // The data bytes of a frame: from byte 2 up to the fill, without channel markers and the
 // no-data mark.
 QByteArray DataOf(const tPacket& packet)
@@ -126,7 +113,7 @@ TEST_F(MeasureRun, HubPacketFramesAreQueuedAndStopEndsTheRun)
     ASSERT_TRUE(Device->Start(0x105)); // the mask's low byte
     EXPECT_TRUE(Device->IsMeasuring());
     EXPECT_FALSE(Device->Start(1));    // one run at a time
-    ASSERT_TRUE(PumpUntil([this] { return Packets() >= 5; }, 5000));
+    ASSERT_TRUE(PumpEventsUntil([this] { return Packets() >= 5; }, 5000));
     const std::vector<tPacket> frames = TakeAll();
     ASSERT_GE(frames.size(), 5u);
     for (std::size_t i = 0; i < frames.size(); ++i) {
@@ -161,7 +148,7 @@ TEST_F(MeasureRun, BadStartAnswersOfAHubEndTheThread)
         Hub->ClearFaults();
         Hub->AddFault({fault, "START"});
         ASSERT_TRUE(Device->Start(1));
-        ASSERT_TRUE(PumpUntil([this] { return !Bus.Messages().isEmpty(); }, 5000)) << int(fault);
+        ASSERT_TRUE(PumpEventsUntil([this] { return !Bus.Messages().isEmpty(); }, 5000)) << int(fault);
         EXPECT_EQ(Bus.Messages().first().Msg, WM_MEASURE_RECV_ERROR);
         EXPECT_EQ(Bus.Messages().first().WParam, 1);
         // Ended by itself, the run still counts until it is stopped.
@@ -176,7 +163,7 @@ TEST_F(MeasureRun, DirectSensorRawFramesKeepItemsWholeAcrossReads)
 {
     OpenDirect();
     ASSERT_TRUE(Device->Start(1));
-    ASSERT_TRUE(PumpUntil([this] { return Packets() >= 6; }, 5000));
+    ASSERT_TRUE(PumpEventsUntil([this] { return Packets() >= 6; }, 5000));
     const auto start = Clock::now();
     EXPECT_TRUE(Device->Stop());
     EXPECT_LT(MsSince(start), 1000);
@@ -198,7 +185,7 @@ TEST_F(MeasureRun, RawFramesCarryTheCutItemToTheNextFrame)
     ASSERT_EQ(setup.Speed, 38400);
     tMeasureThread thread(setup);
     thread.Start();
-    ASSERT_TRUE(PumpUntil([this] { return Packets() >= 8; }, 5000));
+    ASSERT_TRUE(PumpEventsUntil([this] { return Packets() >= 8; }, 5000));
     thread.RequestStop();
     ASSERT_TRUE(thread.WaitFor(1000));
 
@@ -240,12 +227,12 @@ TEST_F(MeasureRun, UnpluggedHubIsReportedPerFailedFrameWithoutABusyLoop)
 {
     OpenHub();
     ASSERT_TRUE(Device->Start(1));
-    ASSERT_TRUE(PumpUntil([this] { return Packets() >= 2; }, 5000));
+    ASSERT_TRUE(PumpEventsUntil([this] { return Packets() >= 2; }, 5000));
     Hub->Stop();
     Bus.Clear();
     QElapsedTimer timer;
     timer.start();
-    PumpUntil([] { return false; }, 1500);
+    PumpEventsUntil([] { return false; }, 1500);
     const int errors = static_cast<int>(Bus.Ids().count(WM_MEASURE_RECV_ERROR));
     EXPECT_GE(errors, 1);
     EXPECT_LE(errors, 3); // one per read time-out of 1000 ms

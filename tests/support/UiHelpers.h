@@ -1,6 +1,7 @@
 #pragma once
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <gtest/gtest.h>
 
 // Small helpers for widget tests.
@@ -23,3 +24,7 @@ bool ExecuteAction(const QObject* root, const QString& name);
 void FlushPostedEvents();
 // Deletes the objects whose deleteLater() was called (closed windows).
 void FlushDeferredDeletes();
+
+// Delivers events (posted application messages included) until done() holds; false when it still
+// does not after timeoutMs.
+bool PumpEventsUntil(const std::function<bool()>& done, int timeoutMs);
