@@ -9,6 +9,8 @@
 #include "services/LogFile.h"
 #include "services/Paths.h"
 #include "services/StringTable.h"
+#include "video/PreviewFM.h"
+#include "windows/FramePreview.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -108,6 +110,7 @@ int RunApplication(const tApplicationOptions& options)
         QGuiApplication::setApplicationDisplayName(kTitle);
         QApplication::setWindowIcon(ApplicationIcon());
         TfmMain::SetAboutCreator([](QWidget* owner) { return std::make_unique<TfmAbout>(owner); });
+        SetFramePreviewCreator([](QWidget* owner) { return std::make_unique<TfmPreview>(owner); });
         tSingleInstance instance(options.InstanceFolder);
         if (!instance.Acquire())
             return;

@@ -23,6 +23,17 @@ struct tDictionary {
     void Set(const char* key, const QString& value) { av_dict_set(&Dict, key, value.toUtf8().constData(), 0); }
 };
 
+// A test camera takes the chosen size and rate as filters after its own graph.
+QString LavfiGraph(const QString& graph, const tCaptureFormat& format)
+{
+    QString result = graph;
+    if (format.Size.isValid())
+        result += QStringLiteral(",scale=%1:%2").arg(format.Size.width()).arg(format.Size.height());
+    if (format.FrameRate.num > 0 && format.FrameRate.den > 0)
+        result += QStringLiteral(",fps=%1/%2").arg(format.FrameRate.num).arg(format.FrameRate.den);
+    return result;
+}
+
 } // namespace
 
 tCaptureSource::tCaptureSource(tVideoDevice device, tCaptureFormat format, QObject* parent)
@@ -76,7 +87,7 @@ void tCaptureSource::Start()
         if (!FFormat.PixelFormat.isEmpty())
             options.Set("input_format", FFormat.PixelFormat);
     }
-    const QByteArray url = lavfi ? FDevice.Url.toUtf8() : QFile::encodeName(FDevice.Url);
+    const QByteArray url = lavfi ? LavfiGraph(FDevice.Url, FFormat).toUtf8() : QFile::encodeName(FDevice.Url);
     int rc = avformat_open_input(&raw, url.constData(), input, &options.Dict);
     if (rc < 0)
         fail(FFmpegErrorText(rc)); // avformat_open_input freed the context
@@ -102,6 +113,9 @@ void tCaptureSource::Start()
 
     FSize = QSize(stream->codecpar->width, stream->codecpar->height);
     AVRational rate = stream->avg_frame_rate;
+    // A filter graph reports the rate of its source, not of the rate filter added after it.
+    if (lavfi && FFormat.FrameRate.num > 0 && FFormat.FrameRate.den > 0)
+        rate = FFormat.FrameRate;
     if (rate.num <= 0 || rate.den <= 0)
         rate = stream->r_frame_rate;
     if (rate.num <= 0 || rate.den <= 0)

@@ -1,0 +1,107 @@
+#include "video/VideoPropertiesFM.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+
+// OK and "Отмена" at the bottom right of `dialog`.
+QHBoxLayout* OkCancel(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel)
+{
+    ok = new QPushButton(QStringLiteral("OK"), dialog);
+    ok->setObjectName(QStringLiteral("bbOK"));
+    ok->setDefault(true);
+    cancel = new QPushButton(QStringLiteral("Отмена"), dialog);
+    cancel->setObjectName(QStringLiteral("bbCancel"));
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
+}
+
+} // namespace
+
+TfmVideoProperties::TfmVideoProperties(QWidget* parent, const QString& caption, std::vector<tDeviceControl> items)
+    : QDialog(parent), FItems(std::move(items))
+{
+    setObjectName(QStringLiteral("fmVideoProperties"));
+    setWindowTitle(caption);
+    setWindowIcon(QApplication::windowIcon());
+    auto* form = new QFormLayout;
+    for (const tDeviceControl& item : FItems) {
+        QWidget* editor = nullptr;
+        if (item.Type == tDeviceControl::tType::Boolean) {
+            auto* box = new QCheckBox(this);
+            box->setChecked(item.Value != 0);
+            editor = box;
+        } else if (item.Type == tDeviceControl::tType::Menu) {
+            auto* box = new QComboBox(this);
+            for (const auto& [index, name] : item.MenuItems)
+                box->addItem(name, index);
+            box->setCurrentIndex(box->findData(item.Value));
+            editor = box;
+        } else {
+            auto* spin = new QSpinBox(this);
+            spin->setRange(item.Minimum, item.Maximum);
+            spin->setSingleStep(item.Step);
+            spin->setValue(item.Value);
+            editor = spin;
+        }
+        editor->setObjectName(QStringLiteral("ed%1").arg(FEditors.size()));
+        form->addRow(item.Name, editor);
+        FEditors.push_back(editor);
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(OkCancel(this, bbOK, bbCancel));
+}
+
+std::vector<tDeviceControl> TfmVideoProperties::Items() const
+{
+    std::vector<tDeviceControl> items = FItems;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (auto* box = qobject_cast<QCheckBox*>(FEditors[i]))
+            items[i].Value = box->isChecked() ? 1 : 0;
+        else if (auto* combo = qobject_cast<QComboBox*>(FEditors[i]))
+            items[i].Value = combo->currentIndex() >= 0 ? combo->currentData().toInt() : items[i].Value;
+        else if (auto* spin = qobject_cast<QSpinBox*>(FEditors[i]))
+            items[i].Value = spin->value();
+    }
+    return items;
+}
+
+TfmCapturePin::TfmCapturePin(QWidget* parent, const QString& caption, std::vector<tFormatChoice> choices,
+                             const tCaptureFormat& current)
+    : QDialog(parent), FChoices(std::move(choices))
+{
+    setObjectName(QStringLiteral("fmCapturePin"));
+    setWindowTitle(caption);
+    setWindowIcon(QApplication::windowIcon());
+    cbFormat = new QComboBox(this);
+    cbFormat->setObjectName(QStringLiteral("cbFormat"));
+    int selected = FChoices.empty() ? -1 : 0;
+    for (size_t i = 0; i < FChoices.size(); ++i) {
+        cbFormat->addItem(FChoices[i].Text());
+        if (FChoices[i].Format == current)
+            selected = static_cast<int>(i);
+    }
+    cbFormat->setCurrentIndex(selected);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(cbFormat);
+    layout->addLayout(OkCancel(this, bbOK, bbCancel));
+}
+
+tCaptureFormat TfmCapturePin::Format() const
+{
+    const int i = cbFormat->currentIndex();
+    return i >= 0 && i < static_cast<int>(FChoices.size()) ? FChoices[i].Format : tCaptureFormat{};
+}
