@@ -64,4 +64,8 @@ TfmVideoFileInfo::TfmVideoFileInfo(QWidget* owner, const tAviFileInfo& info, con
                        FormatMinutesSeconds(double(info.dwLength) / (std::max(fps, 1) * 86400.0)));
     vleData->SetValues(QStringLiteral("Количество кадров"), QString::number(info.dwLength));
     vleData->SetValues(QStringLiteral("Кадров в секунду"), QString::number(fps));
+    // Keys in one line each, the key column as wide as its longest key.
+    vleData->setWordWrap(false);
+    vleData->resizeColumnToContents(0);
+    vleData->resizeRowsToContents();
 }
