@@ -164,9 +164,7 @@ TEST_F(CaptureManagerTest, DestroyedMidRecordingFinishesTheFile)
         ASSERT_EQ(m.ConstructGraph(true, true), 0);
         m.FCaptureFileName = file;
         ASSERT_EQ(m.StartCapture(), 0);
-        QImage frame;
-        ASSERT_TRUE(WaitForFrame(m, frame));
-        QTest::qWait(200);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m.Source()->RecordedSlots() >= 3; }, 5000));
     }
     tAviReader reader(file);
     EXPECT_GE(reader.FrameCount(), 2);

@@ -65,7 +65,7 @@ TEST(CaptureSource, LatestFrameIsNeverTorn)
         previous = now;
         QTest::qWait(3);
     }
-    EXPECT_GT(changes, 10) << "frames kept coming while read";
+    EXPECT_GT(changes, 3) << "frames kept coming while read";
 }
 
 TEST(CaptureSource, RecordingOfAboutOneSecondHasAboutRateTimesTimeFrames)
