@@ -1,5 +1,7 @@
 #include "video/PreviewFM.h"
 
+#include "platform/DialogButtons.h"
+
 #include "platform/Exception.h"
 #include "services/UiPrompts.h"
 #include "video/DxCaptureManager.h"
@@ -84,17 +86,7 @@ TfmVideoSelect::TfmVideoSelect(QWidget* owner) : QDialog(owner)
     bvSeparator->setObjectName(QStringLiteral("bvSeparator"));
     bvSeparator->setFrameShape(QFrame::HLine);
     bvSeparator->setFrameShadow(QFrame::Sunken);
-    bbOK = new QPushButton(QStringLiteral("OK"), this);
-    bbOK->setObjectName(QStringLiteral("bbOK"));
-    bbOK->setDefault(true);
-    bbCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    bbCancel->setObjectName(QStringLiteral("bbCancel"));
-    connect(bbOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(bbCancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(bbOK);
-    buttons->addWidget(bbCancel);
+    QHBoxLayout* buttons = OkCancelRow(this, bbOK, bbCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lbSource);
     layout->addWidget(cbSource);

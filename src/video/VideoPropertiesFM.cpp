@@ -1,5 +1,7 @@
 #include "video/VideoPropertiesFM.h"
 
+#include "platform/DialogButtons.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,27 +10,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
-
-namespace {
-
-// OK and "Отмена" at the bottom right of `dialog`.
-QHBoxLayout* OkCancel(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel)
-{
-    ok = new QPushButton(QStringLiteral("OK"), dialog);
-    ok->setObjectName(QStringLiteral("bbOK"));
-    ok->setDefault(true);
-    cancel = new QPushButton(QStringLiteral("Отмена"), dialog);
-    cancel->setObjectName(QStringLiteral("bbCancel"));
-    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    return row;
-}
-
-} // namespace
 
 TfmVideoProperties::TfmVideoProperties(QWidget* parent, const QString& caption, std::vector<tDeviceControl> items)
     : QDialog(parent), FItems(std::move(items))
@@ -62,7 +43,7 @@ TfmVideoProperties::TfmVideoProperties(QWidget* parent, const QString& caption, 
     }
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(OkCancel(this, bbOK, bbCancel));
+    layout->addLayout(OkCancelRow(this, bbOK, bbCancel));
 }
 
 std::vector<tDeviceControl> TfmVideoProperties::Items() const
@@ -97,7 +78,7 @@ TfmCapturePin::TfmCapturePin(QWidget* parent, const QString& caption, std::vecto
     cbFormat->setCurrentIndex(selected);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(cbFormat);
-    layout->addLayout(OkCancel(this, bbOK, bbCancel));
+    layout->addLayout(OkCancelRow(this, bbOK, bbCancel));
 }
 
 tCaptureFormat TfmCapturePin::Format() const

@@ -1,5 +1,7 @@
 #include "video/VideoStepFM.h"
 
+#include "platform/DialogButtons.h"
+
 #include "services/FormatFloat.h"
 #include "services/Guarded.h"
 #include "services/Numbers.h"
@@ -82,17 +84,7 @@ TfmVideoStep::TfmVideoStep(QWidget* owner, int frameRate, int frameCount)
     grid->addWidget(edFrames, 2, 1);
     grid->addWidget(udFrames, 2, 2);
 
-    bbOK = new QPushButton(QStringLiteral("OK"), this);
-    bbOK->setObjectName(QStringLiteral("bbOK"));
-    bbOK->setDefault(true);
-    bbCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    bbCancel->setObjectName(QStringLiteral("bbCancel"));
-    connect(bbOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(bbCancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(bbOK);
-    buttons->addWidget(bbCancel);
+    QHBoxLayout* buttons = OkCancelRow(this, bbOK, bbCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pnMain);
     layout->addLayout(buttons);
