@@ -1,6 +1,7 @@
 #include "video/VideoFileInfoFM.h"
 
 #include "platform/ValueListEditor.h"
+#include "services/FormatDateTime.h"
 #include "services/FormatFloat.h"
 #include "services/Numbers.h"
 
@@ -11,19 +12,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <cmath>
-
-QString FormatMinutesSeconds(double days)
-{
-    if (!std::isfinite(days))
-        days = 0;
-    const double fraction = days - std::floor(days);
-    auto ms = static_cast<qint64>(std::llround(fraction * 86400000.0)) % 86400000;
-    return QStringLiteral("%1:%2.%3")
-        .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'))
-        .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
-        .arg(ms % 1000);
-}
+#include <algorithm>
 
 TfmVideoFileInfo::TfmVideoFileInfo(QWidget* owner, const tAviFileInfo& info, const QString& fileName)
     : QDialog(owner)
@@ -61,7 +50,7 @@ TfmVideoFileInfo::TfmVideoFileInfo(QWidget* owner, const tAviFileInfo& info, con
     vleData->SetValues(QStringLiteral("Разрешение"), QStringLiteral("%1x%2").arg(info.dwWidth).arg(info.dwHeight));
     // A rate that rounds to nothing would divide by zero: one frame per second is assumed then.
     vleData->SetValues(QStringLiteral("Длительность, сек"),
-                       FormatMinutesSeconds(double(info.dwLength) / (std::max(fps, 1) * 86400.0)));
+                       FormatDateTime(QStringLiteral("nn:ss.z"), double(info.dwLength) / (std::max(fps, 1) * 86400.0)));
     vleData->SetValues(QStringLiteral("Количество кадров"), QString::number(info.dwLength));
     vleData->SetValues(QStringLiteral("Кадров в секунду"), QString::number(fps));
     // Keys in one line each, the key column as wide as its longest key.

@@ -15,7 +15,3 @@ public:
     tValueListEditor* vleData = nullptr;
     QPushButton* bbOK = nullptr;
 };
-
-// Minutes, seconds and milliseconds (no leading zeros) of the time of day in a day fraction, the
-// hours left out: "nn:ss.z".
-QString FormatMinutesSeconds(double days);

@@ -1,4 +1,5 @@
 #include "windows/LimitsFM.h"
+#include "platform/DialogButtons.h"
 #include "services/FormatFloat.h"
 #include "services/Numbers.h"
 #include "services/StringTable.h"
@@ -34,18 +35,10 @@ TfmLimits::TfmLimits(QWidget* owner) : QDialog(owner)
     form->addRow(lowLabel, lbeLow);
     form->addRow(highLabel, lbeHigh);
 
-    bbOK = new QPushButton(QStringLiteral("OK"), this);
-    bbOK->setObjectName(QStringLiteral("bbOK"));
-    bbOK->setDefault(true);
-    bbCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    bbCancel->setObjectName(QStringLiteral("bbCancel"));
+    QHBoxLayout* buttons = OkCancelRow(this, bbOK, bbCancel);
+    // OK closes only once both limits read as numbers.
+    disconnect(bbOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(bbOK, &QPushButton::clicked, this, [this] { bbOKClick(); });
-    connect(bbCancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(bbOK);
-    buttons->addWidget(bbCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addLayout(buttons);

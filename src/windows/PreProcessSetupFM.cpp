@@ -1,4 +1,5 @@
 #include "windows/PreProcessSetupFM.h"
+#include "platform/DialogButtons.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -33,18 +34,7 @@ TfmPreProcessSetup::TfmPreProcessSetup(QWidget* owner) : QDialog(owner)
     row->addWidget(lbX);
     row->addWidget(cbX, 1);
 
-    bbOK = new QPushButton(QStringLiteral("OK"), this);
-    bbOK->setObjectName(QStringLiteral("bbOK"));
-    bbOK->setDefault(true);
-    bbCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    bbCancel->setObjectName(QStringLiteral("bbCancel"));
-    connect(bbOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(bbCancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(bbOK);
-    buttons->addWidget(bbCancel);
+    QHBoxLayout* buttons = OkCancelRow(this, bbOK, bbCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pnData);
     layout->addLayout(buttons);

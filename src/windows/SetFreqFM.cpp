@@ -1,4 +1,5 @@
 #include "windows/SetFreqFM.h"
+#include "platform/DialogButtons.h"
 #include "services/Numbers.h"
 
 #include <QApplication>
@@ -47,24 +48,13 @@ TfmSetFreq::TfmSetFreq(QWidget* owner, int MinFreq, int MaxFreq, int Freq) : QDi
             break;
         }
 
-    bbOK = new QPushButton(QStringLiteral("OK"), this);
-    bbOK->setObjectName(QStringLiteral("bbOK"));
-    bbOK->setDefault(true);
-    bbCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    bbCancel->setObjectName(QStringLiteral("bbCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(bbOK);
-    buttons->addWidget(bbCancel);
+    QHBoxLayout* buttons = OkCancelRow(this, bbOK, bbCancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
     layout->addWidget(cbTimeout);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-
-    connect(bbOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(bbCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 int TfmSetFreq::GetFreq() const

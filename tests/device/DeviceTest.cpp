@@ -58,6 +58,20 @@ protected:
         EXPECT_TRUE(FDevice->Port()->GetBaudRate(rate));
         return rate;
     }
+    // Runs `step` with the log on and returns what it wrote there; `ok` is the step's result.
+    template <class Step> QString LoggedWhile(Step step, bool& ok)
+    {
+        TestDir dir;
+        const QStringList oldCommandLine = CommandLine();
+        SetCommandLine({"-LOG"});
+        auto log = std::make_unique<tLogFile>(dir.Path("v.log"));
+        Log = log.get();
+        ok = step();
+        Log = nullptr;
+        log.reset();
+        SetCommandLine(oldCommandLine);
+        return QString::fromUtf8(dir.Read("v.log"));
+    }
 
     tSettings FSettings;
     std::unique_ptr<hubsim::tPtyHub> FHub;
@@ -178,21 +192,14 @@ TEST_F(DeviceFixture, HubRequestIsPrecededByTheEmptyCommand)
 TEST_F(DeviceFixture, HubExchangeIsLoggedStepByStep)
 {
     OpenHub({"Q717"});
-    TestDir dir;
-    const QStringList oldCommandLine = CommandLine();
-    SetCommandLine({"-LOG"});
-    auto log = std::make_unique<tLogFile>(dir.Path("v.log"));
-    Log = log.get();
     tDeviceInfo info;
-    const bool ok = FDevice->GetInfo(info);
-    Log = nullptr;
-    log.reset();
-    SetCommandLine(oldCommandLine);
+    bool ok = false;
+    const QString logged = LoggedWhile([&] { return FDevice->GetInfo(info); }, ok);
     ASSERT_TRUE(ok);
 
     QStringList texts;
     const QRegularExpression stamp("^.*? \\d\\d:\\d\\d:\\d\\d ");
-    for (QString line : QString::fromUtf8(dir.Read("v.log")).split("\r\n", Qt::SkipEmptyParts))
+    for (QString line : logged.split("\r\n", Qt::SkipEmptyParts))
         texts << line.remove(stamp);
     const QStringList expected = {
         "FIX: Empty command", "FIX: write success", "FIX: read bytes 39", "SEND: purge comm",
@@ -211,18 +218,10 @@ TEST_F(DeviceFixture, HubExchangeIsLoggedStepByStep)
 TEST_F(DeviceFixture, ASensorsTextIsLoggedAsItsCharacters)
 {
     OpenHub({"Q717"});
-    TestDir dir;
-    const QStringList oldCommandLine = CommandLine();
-    SetCommandLine({"-LOG"});
-    auto log = std::make_unique<tLogFile>(dir.Path("v.log"));
-    Log = log.get();
     QByteArray reply;
-    const bool ok = FDevice->Connect(0, "CAPTION=?", reply, 39);
-    Log = nullptr;
-    log.reset();
-    SetCommandLine(oldCommandLine);
+    bool ok = false;
+    const QString text = LoggedWhile([&] { return FDevice->Connect(0, "CAPTION=?", reply, 39); }, ok);
     ASSERT_TRUE(ok);
-    const QString text = QString::fromUtf8(dir.Read("v.log"));
     // Windows-1251 on the wire, the same letters in the log; the padding stays as it came.
     const QRegularExpression line(QStringLiteral("RECV: BIN '[^\r\n]*Температура\\x{0}"));
     EXPECT_TRUE(line.match(text).hasMatch()) << text.toStdString();

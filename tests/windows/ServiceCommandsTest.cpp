@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 
 namespace {
 
@@ -34,6 +35,22 @@ protected:
     {
         Main.Relay.Otherwise(
             [](const QByteArray&, int length) { return length == 0 ? tFakeRelay::Ok() : tFakeRelay::Error(); });
+    }
+
+    // Two parameters A=1 and B=2; `duringFirstWrite` runs on the window's thread while A=1 is sent.
+    void ScriptTwoParameters(tProbeWindow* w, std::function<void(tProbeWindow*)> duringFirstWrite)
+    {
+        w->show();
+        OnlyScriptedKeys();
+        Main.Relay.Answer("PARAM_COUNT", tFakeRelay::Padded("2"))
+            .Answer("PARAM=0", tFakeRelay::Padded("A"))
+            .Answer("PARAM=1", tFakeRelay::Padded("B"))
+            .Answer("A=?", QByteArray("1"))
+            .Answer("B=?", QByteArray("2"))
+            .Answer("A=1", [w, duringFirstWrite](const QByteArray&, int) {
+                QTimer::singleShot(0, w, [w, duringFirstWrite] { duringFirstWrite(w); });
+                return tFakeRelay::Ok();
+            });
     }
 };
 
@@ -175,17 +192,7 @@ TEST_F(ServiceCommandsTest, ParametersAreEnumeratedQueriedAndWrittenWithPauses)
 TEST_F(ServiceCommandsTest, ParameterWritingStopsWhenTheWindowCloses)
 {
     tProbeWindow* w = Window();
-    w->show();
-    OnlyScriptedKeys();
-    Main.Relay.Answer("PARAM_COUNT", tFakeRelay::Padded("2"))
-        .Answer("PARAM=0", tFakeRelay::Padded("A"))
-        .Answer("PARAM=1", tFakeRelay::Padded("B"))
-        .Answer("A=?", QByteArray("1"))
-        .Answer("B=?", QByteArray("2"))
-        .Answer("A=1", [w](const QByteArray&, int) {
-            QTimer::singleShot(0, w, [w] { w->close(); });
-            return tFakeRelay::Ok();
-        });
+    ScriptTwoParameters(w, [](tProbeWindow* window) { window->close(); });
     Prompts.AnswerDialog(QDialog::Accepted).AnswerMessage(mbOK);
     QPointer<tProbeWindow> alive(w);
     w->acParams->Execute();
@@ -204,18 +211,8 @@ TEST_F(ServiceCommandsTest, ParameterWritingStopsWhenTheWindowCloses)
 TEST_F(ServiceCommandsTest, ParameterWritingGoesOnWhileTheWindowIsMinimised)
 {
     tProbeWindow* w = Window();
-    w->show();
-    OnlyScriptedKeys();
-    Main.Relay.Answer("PARAM_COUNT", tFakeRelay::Padded("2"))
-        .Answer("PARAM=0", tFakeRelay::Padded("A"))
-        .Answer("PARAM=1", tFakeRelay::Padded("B"))
-        .Answer("A=?", QByteArray("1"))
-        .Answer("B=?", QByteArray("2"))
-        .Answer("A=1", [w](const QByteArray&, int) {
-            // A minimised or shaded MDI child hides its form.
-            QTimer::singleShot(0, w, [w] { w->hide(); });
-            return tFakeRelay::Ok();
-        });
+    // A minimised or shaded MDI child hides its form.
+    ScriptTwoParameters(w, [](tProbeWindow* window) { window->hide(); });
     Prompts.AnswerDialog(QDialog::Accepted);
     w->acParams->Execute();
     const QList<QByteArray> requests = Main.Relay.Requests();
