@@ -8,11 +8,13 @@
 #include "device/CommandFM.h"
 
 #include "device/Device.h"
+#include "device/DeviceInfo.h"
+#include "device/InfoFM.h"
 #include "platform/Action.h"
+#include "services/UiPrompts.h"
 
 #include <QTreeWidget>
 
-void TfmMain::acMeasureInfoExecute(QObject*) {}
 void TfmMain::acMeasureTestExecute(QObject*) {}
 void TfmMain::acMeasureParamsExecute(QObject*) {}
 void TfmMain::acMeasureFlashExecute(QObject*) {}
@@ -23,6 +25,23 @@ void TfmMain::acMeasureTableExecute(QObject*) {}
 void TfmMain::acMeasureTableExportExecute(QObject*) {}
 void TfmMain::USBNotifyUSBArrival(QObject*) {}
 void TfmMain::USBNotifyUSBRemove(QObject*) {}
+
+void TfmMain::acMeasureInfoExecute(QObject*)
+{
+    TfmInfo info(this);
+    int pages = 0;
+    for (const auto& device : FDevices) {
+        tDeviceInfo answer;
+        if (!device->GetInfo(answer))
+            continue;
+        const QString kind = device->IsHub() ? QStringLiteral("Концентратор [") : QStringLiteral("Датчик [");
+        info.AddDevicePage(kind + device->GetPortName() + u']', answer);
+        ++pages;
+    }
+    // The hidden template page is no device: without a real page there is nothing to show.
+    if (pages > 0)
+        Prompts().ExecDialog(info);
+}
 
 void TfmMain::acMeasureCmdExecute(QObject*)
 {

@@ -8,6 +8,8 @@
 #include "main/SensorFactory.h"
 #include "platform/Action.h"
 #include "platform/MdiChildren.h"
+#include "platform/chart/Axis.h"
+#include "platform/chart/Plot.h"
 #include "services/Format.h"
 #include "services/LogFile.h"
 #include "services/Settings.h"
@@ -311,5 +313,10 @@ TfmMeasureMDI* TfmMain::CreateSensorWindow(QTreeWidgetItem* row, const QString& 
     // A window may close itself during its Init (its sensor refused to talk).
     if (!window || window->IsTornDown())
         return nullptr;
+    // This magnetometer's values are in microtesla whatever caption its Init chose from the
+    // sensor's units.
+    if (query.Code == QLatin1String("D959"))
+        if (auto* plot = window->findChild<chart::Plot*>(QStringLiteral("Plot0")))
+            plot->leftAxis().setCaption(QStringLiteral("B, мкТл"));
     return window;
 }

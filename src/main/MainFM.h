@@ -30,6 +30,7 @@ struct tSensorWindowClosed;
 class tAppBusReceiver;
 class TComponentUSB;
 class TdmMain;
+class TfmCancellableProgress;
 class TfmMDI;
 class tAction;
 class tActionList;
@@ -295,8 +296,15 @@ protected:
     // The row events of lvSensors: a refused change is undone; a change of state opens or closes
     // the row's window.
     void lvSensorsChange(QTreeWidgetItem* item);
-    // Tuning of a directly attached sensor (WM_SENSOR_TUNING).
+    // Tuning of a directly attached sensor (WM_SENSOR_TUNING, MainTuning.cpp): the sensor is
+    // told to tune, then polled for its one-byte result under a cancellable progress window,
+    // with a question each time `seconds` pass; the outcome is shown in a box.
     void SensorTuning(TfmMeasureMDI* window, int seconds);
+    // The result byte, or nothing when the wait was cancelled, declined or lost its device.
+    std::optional<int> WaitForTuningResult(tDevice* device, QPointer<TfmCancellableProgress> progress, int seconds);
+    bool HasDevice(const tDevice* device) const;
+    // True (and logged) when the device is measuring: its thread owns the port.
+    static bool RefuseWhileMeasuring(tDevice* device, const QString& what);
     void SetSensorListUsable(bool usable);
     void OpenRowWindow(QTreeWidgetItem* row, int index);
     void CloseRowWindow(QTreeWidgetItem* row, int index);
@@ -368,6 +376,8 @@ private:
     // Connect, List and Reset are refused while the sensor list is being cleared.
     bool FClearingList = false;
     bool FListing = false;
+    // A sensor tuning waits: a second request meanwhile is dropped.
+    bool FTuning = false;
     std::optional<BusyGuard> FBusy;
     // The interfaces of the held processing and dependency-plot windows; valid only while
     // FProcessForm and FPreProcessForm still point at a window.

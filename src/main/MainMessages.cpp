@@ -22,16 +22,14 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-namespace {
 // The thread of a measuring device owns its port: a command in between would corrupt the stream.
-bool RefuseWhileMeasuring(tDevice* device, const QString& what)
+bool TfmMain::RefuseWhileMeasuring(tDevice* device, const QString& what)
 {
     if (!device->IsMeasuring())
         return false;
     LogWrite(QStringLiteral("%1 refused: %2 is measuring").arg(what, device->GetPortName()));
     return true;
 }
-} // namespace
 
 bool TfmMain::RelayCommand(TfmMeasureMDI* Window, const QByteArray& Command, int AnswerLength)
 {

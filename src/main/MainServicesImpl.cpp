@@ -53,9 +53,3 @@ QString TfmMain::ExperimentProcessValue(const QString& Name) const
         return QString();
     return ListValue(experiment->Process, Name);
 }
-
-void TfmMain::SensorTuning(TfmMeasureMDI* window, int)
-{
-    if (window)
-        LogWrite(QStringLiteral("Sensor tuning of window %1 is not available in this build").arg(window->Tag()));
-}
