@@ -107,7 +107,7 @@ TfmInfo::TfmInfo(QWidget* owner) : QDialog(owner)
     layout->addLayout(body, 1);
     layout->addWidget(Bevel(this, QStringLiteral("Bevel2")));
     layout->addLayout(buttons);
-    resize(460, 260);
+    resize(620, 320);
 }
 
 void TfmInfo::AddDevicePage(const QString& caption, const tDeviceInfo& info)

@@ -3,11 +3,14 @@
 #include "main/PanelStatusBar.h"
 #include "device/DeviceEnum.h"
 #include "hubsim/PtyHub.h"
+#include "main/ExperimentKit.h"
 #include "main/HubMainFixture.h"
 #include "main/MainDM.h"
 #include "main/MainFM.h"
 #include "main/PlainSensorFM.h"
 #include "main/SensorFactory.h"
+#include "services/StringTable.h"
+#include "device/Device.h"
 #include "platform/Action.h"
 #include "platform/ActionList.h"
 #include "services/AppBus.h"
@@ -142,4 +145,78 @@ TEST_F(SensorListTest, StartStreamsToTheWindowsAndStopEndsTheRun)
     EXPECT_FALSE(window->tmStartTime->isActive());
     EXPECT_TRUE(window->lvSensors->isEnabled());
     EXPECT_TRUE(WaitUntil([&] { return !Hubs[0]->IsStreaming(); }, 2000, window.get()));
+}
+
+namespace {
+class DeviceListTest : public tMainHubFixture {};
+} // namespace
+
+TEST_F(DeviceListTest, AFailedResetStopsAtTheFailingHubAndLeavesTheListEmpty)
+{
+    auto main = Connect({{"X001"}, {"X001"}});
+    ASSERT_EQ(main->lvSensors->topLevelItemCount(), 2);
+    Hubs[0]->AddFault({hubsim::tFault::eKind::Refuse, "RESET", 0, 0, "RESET: Error."});
+    Hubs[1]->ClearRecords();
+    Prompts.AnswerMessage(mbYes).AnswerMessage(mbOK);
+    main->acMeasureReset->Execute();
+    ASSERT_EQ(Prompts.Records().size(), 2);
+    EXPECT_EQ(Prompts.Records()[1].Text, LoadStr(15003));
+    EXPECT_EQ(Prompts.Records()[1].CaptionId, 20002);
+    EXPECT_EQ(main->lvSensors->topLevelItemCount(), 0);
+    EXPECT_EQ(main->FindSensorWindow(0), nullptr);
+    for (const auto& record : Hubs[1]->Records())
+        EXPECT_FALSE(record.Text().startsWith("RESET"));
+}
+
+TEST_F(DeviceListTest, GetDeviceWalksThePortCountsAndShowPortsJoinsThePortNames)
+{
+    auto main = Connect({{"X001", "NULL", "NULL", "NULL"}, {"NULL"}, {"NULL", "NULL", "NULL", "X001"}});
+    ASSERT_EQ(main->FDevices.size(), 3u);
+    struct tCase {
+        int Index;
+        int Device; // -1: none
+        int Port;
+    } cases[] = {{0, 0, 0}, {3, 0, 3}, {4, 1, 0}, {5, 2, 0}, {8, 2, 3}, {9, -1, 0}, {-1, -1, 0}};
+    for (const tCase& c : cases) {
+        int port = -7;
+        tDevice* device = main->GetDevice(c.Index, &port);
+        EXPECT_EQ(device, c.Device < 0 ? nullptr : main->FDevices[static_cast<size_t>(c.Device)].get()) << c.Index;
+        if (c.Device >= 0) {
+            EXPECT_EQ(port, c.Port) << c.Index;
+        }
+    }
+    EXPECT_EQ(main->stbMain->PanelText(main->PortsPanel()),
+              Hubs[0]->SlavePath() + "," + Hubs[1]->SlavePath() + "," + Hubs[2]->SlavePath());
+
+    auto empty = Make();
+    empty->ShowPorts();
+    EXPECT_EQ(empty->stbMain->PanelText(empty->PortsPanel()), QString());
+}
+
+TEST_F(DeviceListTest, OnlyTheDependencyPlotsCloseMessageForgetsIt)
+{
+    auto main = Make();
+    QWidget plot;
+    for (int tag : {-1, 3, -2}) {
+        main->FPreProcessForm = &plot;
+        main->aeMainMessage({WM_SENSOR_WINDOW_CLOSED, tag, 0, {}, nullptr});
+        EXPECT_EQ(main->FPreProcessForm.data(), tag == -2 ? nullptr : &plot) << tag;
+    }
+}
+
+TEST_F(DeviceListTest, ADisconnectionDuringARunStopsItAndNamesTheRowsSensorAndPort)
+{
+    auto main = Connect({{"NULL", "NULL", "NULL", "NULL"}, {"NULL", "V253"}});
+    ASSERT_NE(main->FindSensorWindow(5), nullptr);
+    main->alMain->UpdateAll();
+    main->acMeasureStart->Execute();
+    ASSERT_TRUE(main->acMeasureStop->Enabled());
+    Prompts.AnswerMessage(mbOK);
+    main->aeMainMessage({WM_SENSOR_DISCONNECTED, 5, 0, {}, nullptr});
+    EXPECT_FALSE(main->acMeasureStop->Enabled());
+    ASSERT_EQ(Prompts.Records().size(), 1);
+    EXPECT_EQ(Prompts.Records()[0].CaptionId, 20001);
+    EXPECT_EQ(Prompts.Records()[0].Text,
+              QStringLiteral("Внимание! Измерения были остановлены.\r\nДатчик V253, подключенный к порту 5, был "
+                             "отключен в процессе проведения измерений."));
 }
