@@ -7,20 +7,28 @@ bool FrameIsValid(const uint8_t* frame, size_t size)
 
 void SplitFrame(const uint8_t* frame, size_t size, int base, tSensorBytes& split)
 {
+    if (size < 2)
+        return;
+    const size_t end = size - 1; // the closing 0xFF is no data
     int channel = 0;
-    std::vector<uint8_t>* target = nullptr; // looked up on the first byte of a port, so silent ports get no entry
-    for (size_t i = 2; i + 1 < size; ++i) {
+    size_t i = 2;
+    while (i < end) {
         const uint8_t b = frame[i];
         if (b == 0xF7)
             break;
         if (b >= 0xF0 && b <= 0xF3) {
             channel = b - 0xF0;
-            target = nullptr;
+            ++i;
             continue;
         }
-        if (!target)
-            target = &split[static_cast<uint8_t>(base + channel)];
-        target->push_back(b);
+        // A port's bytes run up to the next selector or the end of the data; they go in as one
+        // piece, and a silent port gets no entry.
+        size_t j = i + 1;
+        while (j < end && !(frame[j] >= 0xF0 && frame[j] <= 0xF3) && frame[j] != 0xF7)
+            ++j;
+        std::vector<uint8_t>& target = split[static_cast<uint8_t>(base + channel)];
+        target.insert(target.end(), frame + i, frame + j);
+        i = j;
     }
 }
 
