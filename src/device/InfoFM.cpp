@@ -120,6 +120,9 @@ void TfmInfo::AddDevicePage(const QString& caption, const tDeviceInfo& info)
     SetUpValueList(list);
     (new QVBoxLayout(sheet))->addWidget(list);
     pcDevice->addTab(sheet, caption);
+    // The hidden template must not stay the page on show: the first device's page opens.
+    if (pcDevice->currentIndex() <= 0)
+        pcDevice->setCurrentWidget(sheet);
 
     const QStringList& names = FieldNames();
     list->SetValues(names[0], DecodeDeviceText(info.Name));

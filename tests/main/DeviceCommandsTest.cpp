@@ -75,6 +75,8 @@ TEST_F(DeviceCommandsTest, InfoShowsOnePagePerAnsweringDeviceWithItsTextDecoded)
         auto& info = dynamic_cast<TfmInfo&>(dialog);
         EXPECT_EQ(info.pcDevice->count(), 3);
         EXPECT_FALSE(info.pcDevice->isTabVisible(0));
+        // The dialog opens on the first device's page, not on the hidden template.
+        EXPECT_EQ(info.pcDevice->currentIndex(), 1);
         for (int i = 1; i < info.pcDevice->count(); ++i)
             tabs << info.pcDevice->tabText(i) + u'|' + info.pcDevice->widget(i)->objectName();
         if (auto* list = info.findChild<tValueListEditor*>(QStringLiteral("vle2")))
