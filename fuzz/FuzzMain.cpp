@@ -1,6 +1,6 @@
 #include "FuzzTargets.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -12,8 +12,11 @@ void (*Target)(const uint8_t*, size_t) = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    // Tables and settings use Qt's core classes, which want an application object.
-    static std::unique_ptr<QCoreApplication> app(new QCoreApplication(*argc, *argv));
+    // Tables and settings use Qt's core classes, which want an application object; rich text
+    // documents want fonts, hence a GUI application on the window-less platform.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static std::unique_ptr<QGuiApplication> app(new QGuiApplication(*argc, *argv));
     for (const tFuzzTarget& t : FuzzTargets())
         if (std::strcmp(t.Name, VELTRANA_FUZZ_TARGET) == 0)
             Target = t.Run;

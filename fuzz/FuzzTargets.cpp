@@ -7,7 +7,10 @@
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
 #include "platform/MemTable.h"
+#include "platform/RtfReader.h"
+#include "platform/RtfWriter.h"
 #include "platform/TextFile.h"
+#include "processing/core/FormulaEvaluator.h"
 #include "services/FormatFloat.h"
 #include "services/Settings.h"
 #include "windows/StreamDecoders.h"
@@ -16,7 +19,13 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <algorithm>
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
 #include <cstring>
 
 namespace {
@@ -190,6 +199,33 @@ void FuzzFormatFloat(const uint8_t* data, size_t size)
         FormatFloat(pattern, v);
 }
 
+void FuzzFormula(const uint8_t* data, size_t size)
+{
+    // The formula up to the first line feed, the variable text (e.g. "X=1;Y=2;") after it.
+    const std::string_view all(reinterpret_cast<const char*>(data), size);
+    const size_t cut = all.find('\n');
+    const std::string_view formula = all.substr(0, cut);
+    const std::string_view vars = cut == std::string_view::npos ? std::string_view() : all.substr(cut + 1);
+    const std::optional<double> checked = TryEvaluate(formula, vars);
+    std::string copy(formula);
+    const double unchecked = EvalExpression(copy, vars);
+    // Both ways compute the same thing when the check passes.
+    if (checked && !(*checked == unchecked || (std::isnan(*checked) && std::isnan(unchecked))))
+        throw std::logic_error("the checked and the plain evaluation differ");
+}
+
+void FuzzRtf(const uint8_t* data, size_t size)
+{
+    QTextDocument document;
+    try {
+        tRtfReader::Load(document, Bytes(data, size));
+    } catch (const Exception&) {
+        return;
+    }
+    // What was read can always be written again.
+    tRtfWriter::Write(document);
+}
+
 const std::vector<tFuzzTarget>& FuzzTargets()
 {
     static const std::vector<tFuzzTarget> targets{
@@ -198,7 +234,8 @@ const std::vector<tFuzzTarget>& FuzzTargets()
         {"decimal", FuzzDecimalDecoder}, {"bitstream", FuzzBitDecoder},
         {"splitframe", FuzzSplitFrame},  {"rawframer", FuzzRawFramer},
         {"info", FuzzInfoAnswer},        {"table", FuzzTableText},
-        {"formatfloat", FuzzFormatFloat},
+        {"formatfloat", FuzzFormatFloat}, {"formula", FuzzFormula},
+        {"rtf", FuzzRtf},
     };
     return targets;
 }
