@@ -5,6 +5,7 @@
 #include "main/MainFM.h"
 #include "main/MainIcons.h"
 #include "platform/Exception.h"
+#include "processing/ProcessFM.h"
 #include "services/Guarded.h"
 #include "services/LogFile.h"
 #include "services/Paths.h"
@@ -110,6 +111,7 @@ int RunApplication(const tApplicationOptions& options)
         QGuiApplication::setApplicationDisplayName(kTitle);
         QApplication::setWindowIcon(ApplicationIcon());
         TfmMain::SetAboutCreator([](QWidget* owner) { return std::make_unique<TfmAbout>(owner); });
+        TfmMain::SetProcessCreator([](TfmMain& owner, const tMyExperiment& e) { return CreateProcessWindow(&owner, &owner, e); });
         SetFramePreviewCreator([](QWidget* owner) { return std::make_unique<TfmPreview>(owner); });
         tSingleInstance instance(options.InstanceFolder);
         if (!instance.Acquire())

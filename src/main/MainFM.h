@@ -235,6 +235,8 @@ public:
     bool DependencySetY(double Value) override;
     int ExperimentID() const override;
     QString ExperimentProcessValue(const QString& Name) const override;
+    ICameraWindow* CameraWindow() const override;
+    const std::map<int, tMyExperiment>& Catalogue() const override;
     TfmMeasureMDI* FindSensorWindow(int Index) const override;
 
 protected:

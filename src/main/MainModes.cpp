@@ -1,6 +1,7 @@
 // Measuring modes and manual points: the mode change with the dependency-plot set-up, the point
 // commands, the point requests that sensor windows take, and the copy of a chart line.
 #include "main/MainFM.h"
+#include "windows/CloneComponent.h"
 
 #include "platform/Action.h"
 #include "platform/Exception.h"
@@ -268,9 +269,7 @@ void TfmMain::SetUpDependency(IDependencyWindow& window, int)
 
 void TfmMain::CloneComponent(chart::Series& Source, chart::Series& Dest)
 {
-    if (Source.kind() != Dest.kind())
-        throw Exception(QStringLiteral("Типы клонируемых объектов не совместимы."));
-    Dest.copyStyleFrom(Source);
+    ::CloneComponent(Source, Dest);
 }
 
 std::optional<double> TfmMain::AskNumber(const QString& prompt, const QString& initial)

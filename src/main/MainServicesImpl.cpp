@@ -6,10 +6,12 @@
 #include "platform/Action.h"
 #include "services/LogFile.h"
 #include "services/Settings.h"
+#include "windows/CameraWindow.h"
 #include "windows/DependencyWindow.h"
 #include "windows/MeasureMDIFM.h"
 
 #include <QComboBox>
+#include <QMdiSubWindow>
 #include <QTreeWidget>
 
 QString TfmMain::SensorRowField(int Index, int SubItem) const
@@ -52,4 +54,16 @@ QString TfmMain::ExperimentProcessValue(const QString& Name) const
     if (!experiment)
         return QString();
     return ListValue(experiment->Process, Name);
+}
+
+ICameraWindow* TfmMain::CameraWindow() const
+{
+    QMdiSubWindow* camera = FindSubWindowByTag(-1);
+    return camera ? dynamic_cast<ICameraWindow*>(camera->widget()) : nullptr;
+}
+
+const std::map<int, tMyExperiment>& TfmMain::Catalogue() const
+{
+    static const std::map<int, tMyExperiment> none;
+    return FDataModule ? FDataModule->Experiments() : none;
 }

@@ -87,6 +87,11 @@ tDataGrid::tDataGrid(QWidget* parent)
     FView->verticalHeader()->setDefaultSectionSize(FView->fontMetrics().height() + 6);
     Header()->setDefaultAlignment(Qt::AlignCenter);
     Header()->setHighlightSections(false);
+    Header()->setSectionsClickable(true);
+    connect(Header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (column >= 0 && column < FColumns.Count() && FColumns[column].TitleButton)
+            emit TitleButtonClicked(column);
+    });
 
     // The view is destroyed before the strip, as a child of a grid that is no longer a tDataGrid,
     // and its header still signals then: the slot must not reach the grid.

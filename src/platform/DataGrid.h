@@ -45,10 +45,17 @@ public:
     // Where footer cell (row, column) is painted, in the footer strip's coordinates.
     QRect FooterCellRect(int row, int column) const;
 
+    // Multi-line titles (tGridColumns::SetMultiTitle).
+    void SetMultiTitle(bool on) { FColumns.SetMultiTitle(on); }
+
     // The grid as text: visible column titles, the records, the footer rows, TAB-separated.
     QStringList ExportLines() const;
     // Writes ExportLines joined by CR LF, without a final line break, replacing the file.
     void ExportToText(const QString& path) const;
+
+signals:
+    // The title of a column whose TitleButton is set was clicked.
+    void TitleButtonClicked(int column);
 
 private:
     void ApplyLayout();

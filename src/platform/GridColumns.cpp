@@ -47,6 +47,20 @@ void tGridColumns::SetFooterRowCount(int count)
     FFooterRowCount = std::max(count, 0);
 }
 
+void tGridColumns::SetMultiTitle(bool on)
+{
+    FMultiTitle = on;
+    Changed(tChange::Layout);
+}
+
+QString tGridColumns::ShownTitle(int column) const
+{
+    if (column < 0 || column >= Count())
+        return {};
+    const QString& title = FColumns[size_t(column)].Title;
+    return FMultiTitle ? QString(title).replace(u'|', u'\n') : title;
+}
+
 QString tGridColumns::FooterText(int row, int column) const
 {
     if (row < 0 || row >= FFooterRowCount || column < 0 || column >= Count())

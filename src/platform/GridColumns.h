@@ -25,6 +25,8 @@ struct tGridColumn {
     QColor TitleTextColor = QColor(Qt::white);
     bool ReadOnly = false;
     bool Visible = true;
+    // The title works as a button: a click on it is reported by the grid (TitleButtonClicked).
+    bool TitleButton = false;
     QString DisplayFormat; // empty: the field's own
     std::vector<tGridFooter> Footers;
 };
@@ -45,6 +47,13 @@ public:
     // The column showing a field (names compared without regard to letter case), or -1.
     int IndexOfField(const QString& fieldName) const;
     tGridColumn* ColumnByFieldName(const QString& fieldName);
+
+    // Multi-line titles: a '|' in a title starts a new line and the title row grows to the
+    // tallest title. Off: every title on one line, a '|' shown as it is.
+    bool MultiTitle() const { return FMultiTitle; }
+    void SetMultiTitle(bool on);
+    // The title of a column as the grid shows it.
+    QString ShownTitle(int column) const;
 
     int FooterRowCount() const { return FFooterRowCount; }
     void SetFooterRowCount(int count);
@@ -71,4 +80,5 @@ public:
 private:
     std::vector<tGridColumn> FColumns;
     int FFooterRowCount = 0;
+    bool FMultiTitle = false;
 };

@@ -39,6 +39,9 @@ public:
     QString DisplayLabel;
     bool ReadOnly = false;
     bool Visible = true;
+    // The text a new record's empty field takes, converted by the field's type, when the record
+    // is calculated (the processing table's column defaults). Empty: none.
+    QString DefaultExpression;
 
     // Values of the current record (the edit buffer while editing). Null reads as 0 or "".
     bool IsNull() const;

@@ -98,7 +98,7 @@ QVariant tMemTableModel::headerData(int section, Qt::Orientation orientation, in
     switch (role) {
     case Qt::DisplayRole: {
         if (column)
-            return column->Title;
+            return FColumns->ShownTitle(section);
         const tField* field = FieldOfColumn(section);
         return field ? field->DisplayName() : QString();
     }

@@ -1,9 +1,13 @@
 #pragma once
+#include "windows/MyExperiment.h"
+
 #include <QByteArray>
 #include <QString>
+#include <map>
 
 class TfmMeasureMDI;
 class IProcessWindow;
+class ICameraWindow;
 
 // What a window may ask of the main window. The main window implements it; every sensor window
 // (and the camera window) gets it at construction and never reaches the main window otherwise.
@@ -55,4 +59,9 @@ public:
 
     // The open sensor window whose Tag is Index, or null.
     virtual TfmMeasureMDI* FindSensorWindow(int Index) const = 0;
+
+    // The open camera window, or null.
+    virtual ICameraWindow* CameraWindow() const = 0;
+    // The experiment catalogue (id -> record), to be read without adding records.
+    virtual const std::map<int, tMyExperiment>& Catalogue() const = 0;
 };

@@ -1,4 +1,7 @@
 #pragma once
+#include <QImage>
+#include <QString>
+#include <vector>
 
 class QWidget;
 class tMemTable;
@@ -10,6 +13,12 @@ enum class tProcessKind { Plain, Ext, Spring };
 
 // How sensor read-outs go into the processing table (the set-up key "tsTable.Mode").
 enum class tTableWriteMode { Edit = 0, Append = 1, Rewrite = 2, RewriteAppend = 3, RewriteMulti = 4 };
+
+// The last picture of a page of the processing window, under the page's caption.
+struct tPageSnapshot {
+    QString Caption;
+    QImage Picture;
+};
 
 // The processing window as the main window and the sensor windows see it. It lives above
 // windows/; the main window holds the one open instance and hands it out through
@@ -60,4 +69,8 @@ public:
 
     // Shows the window with its first table page (Second false) or its second table page.
     virtual void ShowTablePage(bool Second) = 0;
+
+    // The last picture of each page, in the order the captions were first pictured; pages of one
+    // caption share the latest picture. The report lists and inserts them.
+    virtual std::vector<tPageSnapshot> PageSnapshots() const = 0;
 };

@@ -253,4 +253,20 @@ TEST(ChartMarker, RolePositionAndLayer)
     EXPECT_EQ(plot.customPlot()->itemCount(), 1);
 }
 
+TEST(ChartMarker, ADetachedMarkerIsNotDrawnWhateverItsVisibleFlag)
+{
+    Plot plot;
+    LineMarker& m = plot.addMarker("vMarker0", Orientation::Vertical, MarkerRole::Moving);
+    m.setAttached(false);
+    m.setVisible(true);
+    EXPECT_FALSE(m.attached());
+    EXPECT_TRUE(m.visible());
+    EXPECT_FALSE(m.item()->visible());
+    m.setAttached(true);
+    EXPECT_TRUE(m.item()->visible());
+    m.setVisible(false);
+    m.setAttached(true);
+    EXPECT_FALSE(m.item()->visible());
+}
+
 } // namespace

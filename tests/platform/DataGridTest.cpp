@@ -286,4 +286,24 @@ TEST_F(DataGridTest, ReadOnlyColumnsAndTheWholeGrid)
     EXPECT_EQ(Grid.View()->editTriggers(), QAbstractItemView::NoEditTriggers);
 }
 
+TEST_F(DataGridTest, TitleButtonsReportClicksAndMultiLineTitlesBreakAtBars)
+{
+    QSignalSpy clicks(&Grid, &tDataGrid::TitleButtonClicked);
+    Grid.Columns()[1].TitleButton = true;
+    Grid.Columns()[0].Title = QStringLiteral("Время|t, с");
+    Grid.Columns().Changed();
+    const int oneLine = Grid.Header()->sizeHint().height();
+    emit Grid.Header()->sectionClicked(0);
+    emit Grid.Header()->sectionClicked(1);
+    ASSERT_EQ(clicks.count(), 1);
+    EXPECT_EQ(clicks[0][0].toInt(), 1);
+
+    EXPECT_EQ(Grid.Model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "Время|t, с");
+    Grid.SetMultiTitle(true);
+    EXPECT_EQ(Grid.Model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "Время\nt, с");
+    EXPECT_GT(Grid.Header()->sizeHint().height(), oneLine);
+    // The text export writes the title as stored.
+    EXPECT_TRUE(Grid.ExportLines().first().startsWith("Время|t, с\t"));
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QStringList>
+#include <map>
 
 // The main window as windows see it, for tests: a fake relay, sensor-list rows, the mode and run
 // state, point requests and the calls windows make, all plain fields a test sets and reads.
@@ -26,6 +27,8 @@ public:
     int Experiment = -1;
     QMap<QString, QString> ProcessValues; // the chosen experiment's Process list
     QMap<int, QPointer<TfmMeasureMDI>> Windows;
+    ICameraWindow* Camera = nullptr;
+    std::map<int, tMyExperiment> Experiments; // the catalogue
 
     // A sensor-list row with its model code and, optionally, date and serial number.
     void SetRow(int index, const QString& code, const QString& date = QString(), const QString& serial = QString())
@@ -84,4 +87,6 @@ public:
         return QString();
     }
     TfmMeasureMDI* FindSensorWindow(int index) const override { return Windows.value(index).data(); }
+    ICameraWindow* CameraWindow() const override { return Camera; }
+    const std::map<int, tMyExperiment>& Catalogue() const override { return Experiments; }
 };

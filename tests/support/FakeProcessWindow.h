@@ -42,6 +42,7 @@ public:
     int ShowCalls = 0;
     bool ShownSecond = false;   // the page of the last ShowTablePage
     QList<bool> GuardChanges;   // every SetRecalcGuard in order
+    std::vector<tPageSnapshot> Snapshots;
 
     QWidget* Form() override { return &Widget; }
     tProcessKind Kind() const override { return FKind; }
@@ -73,6 +74,7 @@ public:
         ++ShowCalls;
         ShownSecond = second;
     }
+    std::vector<tPageSnapshot> PageSnapshots() const override { return Snapshots; }
 
 private:
     static void SetFields(tMemTable& table, const QStringList& fields)

@@ -47,6 +47,12 @@ void LineMarker::setVisible(bool on)
     place();
 }
 
+void LineMarker::setAttached(bool on)
+{
+    FAttached = on;
+    place();
+}
+
 QPen LineMarker::pen() const
 {
     return FItem->pen();
@@ -106,7 +112,7 @@ void LineMarker::place()
         FItem->point2->setCoords(1, FPosition);
     }
     // A non-finite position cannot be drawn; the value is kept.
-    FItem->setVisible(FVisible && std::isfinite(FPosition));
+    FItem->setVisible(FAttached && FVisible && std::isfinite(FPosition));
     FPlot.replot();
 }
 

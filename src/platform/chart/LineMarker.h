@@ -31,6 +31,10 @@ public:
     void setPosition(double value);
     bool visible() const { return FVisible; }
     void setVisible(bool on);
+    // A detached marker stays in the plot's list but is neither drawn nor to be moved by the
+    // window; attaching it again shows it as its visible flag says.
+    bool attached() const { return FAttached; }
+    void setAttached(bool on);
     QPen pen() const;
     void setPen(const QPen& pen);
     int tag() const { return FTag; }
@@ -57,6 +61,7 @@ private:
     AxisId FAxisId;
     double FPosition = 0;
     bool FVisible = true;
+    bool FAttached = true;
     bool FAfterSeries = true;
     int FTag = 0;
     QCPItemStraightLine* FItem;

@@ -1,0 +1,193 @@
+#pragma once
+#include "platform/MemTable.h"
+#include "processing/ChartPage.h"
+#include "windows/ProcessWindow.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QLabel;
+class QTabWidget;
+class tAction;
+class tActionList;
+class tDataGrid;
+class tValueListEditor;
+class IMainServices;
+class TfmLinearization;
+class TfrProcessCheck;
+struct tMyExperiment;
+namespace chart {
+class Plot;
+}
+
+// The processing window "Обработка": a stay-on-top window whose pages show the experiment's
+// source and intermediate data, the processing table the sensor windows, the camera window and
+// the user fill, one or more chart pages and the statistics table. The processing template of the
+// chosen experiment sets it up once (InitExperiment). There is at most one; the main window makes
+// it, keeps it and shows it through its processing command.
+class TfmProcess : public QWidget, public IProcessWindow {
+    Q_OBJECT
+public:
+    // A check value kept by text; nothing fills the map, the clear commands empty it.
+    struct tCheck {
+        QString Caption;
+        double Value = 0;
+    };
+
+    TfmProcess(IMainServices* mainServices, QWidget* owner);
+    ~TfmProcess() override;
+
+    // Sets the window up from the experiment record: pages, tables, check values, charts,
+    // statistics. An unknown column type stops the set-up with an Exception.
+    void InitExperiment(const tMyExperiment& experiment);
+
+    // IProcessWindow
+    QWidget* Form() override { return this; }
+    tProcessKind Kind() const override { return tProcessKind::Plain; }
+    int GetVisiblePageCount() const override;
+    void RefreshActions() override;
+    tMemTable& Table() override { return jvmdTable; }
+    tDataGrid& Grid() override { return *dbgeTable; }
+    tMemTable* Table2() override { return nullptr; }
+    tDataGrid* Grid2() override { return nullptr; }
+    int WriteMode() const override { return FTableMode; }
+    void ClearTable() override;
+    void ClearTable2() override {}
+    bool RecalcGuard() const override { return FRecalcGuard; }
+    void SetRecalcGuard(bool on) override { FRecalcGuard = on; }
+    void ShowTablePage(bool Second) override;
+    std::vector<tPageSnapshot> PageSnapshots() const override;
+
+    // Takes a picture of the window under the caption of the active page.
+    void SnapshotActivePage();
+    // Makes `page` the active page the way the user does: the page being left stores its pending
+    // row and is pictured first (pcProcessChanging), then pcProcessChange runs.
+    void SetActivePage(QWidget* page);
+
+    // The component of that exact name (letter case counts) among the window's widgets and
+    // actions, or null; FindSeries and FindMarker look among the chart pages' series and markers.
+    QObject* FindComponentByName(const QString& name) const;
+    chart::Series* FindSeries(const QString& name) const;
+    chart::LineMarker* FindMarker(const QString& name) const;
+
+    // What the Tag of a page held: chart page i gives i + 1, the table page the table mode, the
+    // statistics page StatChart, any other page 0. The chart commands act on chart Tag - 1 of the
+    // active page.
+    int PageTag(const QWidget* page) const;
+    int ActiveChartIndex() const;
+    // The chart page of that index, or null.
+    tChartPage* ChartPage(int index) const;
+    const std::vector<std::unique_ptr<tChartPage>>& ChartPages() const { return FChartPages; }
+
+    // The check-value frames, in index order.
+    QList<TfrProcessCheck*> CheckFrames() const;
+    // The linearisation chooser of a column, or null.
+    TfmLinearization* Linearization(const QString& column) const;
+
+    // Handlers.
+    void FormShow();
+    void FormHide();
+    void FormClose();
+    void pcProcessChanging();
+    void pcProcessChange();
+    void FuncType0Change(int chartIndex);
+    void acTableClearTableExecute(QObject* Sender);
+    void acTableDropRecordUpdate(tAction* action);
+
+    // Components, named as the form names them.
+    QTabWidget* pcProcess;
+    QWidget* tsSourceData;
+    QWidget* tsTempData;
+    QWidget* tsTable;
+    QWidget* tsChart;
+    QWidget* tsStat;
+    tValueListEditor* vleSource;
+    tValueListEditor* vleTemp;
+    tMemTable jvmdTable;
+    tMemTable jvmdStat;
+    tDataGrid* dbgeTable;
+    tDataGrid* dbgeStat;
+    QWidget* tlbTable;
+    QWidget* tlbStat;
+    QWidget* pnCheck;
+    QLabel* imPhoto;
+    tActionList* alMain;
+    tAction* acTableFillIncNew;
+    tAction* acTableDropRecord;
+    tAction* acTableClearTable;
+    tAction* acTableExportTable;
+    tAction* acTableExportPicture;
+    tAction* acTableAddStat;
+    tAction* acTableSavePoint;
+    tAction* acTableRunExternal;
+    tAction* acStatClearTable;
+    tAction* acStatDropRecord;
+    tAction* acStatExportTable;
+    tAction* acStatExportPicture;
+    tAction* acChartCalcCoeff;
+    tAction* acChartCalcSum;
+    tAction* acChartAddStat;
+    tAction* acChartExportPicture;
+    tAction* acChartX;
+    tAction* acChartY;
+
+    // Members, as the window keeps them.
+    std::map<int, std::pair<QString, QString>> FErrorExpressions;            // chart -> X, Y error expressions
+    std::map<int, std::map<int, std::pair<double, double>>> FPointErrors;    // chart -> point -> X, Y error
+    int FFieldCount = 0;
+    int FStartChartIndex = 1;
+    std::map<const chart::Plot*, int> FLegendPositions;
+    bool FRecalcGuard = true;
+    std::map<QString, tCheck> FChecks;
+
+    // Template values the set-up keeps for the other commands.
+    int FTableMode = 0;       // tsTable.Mode: Edit 0, Append 1, Rewrite 2, Rewrite_Append 3, Rewrite_Multi 4
+    int FStatChart = 0;       // StatChart
+    int FChartTag = 0;        // ChartCount + 1 while the chart page is shown, else 0
+    int FCheckCount = 0;      // CheckValuesCount
+    int FTableRowLimit = 0;   // the table's RecordCount (preset rows; the Edit mode's row limit)
+    int FChartRecalc = -1;    // ChartRecalc
+
+    IMainServices* MainServices() const { return FMain; }
+
+signals:
+    // A check value has just been answered right: the table is to be recomputed so that linked
+    // formula columns get their values.
+    void CheckAnswered();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildPages();
+    void BuildTablePage();
+    void BuildStatPage();
+    void BuildActions();
+    void SetUpTable(const QStringList& process, const QStringList& table);
+    void SetUpChecks(const QStringList& table);
+    void SetUpCamera(const tMyExperiment& experiment);
+    void SetUpCharts(const QStringList& process);
+    void SetUpChart(tChartPage& page, const QStringList& process);
+    void SetUpStatistics(const QStringList& process, const QStringList& statistic);
+    void ClearLinearizations();
+
+    IMainServices* FMain;
+    std::vector<std::unique_ptr<tChartPage>> FChartPages;
+    std::map<QString, TfmLinearization*> FLinearizations; // column -> chooser (owned)
+    QList<std::pair<QString, QImage>> FPageSnapshots;      // caption -> last picture
+    int FCurrentPage = -1;                                   // the page shown last
+};
+
+// Makes the processing window for an experiment, owned by `owner`, and sets it up. A set-up that
+// fails frees the half-made window and passes the error on.
+IProcessWindow* CreateProcessWindow(IMainServices* mainServices, QWidget* owner, const tMyExperiment& experiment);
