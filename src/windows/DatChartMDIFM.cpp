@@ -8,12 +8,14 @@
 #include "windows/DeviceText.h"
 #include "windows/MainServices.h"
 #include "windows/MarkerReadout.h"
+#include "windows/MarkerSet.h"
 #include "windows/ProcessWindow.h"
 #include "windows/StreamDecoders.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 void tLeftButtonReadout::MouseUp(TfmDatChartMDI& Window, Qt::MouseButton Button, double X, double)
@@ -26,11 +28,26 @@ void tLeftButtonReadout::MouseUp(TfmDatChartMDI& Window, Qt::MouseButton Button,
     const double x = Window.Line0->x(*i);
     const double y = Window.Line0->y(*i);
     Window.LineMarker0->setPosition(x);
-    Window.lbData->setText(QStringLiteral(" ") + Window.XCaption() + QStringLiteral(" = ")
-                           + Window.XText(x) + QStringLiteral("\r\n ") + Window.StatusText(y));
-    Window.stbData->showMessage(Window.StatusText(y));
     Window.LineMarker0->setVisible(true);
-    Window.lbData->show();
+    Window.Markers->SetLabel(QStringLiteral(" ") + Window.XCaption() + QStringLiteral(" = ") + Window.XText(x)
+                             + QStringLiteral("\r\n ") + Window.StatusText(y));
+    Window.Markers->SetStatus(Window.StatusText(y));
+}
+
+void tTwoMarkerReadout::MouseUp(TfmDatChartMDI& Window, Qt::MouseButton Button, double X, double)
+{
+    tMarkerSet* markers = Window.Markers;
+    if (!markers || markers->bb0->isHidden())
+        return;
+    if (Button != Qt::LeftButton && Button != Qt::RightButton)
+        return;
+    const std::optional<int> k = NearestIndex(*Window.Line0, X);
+    if (!k)
+        return;
+    if (Button == Qt::LeftButton)
+        markers->MoveLineMarkerTo(*k, true);
+    else
+        markers->MoveStaticMarkerTo(*k, true);
 }
 
 TfmDatChartMDI::TfmDatChartMDI(IMainServices* mainServices, QWidget* parent)
@@ -48,6 +65,15 @@ void TfmDatChartMDI::Init()
 }
 
 TfmDatChartMDI::~TfmDatChartMDI() = default;
+
+void TfmDatChartMDI::SetDefaults(int Freq, int MinFreq, int MaxFreq, double MinY, double MaxY)
+{
+    FFreq = Freq;
+    FMinFreq = MinFreq;
+    FMaxFreq = MaxFreq;
+    FMinY = MinY;
+    FMaxY = MaxY;
+}
 
 void TfmDatChartMDI::BuildChart(const QString& YCaption, const QString& XCaption)
 {
@@ -71,23 +97,17 @@ void TfmDatChartMDI::BuildChart(const QString& YCaption, const QString& XCaption
     Line0->setPointBrush(QBrush(Qt::red));
     Line0->setPointsVisible(false);
 
-    LineMarker0 = &Plot0->addMarker(QStringLiteral("LineMarker0"), chart::Orientation::Vertical, chart::MarkerRole::Moving);
-    LineMarker0->setPen(QPen(Qt::yellow, 2));
-    LineMarker0->setVisible(false);
-
-    lbData = new QLabel(cbMDI);
-    lbData->setObjectName(QStringLiteral("lbData"));
+    Markers = new tMarkerSet(*this, *Plot0, *Line0, stbData);
+    LineMarker0 = Markers->LineMarker0;
+    StaticMarker0 = Markers->StaticMarker0;
+    lbData = Markers->lbData;
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(16);
     font.setBold(true);
     lbData->setFont(font);
     lbData->setAlignment(Qt::AlignCenter);
-    AddBand(lbData);
-    lbData->hide();
-
+    // One entry for clicks: the window's own form, else the marker set's.
     Plot0->setOnMouseUp([this](Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint p) { Plot0MouseUp(b, m, p); });
-    Plot0->setOnDoubleClick([this] { Plot0DblClick(); });
-    Plot0->setOnAxisZoom([this](chart::Axis& a, double lo, double hi, bool& can) { Plot0AxisZoom(a, lo, hi, can); });
 }
 
 QString TfmDatChartMDI::XCaption() const
@@ -121,8 +141,8 @@ void TfmDatChartMDI::OnStart()
         if (!FKeepMarkerTags)
             m->setTag(0);
     }
-    if (FMarkerButton)
-        FMarkerButton->hide();
+    if (FMarkerButton && Markers)
+        Markers->RunStarted();
     if (Line0) {
         Line0->xAxis().setMinMax(FMinX, FMaxX);
         Line0->yAxis().setMinMax(FMinY, FMaxY);
@@ -143,12 +163,8 @@ void TfmDatChartMDI::OnStop()
         Plot0->setZoom(chart::ZoomPan::Both);
         Plot0->setPan(chart::ZoomPan::Both);
     }
-    if (FMarkerButton)
-        FMarkerButton->show();
-    if (FStopResetMarker) {
-        FStopResetMarker->setPosition(0);
-        FStopResetMarker->setTag(0);
-    }
+    if (FMarkerButton && Markers)
+        Markers->RunStopped();
     for (QWidget* w : FOwnControls)
         w->setEnabled(true);
     FModeSwitches.SetEnabled(true);
@@ -186,10 +202,20 @@ void TfmDatChartMDI::AddValues(std::vector<double>& Values, int Channel, int)
     }
     if (Line0->count() == 0)
         return;
+    if (FTransferBeforeScale) {
+        AfterBlock();
+        ScaleToNewestPoint();
+        return;
+    }
+    ScaleToNewestPoint();
+    AfterBlock();
+}
+
+void TfmDatChartMDI::ScaleToNewestPoint()
+{
     const int last = Line0->count() - 1;
     AutoScaleX(Line0, Line0->x(last));
     AutoScaleY(Line0, Line0->y(last));
-    AfterBlock();
 }
 
 bool TfmDatChartMDI::PlacePoint(double Y)
@@ -240,18 +266,8 @@ void TfmDatChartMDI::ExportAllPoints(QStringList& Lines, const QString& Header) 
 void TfmDatChartMDI::ExportMarkerRange(QStringList& Lines)
 {
     Lines.append(XCaption() + QLatin1Char('\t') + YCaption());
-    for (int i : SelectExportRows(FMarkedPoints, StaticMarkerValue(), MarkerValue(*LineMarker0), Line0->count()))
+    for (int i : Markers->ExportRows())
         AppendRow(Lines, i);
-}
-
-tMarkerValue TfmDatChartMDI::MarkerValue(const chart::LineMarker& Marker)
-{
-    return {Marker.tag(), Marker.position(), Marker.visible()};
-}
-
-tMarkerValue TfmDatChartMDI::StaticMarkerValue() const
-{
-    return {0, 0, false};
 }
 
 void TfmDatChartMDI::AfterBlock()
@@ -289,7 +305,8 @@ void TfmDatChartMDI::TransferNewestPoint()
         }
     } restore{table, mark};
     table.Last();
-    WriteMarkerReadings(MarkerValue(*LineMarker0), StaticMarkerValue(), tChartSeriesView(*Line0), false);
+    WriteMarkerReadings(tMarkerSet::ValueOf(*LineMarker0), tMarkerSet::ValueOf(*StaticMarker0), tChartSeriesView(*Line0),
+                        false);
 }
 
 void TfmDatChartMDI::SetXRange(double Min, double Max)
@@ -331,19 +348,30 @@ void TfmDatChartMDI::SetMouseForm(std::unique_ptr<tChartMouseForm> Form)
 
 void TfmDatChartMDI::Plot0MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers, QPoint Pos)
 {
-    if (!FMouseForm || !Line0)
+    if (!Line0)
         return;
-    FMouseForm->MouseUp(*this, Button, Line0->xAxis().valueAtPixel(Pos.x()), Line0->yAxis().valueAtPixel(Pos.y()));
+    const double x = Line0->xAxis().valueAtPixel(Pos.x());
+    const double y = Line0->yAxis().valueAtPixel(Pos.y());
+    if (FMouseForm)
+        FMouseForm->MouseUp(*this, Button, x, y);
+    else
+        Markers->HandlePlotClick(Button, x, y);
 }
 
-void TfmDatChartMDI::Plot0DblClick()
+void TfmDatChartMDI::SyncStaticMarker(const tMarkerMoved& Source)
 {
-    for (chart::AxisId id : {chart::AxisId::Left, chart::AxisId::Bottom, chart::AxisId::Right, chart::AxisId::Top})
-        PopAxisRange(&Plot0->axis(id));
+    if (FFollowMarkers && Markers)
+        Markers->SyncStaticMarker(Source);
 }
 
-void TfmDatChartMDI::Plot0AxisZoom(chart::Axis& Axis, double, double, bool& CanZoom)
+void TfmDatChartMDI::SyncLineMarker(const tMarkerMoved& Source)
 {
-    PushAxisRange(&Axis);
-    CanZoom = true;
+    if (FFollowMarkers && Markers)
+        Markers->SyncLineMarker(Source);
+}
+
+void TfmDatChartMDI::SyncMarkerButton()
+{
+    if (FFollowMarkers && Markers)
+        Markers->SyncMarkerButton();
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 class QLabel;
-struct tMarkerValue;
+class tMarkerSet;
 namespace chart {
 class LineMarker;
 class Plot;
@@ -29,12 +29,25 @@ public:
     void MouseUp(TfmDatChartMDI& Window, Qt::MouseButton Button, double X, double Y) override;
 };
 
+// Between runs only (the marker button shown): the left button puts LineMarker0 on the nearest
+// point with its point text, the right button StaticMarker0 with the distance between the two;
+// both tell the other windows. No level markers and no reset in the margin.
+class tTwoMarkerReadout : public tChartMouseForm {
+public:
+    void MouseUp(TfmDatChartMDI& Window, Qt::MouseButton Button, double X, double Y) override;
+};
+
 // The shared form of the decimal-stream windows with one chart: Plot0 (time on X, the quantity on
-// Y, Alt-drag zoom with its history), Line0, and the steps every such window takes.
+// Y, Alt-drag zoom with its history), Line0, the marker set on them (tMarkerSet: markers, lbData,
+// bb0, zoom push and undo), and the steps every such window takes.
 //
 // Runs: OnStart disables the actions and the window's own set-up controls, clears Line0, hides the
 // markers named in FRunMarkers (their Tags to 0 unless FKeepMarkerTags), puts both axes back to
-// the stored ranges and stops zoom and pan; OnStop undoes that (and shows FMarkerButton).
+// the stored ranges and stops zoom and pan; OnStop undoes that. With FMarkerButton the marker
+// set's run hooks hide and show bb0 and both vertical markers instead.
+//
+// Clicks on the chart: the window's mouse form, or the marker set's full form when it has none.
+// With FFollowMarkers the window's markers follow other windows' markers and marker buttons.
 //
 // AddValues: channel 0 only; values averaged in groups of edAVG's count (FAvgSum, FAvgCount of
 // the base); each group is placed by PlacePoint (the time rule, or the main window's measuring
@@ -53,9 +66,16 @@ public:
     void SetXRange(double Min, double Max) override;
     void SetYRange(double Min, double Max) override;
 
+    void SyncStaticMarker(const tMarkerMoved& Source) override;
+    void SyncLineMarker(const tMarkerMoved& Source) override;
+    void SyncMarkerButton() override;
+
     chart::Plot* Plot0 = nullptr;
     chart::Series* Line0 = nullptr;
+    tMarkerSet* Markers = nullptr;
+    // The marker set's items under their form names.
     chart::LineMarker* LineMarker0 = nullptr;
+    chart::LineMarker* StaticMarker0 = nullptr;
     QLabel* lbData = nullptr;
 
     // "caption = value" of the status bar, by Line0's Y-axis caption and FFormatY.
@@ -68,8 +88,10 @@ public:
 protected:
     enum class tAbscissa { Time, Mode };
 
-    // The chart's captions and Line0's style (red, width 2, no point marks); LineMarker0 yellow,
-    // hidden; lbData bold, hidden, in the control bar.
+    // The sampling period with its limits (µs) and the Y range the window starts with.
+    void SetDefaults(int Freq, int MinFreq, int MaxFreq, double MinY, double MaxY);
+    // The chart's captions and Line0's style (red, width 2, no point marks), then the marker set:
+    // markers hidden; lbData (Tahoma, 16 px, bold, centred) hidden in the control bar.
     void BuildChart(const QString& YCaption, const QString& XCaption = QStringLiteral("t, с"));
 
     // Places the mean Y of a completed group; false when the rule places no point.
@@ -81,10 +103,6 @@ protected:
     // of the newest point into the processing table, its cursor and controls put back also when
     // the write fails.
     void TransferNewestPoint();
-    // The fixed marker as the read-outs see it; windows without one: hidden at 0.
-    virtual tMarkerValue StaticMarkerValue() const;
-    static tMarkerValue MarkerValue(const chart::LineMarker& Marker);
-
     // x = (n·N + N·0.5)·p: the middle of the group on a time axis starting at the run's start.
     double GroupTime(int Count, double Period) const;
 
@@ -105,20 +123,20 @@ protected:
 
     void SetMouseForm(std::unique_ptr<tChartMouseForm> Form);
     virtual void Plot0MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, QPoint Pos);
-    virtual void Plot0DblClick();
-    virtual void Plot0AxisZoom(chart::Axis& Axis, double Min, double Max, bool& CanZoom);
 
     tAbscissa FAbscissa = tAbscissa::Time;
     bool FAutoTransfer = false;
+    bool FTransferBeforeScale = false; // the transfer runs before the axes follow the newest point
     bool FTakesValueRange = false;
     std::vector<chart::LineMarker*> FRunMarkers; // hidden by OnStart
     bool FKeepMarkerTags = false;
-    QWidget* FMarkerButton = nullptr;           // shown by OnStop, hidden by OnStart
-    chart::LineMarker* FStopResetMarker = nullptr; // put at 0 with Tag 0 by OnStop
-    QList<QWidget*> FOwnControls;                // off during a run
+    bool FMarkerButton = false;   // bb0 between runs, with the marker set's run hooks
+    bool FFollowMarkers = false;  // the Sync operations move this window's markers
+    QList<QWidget*> FOwnControls; // off during a run
 
 private:
     int GroupCount() const;
+    void ScaleToNewestPoint();
     void AppendRow(QStringList& Lines, int Index) const;
     tModeSwitch FModeSwitches;
     std::unique_ptr<tChartMouseForm> FMouseForm;

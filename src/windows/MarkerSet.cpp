@@ -143,21 +143,33 @@ void tMarkerSet::HandlePlotClick(Qt::MouseButton button, double x, double y)
     const std::optional<int> k = NearestIndex(Line0, x);
     if (!k)
         return;
-    if (button == Qt::LeftButton) {
-        LineMarker0->setPosition(Line0.x(*k));
-        LineMarker0->setTag(*k);
-        LineMarker0->setVisible(true);
-        SetLabel(r.PointText(Line0.x(*k), Line0.y(*k), StaticMarker0->position()));
+    if (button == Qt::LeftButton)
+        MoveLineMarkerTo(*k, true);
+    else
+        MoveStaticMarkerTo(*k, true);
+}
+
+void tMarkerSet::MoveLineMarkerTo(int k, bool Post)
+{
+    LineMarker0->setPosition(Line0.x(k));
+    LineMarker0->setTag(k);
+    LineMarker0->setVisible(true);
+    const tReadout r = Readout();
+    SetLabel(r.PointText(Line0.x(k), Line0.y(k), StaticMarker0->position()));
+    if (Post)
         FWindow.PostMarkerMoved(*LineMarker0);
-        SetStatus(r.StatusText(Line0.y(*k)));
-    } else {
-        StaticMarker0->setPosition(Line0.x(*k));
-        StaticMarker0->setTag(*k);
-        StaticMarker0->setVisible(true);
-        LineMarker0->setVisible(true);
-        SetLabel(r.DifferenceText(LineMarker0->position(), StaticMarker0->position()));
+    SetStatus(r.StatusText(Line0.y(k)));
+}
+
+void tMarkerSet::MoveStaticMarkerTo(int k, bool Post)
+{
+    StaticMarker0->setPosition(Line0.x(k));
+    StaticMarker0->setTag(k);
+    StaticMarker0->setVisible(true);
+    LineMarker0->setVisible(true);
+    SetLabel(Readout().DifferenceText(LineMarker0->position(), StaticMarker0->position()));
+    if (Post)
         FWindow.PostMarkerMoved(*StaticMarker0);
-    }
 }
 
 void tMarkerSet::lbDataDblClick()
@@ -205,27 +217,14 @@ void tMarkerSet::FormResize()
 
 void tMarkerSet::SyncStaticMarker(const tMarkerMoved& Source)
 {
-    const std::optional<int> k = NearestIndex(Line0, Source.Position);
-    if (!k)
-        return;
-    StaticMarker0->setPosition(Line0.x(*k));
-    StaticMarker0->setTag(*k);
-    StaticMarker0->setVisible(true);
-    LineMarker0->setVisible(true);
-    SetLabel(Readout().DifferenceText(LineMarker0->position(), StaticMarker0->position()));
+    if (const std::optional<int> k = NearestIndex(Line0, Source.Position))
+        MoveStaticMarkerTo(*k, false);
 }
 
 void tMarkerSet::SyncLineMarker(const tMarkerMoved& Source)
 {
-    const std::optional<int> k = NearestIndex(Line0, Source.Position);
-    if (!k)
-        return;
-    LineMarker0->setPosition(Line0.x(*k));
-    LineMarker0->setTag(*k);
-    LineMarker0->setVisible(true);
-    const tReadout r = Readout();
-    SetLabel(r.PointText(Line0.x(*k), Line0.y(*k), StaticMarker0->position()));
-    SetStatus(r.StatusText(Line0.y(*k)));
+    if (const std::optional<int> k = NearestIndex(Line0, Source.Position))
+        MoveLineMarkerTo(*k, false);
 }
 
 void tMarkerSet::SyncMarkerButton()

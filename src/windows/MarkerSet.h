@@ -76,6 +76,16 @@ public:
     void SyncLineMarker(const tMarkerMoved& Source);
     void SyncMarkerButton();
 
+    // The moving marker onto point k of the curve with its read-out (point text and status); the
+    // reference marker onto point k with the distance between the two. Post tells the other
+    // windows (a click), a synchronisation does not. k must be a point of the curve.
+    void MoveLineMarkerTo(int k, bool Post);
+    void MoveStaticMarkerTo(int k, bool Post);
+
+    // The read-out label's text (kept exact for the clipboard) and the status bar's.
+    void SetLabel(const QString& text);
+    void SetStatus(const QString& text);
+
     // Run hooks: a run hides the vertical markers (Tag 0) and the button, and disables the level
     // switch and the chart's zoom and pan; after it the button, zoom, pan and switch come back
     // and the reference marker stands at 0.
@@ -87,8 +97,6 @@ public:
 
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void SetLabel(const QString& text);
-    void SetStatus(const QString& text);
     void WriteReadings();
     void PlotMouseUp(Qt::MouseButton button, const QPoint& pos);
 

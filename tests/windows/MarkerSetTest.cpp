@@ -72,14 +72,6 @@ protected:
         QCoreApplication::processEvents();
         Bus.Clear();
     }
-    QList<tMarkerMoved> Moves(int msg) const
-    {
-        QList<tMarkerMoved> moves;
-        for (const tAppMessage& m : Bus.Messages())
-            if (m.Msg == msg)
-                moves << m.Value.value<tMarkerMoved>();
-        return moves;
-    }
 };
 
 TEST_F(MarkerSetTest, EverythingStartsHidden)

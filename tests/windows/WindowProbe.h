@@ -1,6 +1,7 @@
 #pragma once
 #include "support/FakeMainServices.h"
 #include "support/UiFixture.h"
+#include "windows/MarkerMessage.h"
 #include "windows/WindowMessages.h"
 #include "windows/CorrectorFM.h"
 #include "windows/MeasureMDIFM.h"
@@ -90,6 +91,16 @@ protected:
         auto* w = new W(&Main);
         FOpened.append(w);
         return w;
+    }
+
+    // The markers of the messages `msg` (WM_LINE_MARKER_MOVED, WM_STATIC_MARKER_MOVED) delivered so far.
+    QList<tMarkerMoved> Moves(int msg) const
+    {
+        QList<tMarkerMoved> moves;
+        for (const tAppMessage& m : Bus.Messages())
+            if (m.Msg == msg)
+                moves << m.Value.value<tMarkerMoved>();
+        return moves;
     }
 
     tFakeMainServices Main;

@@ -14,11 +14,7 @@ const tSensorWindowRegistration registration("TfmQ717", [](IMainServices* main) 
 
 TfmQ717::TfmQ717(IMainServices* mainServices, QWidget* parent) : TfmDatChartMDI(mainServices, parent)
 {
-    FFreq = 35000;
-    FMinFreq = 35000;
-    FMaxFreq = 1000000;
-    FMinY = 0;
-    FMaxY = 100.0;
+    SetDefaults(35000, 35000, 1000000, 0, 100.0);
 
     cbMode = new QComboBox(cbMDI);
     cbMode->setObjectName(QStringLiteral("cbMode"));

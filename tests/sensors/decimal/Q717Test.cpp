@@ -3,6 +3,7 @@
 #include "platform/chart/Plot.h"
 #include "sensors/decimal/Q717FM.h"
 #include "support/UiHelpers.h"
+#include "windows/MarkerSet.h"
 #include "windows/WindowProbe.h"
 
 #include <QComboBox>
@@ -15,20 +16,6 @@
 namespace {
 
 using Ex = tFakeRelay::tExchange;
-
-// A window of the shared chart form that places its points by the main window's measuring mode
-// and takes the sensor's value range.
-class tModeWindow : public TfmDatChartMDI {
-public:
-    explicit tModeWindow(IMainServices* main) : TfmDatChartMDI(main)
-    {
-        BuildChart(QStringLiteral("U, V"));
-        FAbscissa = tAbscissa::Mode;
-        FTakesValueRange = true;
-    }
-    using TfmDatChartMDI::FMaxY;
-    using TfmDatChartMDI::FMinY;
-};
 
 class Q717Test : public tWindowTest {
 protected:
@@ -139,7 +126,8 @@ TEST_F(Q717Test, LeftClickReadsTheNearestPoint)
     EXPECT_EQ(w->LineMarker0->position(), 0);
     form.MouseUp(*w, Qt::LeftButton, 1.2, 0);
     EXPECT_EQ(w->LineMarker0->position(), 1);
-    EXPECT_EQ(w->lbData->text(), QStringLiteral(" t, с = 1.0\r\n T, °C = 21.5"));
+    EXPECT_EQ(w->Markers->LabelText(), QStringLiteral(" t, с = 1.0\r\n T, °C = 21.5"));
+    EXPECT_EQ(w->lbData->text(), QStringLiteral(" t, с = 1.0\n T, °C = 21.5"));
     EXPECT_EQ(w->stbData->currentMessage(), QStringLiteral("T, °C = 21.5"));
     EXPECT_EQ(w->LineMarker0->tag(), 0);
     EXPECT_TRUE(Bus.Ids().isEmpty());
@@ -156,59 +144,6 @@ TEST_F(Q717Test, ExportWritesTheHeaderAndEveryPoint)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QStringLiteral("t, с\t, °C\r\n0.0525\t21.25\r\n0.1575\t22\r\n").toUtf8());
-}
-
-TEST_F(Q717Test, ModeRulePlacesAddsReplacesOrSkips)
-{
-    struct Case {
-        const char* name;
-        int mode;
-        bool request; // a point requested before the second group
-        int count;    // points after three groups
-        double lastX, lastY;
-    } cases[] = {
-        {"time", 0, false, 3, 0.0875, 3},
-        {"key, no request: the last point follows", 1, false, 1, 7.5, 3},
-        {"key, a request adds", 1, true, 2, 7.5, 3},
-        {"manual: only on request", 3, true, 1, 7.5, 2},
-        {"none chosen", -1, true, 0, 0, 0},
-        {"unknown", 7, true, 0, 0, 0},
-    };
-    for (const Case& c : cases) {
-        auto* w = Open<tModeWindow>(1, QStringLiteral("V253"));
-        w->OnStart();
-        Main.Mode = c.mode;
-        Main.Abscissa = 7.5;
-        Main.SavePointMask = 0;
-        Feed(w, {1});
-        Main.SavePointMask = c.request ? 2u : 0u;
-        Feed(w, {2});
-        Feed(w, {3});
-        EXPECT_EQ(w->Line0->count(), c.count) << c.name;
-        if (c.count > 0) {
-            EXPECT_DOUBLE_EQ(w->Line0->x(c.count - 1), c.lastX) << c.name;
-            EXPECT_EQ(w->Line0->y(c.count - 1), c.lastY) << c.name;
-        }
-        // The status bar shows every mean, placed or not.
-        EXPECT_EQ(w->stbData->currentMessage(), QStringLiteral("T, °C = 3")) << c.name;
-        w->close();
-    }
-}
-
-TEST_F(Q717Test, ValueRangeAnswersSetTheYAxis)
-{
-    Main.Relay.Answer("MIN_VALUE=?", tFakeRelay::Padded("-10")).Answer("MAX_VALUE=?", tFakeRelay::Padded("110,5"));
-    auto* w = Open<tModeWindow>(1, QStringLiteral("V253"));
-    EXPECT_EQ(w->FMinY, -10);
-    EXPECT_EQ(w->FMaxY, 110.5);
-    EXPECT_EQ(w->Plot0->leftAxis().max(), 110.5);
-
-    // Not a number: the guard shows the error, the range stays.
-    Prompts.AnswerMessage(mbOK);
-    w->DeliverAnswer("MAX_VALUE=?", tFakeRelay::Padded("abc"));
-    EXPECT_EQ(Prompts.Records().size(), 1);
-    EXPECT_EQ(w->FMaxY, 110.5);
-    EXPECT_EQ(w->Plot0->leftAxis().max(), 110.5);
 }
 
 } // namespace

@@ -1,0 +1,79 @@
+#pragma once
+#include "platform/chart/Axis.h"
+#include "platform/chart/Plot.h"
+#include "platform/chart/Series.h"
+#include "support/FakeProcessWindow.h"
+#include "windows/DatChartMDIFM.h"
+#include "windows/MarkerMessage.h"
+#include "windows/WindowProbe.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+#include <optional>
+#include <qcustomplot.h>
+
+// Windows of the shared chart form, driven as the main window and the user drive them.
+class tDecimalWindowTest : public tWindowTest {
+protected:
+    void Feed(TfmDatChartMDI* w, std::vector<double> values, int channel = 0) { w->AddValues(values, channel, 0); }
+
+    // A processing window whose experiment asks for the automatic transfer, appending rows to the
+    // time and value columns of `code`.
+    tFakeProcessWindow& AutoAddProcess(const char* code)
+    {
+        FProcess = std::make_unique<tFakeProcessWindow>(
+            tProcessKind::Plain, QStringList{QStringLiteral("_T_") + QLatin1String(code), QStringLiteral("_") + QLatin1String(code)});
+        FProcess->Mode = int(tTableWriteMode::Append);
+        Main.Process = FProcess.get();
+        Main.Experiment = 1;
+        Main.ProcessValues[QStringLiteral("UseAutoAdd")] = QStringLiteral("True");
+        return *FProcess;
+    }
+    ~tDecimalWindowTest() override { Main.Process = nullptr; }
+
+    // A run that leaves one point per value (averaging 1).
+    template <class W>
+    W* Measured(W* w, const std::vector<double>& values)
+    {
+        w->resize(700, 500);
+        w->show();
+        w->OnStart();
+        Feed(w, values);
+        w->OnStop();
+        QCoreApplication::processEvents();
+        Bus.Clear();
+        return w;
+    }
+
+    // The drawing widget's pixel of (x, y) on Line0's axes (y: the middle of the Y axis).
+    static QPoint PixelOf(TfmDatChartMDI* w, double x, std::optional<double> y = std::nullopt)
+    {
+        const chart::Axis& ax = w->Line0->xAxis();
+        const chart::Axis& ay = w->Line0->yAxis();
+        const QPoint at(qRound(ax.pixelOfValue(x)), qRound(ay.pixelOfValue(y.value_or((ay.min() + ay.max()) / 2))));
+        return at - w->Plot0->customPlot()->pos();
+    }
+    // A click on Plot0 at the pixel of x.
+    void Click(TfmDatChartMDI* w, Qt::MouseButton button, double x)
+    {
+        QTest::mouseClick(w->Plot0->customPlot(), button, Qt::NoModifier, PixelOf(w, x));
+    }
+    // An Alt-drag (the zoom's rubber band) from one point of the chart to another.
+    void ZoomDrag(TfmDatChartMDI* w, QPointF from, QPointF to)
+    {
+        QWidget* target = w->Plot0->customPlot();
+        const QPoint a = PixelOf(w, from.x(), from.y()), b = PixelOf(w, to.x(), to.y());
+        const auto send = [target](QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
+            QMouseEvent e(type, pos, target->mapToGlobal(pos), button, buttons, Qt::AltModifier);
+            QApplication::sendEvent(target, &e);
+        };
+        send(QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, (a + b) / 2, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseMove, b, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
+    }
+
+private:
+    std::unique_ptr<tFakeProcessWindow> FProcess;
+};
