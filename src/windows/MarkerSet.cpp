@@ -45,8 +45,10 @@ tMarkerSet::tMarkerSet(TfmMeasureMDI& window, chart::Plot& plot, chart::Series& 
     plot.setZoomShiftKeys(Qt::AltModifier);
     PushAxisRange = [&window](chart::Axis* axis) { window.PushAxisRange(axis); };
     PopAxisRange = [&window](chart::Axis* axis) { window.PopAxisRange(axis); };
-    // The button follows the chart's corner whatever moved it.
+    // The button follows the chart's corner whatever moved it: the chart's own resize, or the
+    // control bar growing or shrinking above it (a read-out of several lines).
     plot.installEventFilter(this);
+    window.cbMDI->installEventFilter(this);
 
     lbData = new QLabel(window.cbMDI);
     lbData->setObjectName(QStringLiteral("lbData"));
@@ -265,7 +267,7 @@ bool tMarkerSet::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == lbData && event->type() == QEvent::MouseButtonDblClick)
         Guarded([this] { lbDataDblClick(); });
-    if (watched == &Plot0 && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+    if ((watched == &Plot0 || watched == FWindow.cbMDI) && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         FormResize();
     return QObject::eventFilter(watched, event);
 }

@@ -61,6 +61,9 @@ TEST_F(D357Test, ClicksBetweenRunsPlaceBothMarkersAndTellTheOtherWindows)
     EXPECT_EQ(w->LineMarker0->tag(), 2);
     EXPECT_EQ(w->Markers->LabelText(), QStringLiteral("RH, % = 50\r\nt, с = 0.25\r\ndt, с = 0.25"));
     EXPECT_EQ(w->stbData->currentMessage(), QStringLiteral("RH, % = 50"));
+    // The three lines make the control bar taller; the button stays on the chart's corner.
+    QCoreApplication::processEvents();
+    EXPECT_GT(w->Markers->bb0->y(), w->Plot0->mapTo(w, QPoint(0, 0)).y());
 
     Click(w, Qt::RightButton, 0.05);
     EXPECT_TRUE(w->StaticMarker0->visible());
