@@ -6,7 +6,10 @@
 #include "windows/MarkerSet.h"
 #include "windows/WindowProbe.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QTest>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -128,6 +131,9 @@ TEST_F(Q717Test, LeftClickReadsTheNearestPoint)
     EXPECT_EQ(w->LineMarker0->position(), 1);
     EXPECT_EQ(w->Markers->LabelText(), QStringLiteral(" t, с = 1.0\r\n T, °C = 21.5"));
     EXPECT_EQ(w->lbData->text(), QStringLiteral(" t, с = 1.0\n T, °C = 21.5"));
+    // A double click on the read-out copies its exact text.
+    QTest::mouseDClick(w->lbData, Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral(" t, с = 1.0\r\n T, °C = 21.5"));
     EXPECT_EQ(w->stbData->currentMessage(), QStringLiteral("T, °C = 21.5"));
     EXPECT_EQ(w->LineMarker0->tag(), 0);
     EXPECT_TRUE(Bus.Ids().isEmpty());
