@@ -67,7 +67,8 @@ QByteArray RowRequest(const tValueListEditor& list, int row)
 void tScopeMouseForm::MouseUp(TfmDatChartMDI& Window, Qt::MouseButton Button, double X, double Y)
 {
     tMarkerSet& markers = *Window.Markers;
-    if (markers.bb0->isHidden())
+    // During a run (no marker button) and before the first sweep the chart reads nothing.
+    if (markers.bb0->isHidden() || Window.Line0->count() == 0)
         return;
     if (markers.sbMarker->isChecked()) {
         markers.HandlePlotClick(Button, X, Y);

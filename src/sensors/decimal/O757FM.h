@@ -12,7 +12,7 @@ class tAction;
 // Clicks between runs. With sbMarker down they set the level markers, as the marker set does;
 // otherwise the left button puts the moving marker on the nearest point with its distance from
 // the fixed marker and its value, the right button the fixed marker. Nothing is posted to the
-// other windows, and a click on an empty chart changes nothing.
+// other windows, and a click on a chart without a sweep changes nothing.
 class tScopeMouseForm : public tChartMouseForm {
 public:
     void MouseUp(TfmDatChartMDI& Window, Qt::MouseButton Button, double X, double Y) override;

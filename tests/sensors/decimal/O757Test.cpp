@@ -342,9 +342,13 @@ TEST_F(O757Test, ClicksBetweenRunsReadLevelsAndPointsWithoutTellingOthers)
     w->OnStop();
     tScopeMouseForm form;
     auto click = [&](Qt::MouseButton button, double x, double y) { form.MouseUp(*w, button, x, y); };
-    // No point yet: a click changes nothing.
+    // No sweep yet: a click changes nothing, on the levels neither.
     click(Qt::LeftButton, 1, 1);
+    w->sbMarker->setChecked(true);
+    click(Qt::RightButton, 1, 1);
+    w->sbMarker->setChecked(false);
     EXPECT_FALSE(w->LineMarker0->visible());
+    EXPECT_FALSE(w->hStaticMarker0->visible());
     EXPECT_FALSE(w->lbData->isVisibleTo(w));
 
     for (int i = 0; i <= 4; ++i)
