@@ -51,6 +51,22 @@ TEST_F(O757HubTest, OpensFromTheListSweepsInARunAndSendsItsSettings)
     ASSERT_EQ(scope->Line0->count(), 101);
     EXPECT_EQ(scope->Line0->x(0), 0);
 
+    // At a real hub's rate (a frame every 5 ms) the sweeps come whole too.
+    Hubs[0]->ClearRecords();
+    main.reset();
+    Hubs.clear();
+    hubsim::tHubConfig fast = hubsim::MakeConfig({"O757"});
+    fast.FramePeriodMs = 5;
+    main = ConnectTo({fast});
+    scope = qobject_cast<TfmO757*>(main->FindSensorWindow(0));
+    ASSERT_NE(scope, nullptr);
+    main->alMain->UpdateAll();
+    main->acMeasureStart->Execute();
+    EXPECT_TRUE(WaitUntil([&] { return scope->Line0->count() == 101; }, 5000, main.get()));
+    main->acMeasureStop->Execute();
+    ASSERT_EQ(scope->Line0->count(), 101);
+    EXPECT_DOUBLE_EQ(scope->Line0->x(100), 100 * scope->Line0->x(1));
+
     Hubs[0]->ClearRecords();
     Prompts.AnswerDialog([](QDialog& d) {
         auto& fm = static_cast<TfmO757_Params&>(d);
