@@ -33,6 +33,8 @@ public:
     int RowCount() const;
 
     void UpdateButtons();
+    // The progress panel (while the owner reads or writes the table) or the button panel.
+    void ShowProgress(bool progress);
     void sbAddPointClick();
     void sbDropPointClick();
     void sbDropAllClick();
@@ -65,7 +67,6 @@ public:
 
 private:
     static constexpr int MaxAddedRows = 63;
-    void ShowProgress(bool progress);
 
     char FTable;
     ICalibrationOwner* FOwner;

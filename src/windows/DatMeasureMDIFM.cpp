@@ -162,12 +162,17 @@ void TfmDatMeasureMDI::OnStart()
     edAVG->setEnabled(false);
     chAVG->setEnabled(false);
     FAvgSum = 0;
+    FAvgCount = AverageCount();
+    FChannel = 0;
+}
+
+int TfmDatMeasureMDI::AverageCount() const
+{
     bool ok = false;
     const int count = Trim(edAVG->text()).toInt(&ok);
     if (!ok)
         throw EConvertError(QStringLiteral("'%1' не является правильным целым числом").arg(edAVG->text()));
-    FAvgCount = count;
-    FChannel = 0;
+    return count;
 }
 
 void TfmDatMeasureMDI::OnStop()

@@ -39,6 +39,8 @@ public:
 
 protected:
     void WriteSettings(tWindowSettings& Settings) override;
+    // The averaging count in edAVG; a text that is no integer raises EConvertError.
+    int AverageCount() const;
     virtual void acFixMinYExecute(QObject* Sender);
     virtual void acChangeYLimitsExecute(QObject* Sender);
     virtual void acFixMaxYExecute(QObject* Sender);

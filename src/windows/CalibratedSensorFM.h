@@ -1,0 +1,81 @@
+#pragma once
+#include "windows/Calibration.h"
+#include "windows/DatCMeasureMDIFM.h"
+
+class QLabel;
+class QToolButton;
+class tMarkerSet;
+namespace chart {
+class LineMarker;
+class Plot;
+class Series;
+} // namespace chart
+
+// The window of a sensor that measures one quantity and keeps a calibration table: one curve over
+// time with the marker read-outs, the interpolation modes and table editing of its base, the
+// averaging of samples, and the packet mode in which the computer converts raw ADC codes with its
+// copy of the sensor's table. It opens for every model code the factory does not name, and the
+// calibrated windows of single quantities build on it.
+//
+// A value of channel 0 goes through PacketStep (cbInterpol on "АЦП (с калибровкой)") or
+// AverageStep; after a block with points LineMarker0 stands on the newest point, the reading may
+// go to the processing table, and both axes follow it.
+class TfmCalibratedSensor : public TfmDatCMeasureMDI {
+    Q_OBJECT
+public:
+    explicit TfmCalibratedSensor(IMainServices* mainServices, QWidget* parent = nullptr);
+    ~TfmCalibratedSensor() override;
+
+    void Init() override;
+    void OnStart() override;
+    void OnStop() override;
+    void SyncStaticMarker(const tMarkerMoved& Source) override;
+    void SyncLineMarker(const tMarkerMoved& Source) override;
+    void SyncMarkerButton() override;
+    bool GetValue(int Channel, double& Value) override;
+    void AddValues(std::vector<double>& Values, int Channel, int Flag) override;
+    void ExportData(QStringList& Lines) override;
+    void SetXRange(double Min, double Max) override;
+    void SetYRange(double Min, double Max) override;
+
+    // A raw ADC code converted with the copied table (Raw itself while the table has fewer than
+    // two points).
+    double Calibrate(double Raw) const;
+
+    chart::Plot* Plot0 = nullptr;
+    chart::Series* Line0 = nullptr;
+    chart::LineMarker* LineMarker0 = nullptr;
+    chart::LineMarker* StaticMarker0 = nullptr;
+    chart::LineMarker* hLineMarker0 = nullptr;
+    chart::LineMarker* hStaticMarker0 = nullptr;
+    QLabel* lbData = nullptr;
+    QToolButton* bb0 = nullptr;
+    QToolButton* sbMarker = nullptr;
+
+    // The marker read-outs of Line0.
+    tMarkerSet& Markers() const { return *FMarkers; }
+
+protected:
+    // One raw value in packet mode: calibrated and gathered; a packet that closes puts its points
+    // on Line0 and, with Status, shows the newest value in the status bar. True when it closed.
+    bool PacketStep(double Raw, bool Status = true);
+    // One value of the averaging: a completed group of edAVG values puts its mean on Line0 by the
+    // measuring mode, hands it to a dependency plot and, with Status, shows it in the status bar.
+    // True when a group completed. A count in edAVG that is no integer raises EConvertError.
+    bool AverageStep(double Value, bool Status = true);
+    // After a block: LineMarker0 on the newest point, the automatic transfer, the axes follow.
+    void AfterBlock();
+
+    // The sampling period in seconds.
+    double Period() const { return FFreq * 0.001 * 0.001; }
+    QString StatusText(double Y) const;
+
+    void FormResize() override;
+
+    tPacketState FPacket;
+
+private:
+    void BuildChart();
+
+    tMarkerSet* FMarkers = nullptr;
+};
