@@ -150,3 +150,32 @@ TEST(ModelTables, MultiSensorAnswersAsItsActiveHardwareSensor)
     EXPECT_EQ(Connect(hub, 0, "CAPTION=?").mid(1, 9), ToCp1251(QString::fromUtf8("Влажность")));
     EXPECT_EQ(Connect(hub, 0, "HARDWARE_SENSOR=0").mid(1, 4), "Q717");
 }
+
+TEST(HubConfig, CalibratedPortWithoutModelEntryGetsTheCalibratedDefaults)
+{
+    const QByteArray ini = "[Hub]\nPorts=2\n[Port0]\nModel=X123\nCalibrated=1\nMin=0\nMax=50\nWave=constant\n"
+                           "[Port1]\nModel=X124\nCalibrated=1\n!RAW=7\n";
+    tHubConfig cfg;
+    QString error;
+    ASSERT_TRUE(LoadConfigText(ini, cfg, error)) << error.toStdString();
+    tDriver hub(cfg);
+    const QByteArray text = QByteArray(38, '\0');
+    EXPECT_EQ(Connect(hub, 0, "ADC_REF"), QByteArray("\x03" "3.3") + text.left(36));
+    EXPECT_EQ(Connect(hub, 0, "ADC_DROP"), QByteArray("\x04" "4096") + text.left(35));
+    EXPECT_EQ(Connect(hub, 0, "RAW"), QByteArray("\x04" "2048") + text.left(35));
+    EXPECT_EQ(Connect(hub, 1, "RAW"), QByteArray("\x01" "7") + text.left(38)) << "the port's own entry stays";
+    for (const char* table : {"OPEN B", "OPEN U"}) {
+        EXPECT_EQ(Connect(hub, 0, table), "");
+        EXPECT_EQ(Connect(hub, 0, "LENGTH"), QByteArray("\x01\x02"));
+        EXPECT_EQ(Connect(hub, 0, "GET 2").mid(1, 7), "4095,50");
+        EXPECT_EQ(Connect(hub, 0, "CLOSE"), "");
+    }
+
+    // In mode A the sensor streams its converter's codes: 25, the middle of 0..50, is code 2048.
+    EXPECT_EQ(Connect(hub, 0, "MODE=A"), "");
+    hub.Ask("START 1\r\n");
+    const QByteArray frame = hub.Pass(cfg.FramePeriodMs);
+    const tDecoded values = DecodeDecimal(PortData(frame, 0));
+    ASSERT_FALSE(values.Values.empty());
+    EXPECT_DOUBLE_EQ(values.Values[0].second, 2048);
+}

@@ -2,7 +2,16 @@
 #include "device/Device.h"
 #include "hubsim/PtyHub.h"
 #include "services/Settings.h"
+#include "platform/Action.h"
+#include "platform/ValueListEditor.h"
+#include "platform/WaitUntil.h"
+#include "windows/CalibrateFM.h"
+#include "windows/CalibratedSensorFM.h"
+
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
 
 namespace {
 
@@ -26,6 +35,7 @@ protected:
         });
     }
     int FPort = 0;
+    hubsim::tPtyHub& Hub() { return *FHub; }
 
 private:
     tSettings FSettings;
@@ -56,6 +66,43 @@ TEST_F(HubWindowTest, MultiSensorWindowListsAndSwitchesHardwareSensors)
     FlushPostedEvents();
     ASSERT_EQ(Bus.Ids(), QList<int>({WM_SENSOR_WINDOW_CLOSED}));
     EXPECT_EQ(SensorWindowClosedOf(Bus.Messages()[0]).HardwareSensorCode, QStringLiteral("D357"));
+}
+
+// A sensor of a code the program does not name, on the simulated hub: its table is read into the
+// dialog, a point is added and written back, and the copy then converts raw codes with it.
+TEST_F(HubWindowTest, CalibratedSensorEditsUploadsAndCopiesItsTable)
+{
+    TfmDatCMeasureMDI::CopyPauseMs = 0;
+    OpenHub({"X123"});
+    Main.SetRow(0, QStringLiteral("X123"), QStringLiteral("01.09.2020"));
+    auto* w = Make<TfmCalibratedSensor>();
+    Main.Windows[0] = w;
+    w->Start({QStringLiteral("0 : X123"), QStringLiteral("00000001"), 0, true});
+    EXPECT_EQ(w->cbInterpol->currentIndex(), 0); // the hub's sensor interpolates linearly
+
+    Prompts.AnswerMessage(mbYes);
+    Prompts.AnswerDialog([&](QDialog& d) {
+        auto& dialog = static_cast<TfmCalibrate&>(d);
+        EXPECT_TRUE(WaitUntil([&] { return !dialog.pnButtons->isHidden(); }, 5000));
+        EXPECT_EQ(dialog.vleData->Strings(), QStringList({"0=0", "4095=100"}));
+        EXPECT_TRUE(WaitUntil([&] { return dialog.lbeCurrent->text() == QLatin1String("2048"); }, 5000));
+        Prompts.AnswerInput(QStringLiteral("50"));
+        dialog.sbAddPoint->click();
+        dialog.bbOk->click();
+        return dialog.result();
+    });
+    w->acCalibrateTable->Execute();
+    const auto& table = Hub().Config().Ports[0].Tables.at('U').Points;
+    ASSERT_EQ(table.size(), 3u);
+    EXPECT_EQ(table[2], (std::pair<QByteArray, QByteArray>("2048", "50")));
+
+    w->cbInterpol->setCurrentIndex(3);
+    emit w->cbInterpol->activated(3);
+    EXPECT_DOUBLE_EQ(w->Calibrate(1024), 25);
+    EXPECT_DOUBLE_EQ(w->Calibrate(3071.5), 75);
+    EXPECT_EQ(Main.Relay.Requests().back(), "CLOSE");
+    EXPECT_EQ(Hub().Config().Ports[0].Mode, 'A');
+    TfmDatCMeasureMDI::CopyPauseMs = 1000;
 }
 
 } // namespace

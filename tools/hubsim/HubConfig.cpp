@@ -214,6 +214,11 @@ bool ApplyPortSection(tPortConfig& port, const tSection& section, QString& error
     for (const auto& [key, value] : section.Values)
         if (!ApplyPortKey(port, key, value, error))
             return false;
+    // The default tables of a code without an entry follow the range the section gave.
+    if (port.Calibrated && !IsKnownModel(port.Model)) {
+        port.Tables.clear();
+        ApplyCalibratedDefaults(port);
+    }
     // Values of enumerated parameters come from keys of the same name.
     for (auto& [name, paramValue] : port.Params) {
         auto it = port.Keys.find(name.toUpper());

@@ -28,6 +28,9 @@
 //   MaxPeriod=1000000
 //   Caption=Температура   ; UTF-8 here, Windows-1251 on the wire
 //   Units=°C
+//   Calibrated=1         ; the table commands; a code without a model entry (calibrated unless
+//                        ; Calibrated=0) gets ADC_REF, ADC_DROP, RAW and two tables over Min..Max;
+//                        ; in mode A the sensor streams raw codes
 //   Params=GAIN,OFFSET    ; parameters the sensor enumerates (PARAM_COUNT, PARAM=i)
 //   GAIN=2                ; any other key: answers "GAIN=?" and is set by "GAIN=<v>"
 //   DIRECTION:1:0=U       ; KEY:q:s=v: the query answers in q bytes, the setting in s bytes
@@ -52,6 +55,9 @@
 namespace hubsim {
 
 enum class eStream { Decimal, Bits, None };
+
+// The largest raw code of a calibrated sensor's converter (12 bits).
+constexpr int kRawCodeMax = 4095;
 
 // A calibration table of a calibrated sensor: points x,y and the range of the table.
 struct tCalibrationTable {

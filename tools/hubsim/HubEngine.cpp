@@ -1,10 +1,21 @@
 #include "hubsim/HubEngine.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace hubsim {
 
 namespace {
+
+// The converter code of a value within the port's range (0 .. kRawCodeMax).
+double RawCode(const tPortConfig& port, double value)
+{
+    const double span = port.Wave.Max - port.Wave.Min;
+    if (!(span > 0))
+        return 0;
+    const double code = std::round((value - port.Wave.Min) / span * kRawCodeMax);
+    return std::clamp(code, 0.0, double(kRawCodeMax));
+}
 
 constexpr qsizetype kMaxRequest = 4096;       // bytes without a terminator are dropped
 constexpr size_t kMaxBacklog = 4096;          // values waiting for room in frames
@@ -750,9 +761,13 @@ void tHubEngine::MakeSamples(int64_t frameMs)
                 continue;   // a sensor far ahead of its link loses values, never the link
             const int64_t timeUs = state.NextSample * period;
             if (port.Stream == eStream::Decimal) {
-                for (int c = 0; c < port.Channels; ++c)
-                    state.Items.push_back(EncodeDecimal(port.Wave.Value(state.NextSample, timeUs, c),
-                                                        port.Decimals, port.Channels > 1 ? c : -1));
+                // In mode A a calibrated sensor sends its converter's codes instead of values.
+                const bool raw = port.Calibrated && port.Mode == 'A';
+                for (int c = 0; c < port.Channels; ++c) {
+                    const double value = port.Wave.Value(state.NextSample, timeUs, c);
+                    state.Items.push_back(raw ? EncodeDecimal(RawCode(port, value), 0, port.Channels > 1 ? c : -1)
+                                              : EncodeDecimal(value, port.Decimals, port.Channels > 1 ? c : -1));
+                }
                 continue;
             }
             const double mid = (port.Wave.Min + port.Wave.Max) / 2.0;

@@ -148,8 +148,15 @@ void ApplyModelTable(tPortConfig& port)
         port.ActiveHardwareSensor = 0;
     }
     const tModelEntry* entry = Find(port.Model);
-    if (!entry)
+    if (!entry) {
+        // The program opens its calibrated window for every code it does not know, so a code
+        // without an entry is a calibrated sensor of one quantity.
+        if (port.HasSensor() && !port.Model.startsWith("ZZ")) {
+            port.Calibrated = true;
+            ApplyCalibratedDefaults(port);
+        }
         return;
+    }
     port.Caption = QString::fromUtf8(entry->Caption);
     port.Units = QString::fromUtf8(entry->Units);
     port.Wave.Min = entry->Min;
@@ -165,14 +172,28 @@ void ApplyModelTable(tPortConfig& port)
         if (eq > 0)
             AddKeyEntry(port, pair.left(eq), pair.mid(eq + 1));
     }
-    if (port.Calibrated && port.Tables.empty()) {
-        tCalibrationTable table;
-        table.Min = QByteArray::number(entry->Min);
-        table.Max = QByteArray::number(entry->Max);
-        table.Points = {{"0", table.Min}, {"4095", table.Max}};
-        port.Tables['B'] = table;
-        port.Tables['U'] = table;
+    if (port.Calibrated)
+        ApplyCalibratedDefaults(port);
+}
+
+void ApplyCalibratedDefaults(tPortConfig& port)
+{
+    for (const char* entry : {"!ADC_REF=3.3", "!ADC_DROP=4096", "!RAW=2048"}) {
+        const QByteArray text(entry);
+        const qsizetype eq = text.indexOf('=');
+        if (port.Commands.count(text.mid(1, eq - 1)) == 0)
+            AddKeyEntry(port, text.left(eq), text.mid(eq + 1));
     }
+    if (!port.Tables.empty())
+        return;
+    // The tables map the whole code range onto the port's value range, so raw codes streamed in
+    // mode A convert back to the values of the waveform.
+    tCalibrationTable table;
+    table.Min = QByteArray::number(port.Wave.Min);
+    table.Max = QByteArray::number(port.Wave.Max);
+    table.Points = {{"0", table.Min}, {QByteArray::number(kRawCodeMax), table.Max}};
+    port.Tables['B'] = table;
+    port.Tables['U'] = table;
 }
 
 } // namespace hubsim

@@ -13,6 +13,11 @@ void ApplyModelTable(tPortConfig& port);
 // port. False when the sizes are not numbers.
 bool AddKeyEntry(tPortConfig& port, const QByteArray& entry, const QByteArray& value);
 
+// What a calibrated port has when its model table gives nothing: the converter constants
+// (ADC_REF, ADC_DROP), a raw reading (RAW) and a base and a user table over the port's range.
+// Entries the port already has stay as they are.
+void ApplyCalibratedDefaults(tPortConfig& port);
+
 // True when the table knows the code.
 bool IsKnownModel(const QByteArray& model);
 
