@@ -173,7 +173,7 @@ TEST_F(ExperimentTest, TheChoiceAppliesTheExperimentToRowsAndWindows)
 TEST_F(ExperimentTest, TheSetUpCheckCountsTheCameraAndCheckedRows)
 {
     auto main = Connect({{"X001", "X002"}});
-    main->show();
+    ShowConnected(*main);
     AddExperiment(6, {QStringLiteral("X002"), QStringLiteral("CAMERA")},
                   {}, {QStringLiteral("HideUnusedSensors=yes"), QStringLiteral("WindowArrange=cascade")});
     Choose(6);
@@ -323,7 +323,7 @@ TEST_F(ExperimentTest, DroppingAPointKeepsLinesOfOnePoint)
 TEST_F(ExperimentTest, ManualModesCloseWindowsThatCannotFollowThem)
 {
     auto main = Connect({{"R756", "X001"}});
-    main->show();
+    ShowConnected(*main);
     auto* camera = new TfmMDI(main.get());
     camera->SetTag(-1);
     main->ClientArea()->addSubWindow(camera)->show();

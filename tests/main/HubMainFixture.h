@@ -8,6 +8,7 @@
 #include "platform/ActionList.h"
 #include "support/UiFixture.h"
 
+#include <QTimer>
 #include <QTreeWidget>
 #include <memory>
 #include <vector>
@@ -41,6 +42,13 @@ protected:
         window->alMain->UpdateAll();
         window->acMeasureConnect->Execute();
         return window;
+    }
+    // Shows a window the test has connected itself: the connection its start-up timer would make
+    // is not wanted then (on a slow machine the timer fires inside the test and asks to reconnect).
+    static void ShowConnected(TfmMain& window)
+    {
+        window.show();
+        window.tmStartup->stop();
     }
     // Only the hubs, for a window made another way.
     void StartHubs(const std::vector<hubsim::tHubConfig>& configs)

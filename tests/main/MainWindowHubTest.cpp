@@ -48,7 +48,7 @@ TEST_F(MainWindowHubTest, SwitchingTheHardwareSensorReplacesTheWindowInPlace)
     config.Ports[0].HardwareSensors = {"Q717", "D357", "X999"};
     auto window = ConnectTo({config});
     window->resize(900, 700);
-    window->show();
+    ShowConnected(*window);
     TfmMeasureMDI* first = window->FindSensorWindow(0);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(StandsFor(first), QStringLiteral("TfmQ717"));
@@ -135,7 +135,7 @@ TEST_F(MainWindowHubTest, ExitSavesTheSettingsOfEveryOpenWindow)
 {
     SetCommandLine({QStringLiteral("-SAVE_SENSOR_SETTINGS")});
     auto window = Connect({{"Q717", "D357"}});
-    window->show();
+    ShowConnected(*window);
     ASSERT_NE(window->FindSensorWindow(1), nullptr);
     Prompts.AnswerMessage(mbYes);
     ASSERT_TRUE(ExecuteAction(window.get(), QStringLiteral("acFileExit")));
