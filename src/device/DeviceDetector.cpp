@@ -20,6 +20,10 @@ void tDeviceDetector::Wait()
 
 void tDeviceDetector::Execute()
 {
+    struct tMarkFinished {
+        std::atomic<bool>& Flag;
+        ~tMarkFinished() { Flag.store(true); }
+    } finished{FFinished};
     QString message;
     try {
         auto device = std::make_unique<tDevice>(FId, FAccessType, FSettings);

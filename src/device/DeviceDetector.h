@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -20,6 +21,9 @@ public:
     tDeviceDetector& operator=(const tDeviceDetector&) = delete;
 
     void Wait();
+    // True once the probe has ended, found or not: Wait() then returns at once. Lets the GUI
+    // thread poll a probe instead of blocking on it.
+    bool Finished() const { return FFinished.load(); }
     // The device found, null when the probe failed; valid after Wait().
     tDevice* GetDevice() const;
     // Hands the device over to the caller.
@@ -33,5 +37,6 @@ private:
     unsigned char FAccessType;
     mutable std::mutex FLock;
     std::unique_ptr<tDevice> FDevice;
+    std::atomic<bool> FFinished{false};
     std::thread FThread;
 };

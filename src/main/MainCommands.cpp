@@ -15,17 +15,6 @@
 
 #include <QTreeWidget>
 
-void TfmMain::acMeasureTestExecute(QObject*) {}
-void TfmMain::acMeasureParamsExecute(QObject*) {}
-void TfmMain::acMeasureFlashExecute(QObject*) {}
-void TfmMain::acMeasureIDExecute(QObject*) {}
-void TfmMain::acMeasureOnceExecute(QObject*) {}
-void TfmMain::acMeasureOnceTimeoutExecute(QObject*) {}
-void TfmMain::acMeasureTableExecute(QObject*) {}
-void TfmMain::acMeasureTableExportExecute(QObject*) {}
-void TfmMain::USBNotifyUSBArrival(QObject*) {}
-void TfmMain::USBNotifyUSBRemove(QObject*) {}
-
 void TfmMain::acMeasureInfoExecute(QObject*)
 {
     TfmInfo info(this);
@@ -71,6 +60,3 @@ void TfmMain::acMeasureStopUpdate(tAction* action)
         measuring = measuring || device->IsMeasuring();
     action->SetEnabled(measuring);
 }
-
-// It needs an open sensor window, which only the connected sensor list opens.
-void TfmMain::acMeasureTableUpdate(tAction* action) { action->SetEnabled(false); }

@@ -118,50 +118,53 @@ void TfmMain::acMeasureListExecute(QObject* sender)
 
     ClearSensorList();
     int base = 0;
-    for (size_t d = 0; d < FDevices.size(); ++d) {
-        tDevice* device = FDevices[d].get();
-        tDeviceInfo info;
-        std::map<unsigned char, tInfo> ports;
-        const bool answered = device->GetInfo(info);
-        // A device silent on INFO still takes its ports' place in the numbering, so the rows, the
-        // device lookup and the data split agree on every later sensor's index.
-        const int count = device->GetPortCount();
-        const bool listed = answered && device->GetList(info, ports);
-        if (!answered)
-            LogWrite(QStringLiteral("List: %1 did not answer INFO").arg(device->GetPortName()));
-        for (int i = 0; i < count; ++i) {
-            auto* row = new QTreeWidgetItem;
-            row->setText(0, QString::number(base + i));
-            if (listed) {
-                const tInfo port = ports.count(static_cast<unsigned char>(i)) ? ports.at(static_cast<unsigned char>(i)) : tInfo();
-                row->setText(1, DeviceText(port.Name));
-                row->setText(2, DeviceText(port.Version));
-                row->setText(3, DeviceText(port.Date));
-                row->setText(4, DeviceText(port.SerialNumber));
-                row->setText(5, DeviceText(port.Speed));
-            } else {
-                row->setText(1, kUnknownRow);
-            }
-            Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-            if (listed && !IsUnusablePort(row->text(1)))
-                flags |= Qt::ItemIsUserCheckable;
-            row->setFlags(flags);
-            row->setCheckState(0, Qt::Unchecked);
-            row->setData(0, kKnownStateRole, false);
-            lvSensors->addTopLevelItem(row);
-        }
-        // A device silent on INFO leaves the list as it was: the other devices' rows stay usable.
-        if (answered)
-            SetSensorListUsable(listed);
-        if (listed) {
-            for (int i = 0; i < count; ++i)
-                if (!IsUnusablePort(lvSensors->topLevelItem(base + i)->text(1)))
-                    SetRowChecked(base + i, true);
-            ApplyExperiment();
-        }
-        base += count;
-    }
+    for (size_t d = 0; d < FDevices.size(); ++d)
+        base += ListDeviceRows(FDevices[d].get(), base);
     acWindowTileHorizontal->Execute();
+}
+
+int TfmMain::ListDeviceRows(tDevice* device, int base)
+{
+    tDeviceInfo info;
+    std::map<unsigned char, tInfo> ports;
+    const bool answered = device->GetInfo(info);
+    // A device silent on INFO still takes its ports' place in the numbering, so the rows, the
+    // device lookup and the data split agree on every later sensor's index.
+    const int count = device->GetPortCount();
+    const bool listed = answered && device->GetList(info, ports);
+    if (!answered)
+        LogWrite(QStringLiteral("List: %1 did not answer INFO").arg(device->GetPortName()));
+    for (int i = 0; i < count; ++i) {
+        auto* row = new QTreeWidgetItem;
+        row->setText(0, QString::number(base + i));
+        if (listed) {
+            const tInfo port = ports.count(static_cast<unsigned char>(i)) ? ports.at(static_cast<unsigned char>(i)) : tInfo();
+            row->setText(1, DeviceText(port.Name));
+            row->setText(2, DeviceText(port.Version));
+            row->setText(3, DeviceText(port.Date));
+            row->setText(4, DeviceText(port.SerialNumber));
+            row->setText(5, DeviceText(port.Speed));
+        } else {
+            row->setText(1, kUnknownRow);
+        }
+        Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        if (listed && !IsUnusablePort(row->text(1)))
+            flags |= Qt::ItemIsUserCheckable;
+        row->setFlags(flags);
+        row->setCheckState(0, Qt::Unchecked);
+        row->setData(0, kKnownStateRole, false);
+        lvSensors->addTopLevelItem(row);
+    }
+    // A device silent on INFO leaves the list as it was: the other devices' rows stay usable.
+    if (answered)
+        SetSensorListUsable(listed);
+    if (listed) {
+        for (int i = 0; i < count; ++i)
+            if (!IsUnusablePort(lvSensors->topLevelItem(base + i)->text(1)))
+                SetRowChecked(base + i, true);
+        ApplyExperiment();
+    }
+    return count;
 }
 
 void TfmMain::acMeasureResetExecute(QObject*)

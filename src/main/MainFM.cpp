@@ -1,6 +1,7 @@
 #include "main/MainFM.h"
 
 #include "device/ComponentUSB.h"
+#include "device/DeviceDetector.h"
 #include "device/Device.h"
 #include "device/FTDILibrary.h"
 #include "main/MainDM.h"
@@ -520,6 +521,9 @@ void TfmMain::CreateTimers()
     connect(tmStartTime, &QTimer::timeout, this, GuardedSlot([this] { tmStartTimeTimer(); }));
     tmStartup = timer("tmStartup", 500);
     tmOnce = timer("tmOnce", 1000);
+    connect(tmOnce, &QTimer::timeout, this, GuardedSlot([this] { tmOnceTimer(); }));
+    tmArrivalProbe = timer("tmArrivalProbe", 20);
+    connect(tmArrivalProbe, &QTimer::timeout, this, GuardedSlot([this] { tmArrivalProbeTimer(); }));
     connect(tmTime, &QTimer::timeout, this, [this] { Guarded([this] { tmTimeTimer(); }); });
     connect(tmStartup, &QTimer::timeout, this, [this] { Guarded([this] { tmStartupTimer(tmStartup); }); });
 
@@ -599,6 +603,8 @@ void TfmMain::Cleanup()
         return;
     FCleanedUp = true;
     LogWrite(QStringLiteral("TfmMain::Cleanup"));
+    // Probes of arrived devices read the settings: they end first.
+    FArrivalProbes.clear();
     FSettings.reset();
     FreeDevices();
     for (QPointer<QWidget>* form : {&FProcessForm, &FPreProcessForm, &FReportForm, &FBioForm}) {

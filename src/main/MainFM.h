@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,6 +31,8 @@ struct tSensorWindowClosed;
 class tAppBusReceiver;
 class TComponentUSB;
 class TdmMain;
+class TfmBio;
+class tDeviceDetector;
 class TfmCancellableProgress;
 class TfmMDI;
 class tAction;
@@ -146,6 +149,7 @@ public:
     QTimer* tmStartTime = nullptr;
     QTimer* tmStartup = nullptr;
     QTimer* tmOnce = nullptr;
+    QTimer* tmArrivalProbe = nullptr;
     TComponentUSB* USBNotify = nullptr;
     // The save dialog of the table export.
     tFileDialogOptions sdData;
@@ -207,6 +211,9 @@ public:
     tDevice* GetDevice(int index, int* port = nullptr) const;
     // The port panel: every device's port name, joined by ",".
     void ShowPorts();
+    // Adds a device's rows to the sensor list from its INFO and LIST answers, numbered from
+    // `base`, and checks (opening the windows of) the usable ones; the port count it took.
+    int ListDeviceRows(tDevice* device, int base);
     // Unchecks (closing the windows) and removes every row; Connect, List and Reset wait meanwhile.
     void ClearSensorList();
     // The one way code checks or unchecks a row; the row's events then open or close its window.
@@ -215,6 +222,22 @@ public:
     // empty), Tag, caption and serial number from the row, then its Init. Null when the window
     // closed itself meanwhile.
     TfmMeasureMDI* CreateSensorWindow(QTreeWidgetItem* row, const QString& code);
+
+    // Periodic measurements (MainBio.cpp).
+    // The periodic table window, made (Tag -4) when there is none.
+    TfmBio* BioForm();
+    // Rebuilds the periodic table's columns from the checked rows that have a window; nothing
+    // without a table window.
+    void SetupBioTable();
+    // One tick: a frame from every device with a checked sensor, one row in the table.
+    void tmOnceTimer();
+
+    // The table and export of all sensor windows' data (MainTable.cpp).
+    // Fills `result` from the windows' export texts: the template dependency plot's own table in
+    // modes 4 and 5, else the texts merged (see MergeExportLines).
+    void MergeExportData(QStringList& result, std::vector<QStringList> collection);
+    // Every open sensor window's export text, merged.
+    QStringList CollectExportData();
 
     // Command relay and application messages (MainMessages.cpp).
     bool RelayCommand(TfmMeasureMDI* Window, const QByteArray& Command, int AnswerLength) override;
@@ -259,6 +282,8 @@ protected:
     void acMeasureStartExecute(QObject* sender);
     // The measurement run (MainRun.cpp): the data timer's tick, the stop steps, the elapsed panel.
     void tmStartTimeTimer();
+    // One channel mask per device from the checked rows (see BuildChannelMasks).
+    std::vector<int> CheckedChannelMasks(std::vector<int>* notStarted = nullptr) const;
     void StopRun();
     void UpdateElapsed();
     // Start's hand-over of the processing table to the sensor windows (UseAutoAdd), and Stop's
@@ -291,6 +316,17 @@ protected:
     void acServiceRunExtUpdate(tAction* action);
     void USBNotifyUSBArrival(QObject* sender);
     void USBNotifyUSBRemove(QObject* sender);
+    // Hot-plug pieces (MainUsb.cpp). The device list may not change now: a run, periodic
+    // measurement, tuning, firmware update or rebuild of the sensor list is using it.
+    bool DeviceListLocked() const;
+    // After the settle time: a probe for every FTDI node not open yet.
+    void ProbeArrivedDevices();
+    // Polls the probes; once all ended, the devices found join the list with their rows.
+    void tmArrivalProbeTimer();
+    bool HasPortName(const QString& id) const;
+    // Frees every device that no longer answers INFO, with its windows and rows; the later rows
+    // and windows move up by its port count.
+    void DropAbsentDevices();
 
     int DeviceCount() const { return static_cast<int>(FDevices.size()); }
     // Frees the open devices, closing their ports and ending their threads.
@@ -391,6 +427,13 @@ private:
     // A data tick is running: a tick that fires inside it (a box opened by the tick pumps
     // messages) returns at once.
     bool FInTick = false;
+    // The same for a periodic tick.
+    bool FInOnceTick = false;
+    // A USB arrival waits for its device to settle, then for the probes of the new devices.
+    bool FArrivalSettling = false;
+    std::vector<std::unique_ptr<tDeviceDetector>> FArrivalProbes;
+    // The question of a USB removal is open.
+    bool FRemoving = false;
     tAppBusReceiver* FBusReceiver = nullptr;
 };
 

@@ -33,13 +33,8 @@ void TfmMain::acMeasureStartExecute(QObject* sender)
 {
     if (!qobject_cast<tAction*>(sender))
         return;
-    std::vector<int> portCounts, checkedRows, notStarted;
-    for (const auto& device : FDevices)
-        portCounts.push_back(device->GetPortCount());
-    for (int i = 0; i < lvSensors->topLevelItemCount(); ++i)
-        if (lvSensors->topLevelItem(i)->checkState(0) == Qt::Checked && GetDevice(i))
-            checkedRows.push_back(i);
-    const std::vector<int> masks = BuildChannelMasks(portCounts, checkedRows, &notStarted);
+    std::vector<int> notStarted;
+    const std::vector<int> masks = CheckedChannelMasks(&notStarted);
     for (int row : notStarted)
         LogWrite(QStringLiteral("Start: sensor %1 is on a port above 7, which a device cannot stream; not started").arg(row));
     if (!CheckSetup())
@@ -60,10 +55,7 @@ void TfmMain::acMeasureStartExecute(QObject* sender)
     if (!acServiceContinue->Checked())
         FAbscissa = 0;
     cbMode->setEnabled(false);
-    bool anyMask = false;
-    for (int mask : masks)
-        anyMask = anyMask || mask != 0;
-    if (!anyMask) {
+    if (!AnyChannel(masks)) {
         Prompts().Warning(LoadStr(15004));
         return;
     }
@@ -112,6 +104,17 @@ void TfmMain::acMeasureStartExecute(QObject* sender)
     acMeasureStop->SetEnabled(true);
     if (IProcessWindow* process = ProcessWindow(); process && acDataProcess->Enabled())
         process->RefreshActions();
+}
+
+std::vector<int> TfmMain::CheckedChannelMasks(std::vector<int>* notStarted) const
+{
+    std::vector<int> portCounts, checkedRows;
+    for (const auto& device : FDevices)
+        portCounts.push_back(device->GetPortCount());
+    for (int i = 0; i < lvSensors->topLevelItemCount(); ++i)
+        if (lvSensors->topLevelItem(i)->checkState(0) == Qt::Checked && GetDevice(i))
+            checkedRows.push_back(i);
+    return BuildChannelMasks(portCounts, checkedRows, notStarted);
 }
 
 void TfmMain::HandOverProcessTable()

@@ -16,6 +16,15 @@
 std::vector<int> BuildChannelMasks(const std::vector<int>& portCounts, const std::vector<int>& checkedRows,
                                    std::vector<int>* notStarted = nullptr);
 
+// True when some mask has a channel set.
+inline bool AnyChannel(const std::vector<int>& masks)
+{
+    for (int mask : masks)
+        if (mask != 0)
+            return true;
+    return false;
+}
+
 // "mm:ss.t" of an elapsed time in tenths of a second.
 QString FormatElapsed(long long tenths);
 

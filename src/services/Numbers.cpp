@@ -6,6 +6,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <limits>
 
 QString NormalizeDecimalSeparator(const QString& text)
 {
@@ -118,6 +119,16 @@ int StrToIntDef(const QString& text, int defaultValue)
         if (c.unicode() > 0x7F)
             return defaultValue;
     return StrToIntDef(text.toLatin1(), defaultValue);
+}
+
+int StrToInt(const QString& text)
+{
+    constexpr int none = std::numeric_limits<int>::min();
+    const int value = StrToIntDef(text, none);
+    // The smallest int is the one number the sentinel hides: read it a second way.
+    if (value == none && StrToIntDef(text, 0) == 0)
+        throw EConvertError(QStringLiteral("'%1' не является правильным целым числом").arg(text));
+    return value;
 }
 
 QByteArray Trim(const QByteArray& bytes)

@@ -21,6 +21,8 @@ QByteArray ExtractToken(QByteArray& source, char separator, bool cut);
 // A decimal integer with an optional sign, blanks around allowed; else the default.
 int StrToIntDef(const QString& text, int defaultValue);
 int StrToIntDef(const QByteArray& text, int defaultValue);
+// The same reading; a text that is no such integer throws EConvertError.
+int StrToInt(const QString& text);
 
 // Strips every byte or character <= 0x20 at both ends (NUL padding of device answers included).
 QByteArray Trim(const QByteArray& bytes);

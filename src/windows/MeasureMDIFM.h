@@ -141,6 +141,10 @@ public:
     void DeliverAnswer(const QByteArray& Request, const QByteArray& Answer);
 
     QString GetModelCode() const { return FModelCode; }
+    // The sampling period (µs) the device was told from outside the window (the main window's
+    // device-frequency command); nothing is sent to the sensor.
+    void SetFreqValue(int Period) { FFreq = Period; }
+    int GetFreqValue() const { return FFreq; }
     bool IsSwitchingSensor() const { return FSwitchingSensor; }
     bool IsDottedDate() const { return FDottedDate; }
 

@@ -52,32 +52,36 @@ struct tNumber {
 
 } // namespace
 
-tDecodedBlock tDecimalStreamDecoder::Decode(const uint8_t* data, size_t size, int& channel)
+namespace {
+// One nibble of a number: false when it ended the number (the value went to `values`), so that
+// a high nibble's partner is not read.
+bool NumberNibble(int n, tNumber& number, std::vector<double>& values, QStringList& log)
 {
-    tDecodedBlock out;
-    out.Values.resize(ChannelCount);
-    if (channel < 0 || channel >= ChannelCount)
-        channel = 0;
+    if (n <= 9) {
+        number.Digit(n);
+    } else if (n == 0xA) {
+        number.Negative = true;
+    } else if (n == 0xE) {
+        number.Negative = false;
+    } else if (n == 0xB) {
+        number.Point = true;
+    } else if (n == 0xC) {
+        values.push_back(number.Value());
+        number = tNumber();
+        return false;
+    } else {
+        log.append(QStringLiteral("Data parser error: Unknown data symbol (0x%1).").arg(QString::number(n, 16).toUpper()));
+    }
+    return true;
+}
+} // namespace
+
+namespace {
+// The decimal stream's walk over a block; with `channel` null no byte selects a channel and
+// every number goes to Values[0].
+void DecodeNumbers(const uint8_t* data, size_t size, int* channel, tDecodedBlock& out)
+{
     tNumber number;
-    // False when the nibble ended a number, so that a high nibble's partner is not read.
-    auto nibble = [&](int n) {
-        if (n <= 9) {
-            number.Digit(n);
-        } else if (n == 0xA) {
-            number.Negative = true;
-        } else if (n == 0xE) {
-            number.Negative = false;
-        } else if (n == 0xB) {
-            number.Point = true;
-        } else if (n == 0xC) {
-            out.Values[channel].push_back(number.Value());
-            number = tNumber();
-            return false;
-        } else {
-            out.LogLines.append(QStringLiteral("Data parser error: Unknown data symbol (0x%1).").arg(QString::number(n, 16).toUpper()));
-        }
-        return true;
-    };
     for (size_t i = 0; i < size; ++i) {
         const uint8_t b = data[i];
         if (b >= 0xF0) {
@@ -85,14 +89,34 @@ tDecodedBlock tDecimalStreamDecoder::Decode(const uint8_t* data, size_t size, in
                 break;
             continue;
         }
-        if ((b & 0xF0) == 0xD0) {
-            channel = b & 0x0F;
+        if (channel && (b & 0xF0) == 0xD0) {
+            *channel = b & 0x0F;
             number = tNumber();
             continue;
         }
-        if (nibble(b >> 4))
-            nibble(b & 0x0F);
+        std::vector<double>& values = out.Values[channel ? *channel : 0];
+        if (NumberNibble(b >> 4, number, values, out.LogLines))
+            NumberNibble(b & 0x0F, number, values, out.LogLines);
     }
+}
+} // namespace
+
+tDecodedBlock tDecimalStreamDecoder::Decode(const uint8_t* data, size_t size, int& channel)
+{
+    tDecodedBlock out;
+    out.Values.resize(ChannelCount);
+    if (channel < 0 || channel >= ChannelCount)
+        channel = 0;
+    DecodeNumbers(data, size, &channel, out);
+    return out;
+}
+
+tDecodedBlock tDecimalStreamDecoder::DecodeOnce(const uint8_t* data, size_t size)
+{
+    tDecodedBlock out;
+    out.Values.resize(1);
+    // No channel select here: 0xD0-0xDF are two nibbles like any other byte.
+    DecodeNumbers(data, size, nullptr, out);
     return out;
 }
 

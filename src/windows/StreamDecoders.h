@@ -28,6 +28,11 @@ public:
     {
         return Decode(data.data(), data.size(), channel);
     }
+    // All of one device's bytes of a single frame, with the channel markers already taken out:
+    // every number goes to Values[0] in reading order, 0xD0-0xDF select no channel (their nibbles
+    // are read), 0xF4 and 0xF6 are skipped, 0xF7 ends the bytes, any other marker is logged.
+    static tDecodedBlock DecodeOnce(const uint8_t* data, size_t size);
+    static tDecodedBlock DecodeOnce(const std::vector<uint8_t>& data) { return DecodeOnce(data.data(), data.size()); }
 };
 
 // Bit stream: each data byte (bits 2 and 3 set) carries two 0/1 levels, bit 4 and bit 5, for

@@ -42,6 +42,17 @@ public:
     using TfmMain::FDevices;
     using TfmMain::FeedDependency;
     using TfmMain::tmStartTimeTimer;
+    using TfmMain::acMeasureOnceExecute;
+    using TfmMain::acMeasureOnceTimeoutExecute;
+    using TfmMain::acMeasureTableExecute;
+    using TfmMain::acMeasureTableExportExecute;
+    using TfmMain::acMeasureTableUpdate;
+    using TfmMain::acMeasureTestExecute;
+    using TfmMain::acMeasureParamsExecute;
+    using TfmMain::acMeasureIDExecute;
+    using TfmMain::USBNotifyUSBArrival;
+    using TfmMain::USBNotifyUSBRemove;
+    using TfmMain::FDeviceFreq;
 };
 
 // A decimal-stream sensor window with charts: "Plot0" with "Line0" and, on request, more charts

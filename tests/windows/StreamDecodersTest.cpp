@@ -63,6 +63,37 @@ TEST(DecimalStreamDecoder, NumberCutByBlockEndIsLostAndChannelCarries)
     EXPECT_EQ(channel, 4);
 }
 
+// The periodic table reads one frame's bytes of a device as one list of numbers.
+TEST(DecimalStreamDecoder, OnceTable)
+{
+    const struct {
+        const char* name;
+        Bytes block;
+        Values expected;
+        QStringList log;
+    } cases[] = {
+        {"12.5", {0x12, 0xB5, 0xC0}, {12.5}, {}},
+        {"minus before the digits", {0xA1, 0x2B, 0x5C}, {-12.5}, {}},
+        {"several numbers in order", {0x1C, 0x2C, 0x3C}, {1, 2, 3}, {}},
+        {"no channel select: D is an unknown nibble, its partner is read",
+         {0xD1, 0x2C}, {12}, {"Data parser error: Unknown data symbol (0xD)."}},
+        {"filler and unplug skipped, unknown marker logged", {0xF4, 0x1C, 0xF6, 0xF9, 0x2C}, {1, 2},
+         {"Data parser error: Unknown data symbol (0xF9)."}},
+        {"F7 ends the bytes", {0x4C, 0xF7, 0x5C}, {4}, {}},
+        {"20 digits saturate in 64 bits", {0x12, 0x34, 0x56, 0x78, 0x90, 0x12, 0x34, 0x56, 0x78, 0x90, 0xC0},
+         {static_cast<double>(INT64_MAX)}, {}},
+        {"an unfinished number gives nothing", {0x12, 0x3B}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        const tDecodedBlock out = tDecimalStreamDecoder::DecodeOnce(c.block);
+        ASSERT_EQ(out.Values.size(), 1u) << c.name;
+        ASSERT_EQ(out.Values[0].size(), c.expected.size()) << c.name;
+        for (size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_DOUBLE_EQ(out.Values[0][i], c.expected[i]) << c.name;
+        EXPECT_EQ(out.LogLines, c.log) << c.name;
+    }
+}
+
 TEST(BitStreamDecoder, BaseRule)
 {
     const struct {

@@ -131,6 +131,7 @@ struct tHubConfig {
     int StreamDelayMs = 100;    // a direct sensor streams this long after its status byte
     int TuningMs = 2000;        // a direct sensor's "TUNING" result comes this much later
     int TuningResult = 0;
+    int DeviceFreq = 10000;     // a hub's own frequency: "FREQ=?" answers it, "FREQ=<n>" sets it
     std::vector<tPortConfig> Ports;
 };
 

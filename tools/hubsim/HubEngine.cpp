@@ -302,6 +302,16 @@ void tHubEngine::HandleHub(const QByteArray& text, bool crlf, int64_t nowMs)
         Send(Pad39("RESET: Ok."), nowMs);
         return;
     }
+    // The hub's own frequency, a raw request of the service command.
+    if (text == "FREQ=?") {
+        Send(Pad39(Num(int64_t(FConfig.DeviceFreq))), nowMs);
+        return;
+    }
+    if (text.startsWith("FREQ=")) {
+        if (const auto value = ToInt(text.mid(5)))
+            FConfig.DeviceFreq = *value;
+        return;
+    }
     if (text.startsWith("FREQ ")) {
         const QList<QByteArray> parts = text.split(' ');
         const auto port = parts.size() == 3 ? ToInt(parts[1]) : std::nullopt;
