@@ -1,4 +1,5 @@
 #include "windows/DatChartMDIFM.h"
+#include "windows/ChartPoints.h"
 #include "platform/Exception.h"
 #include "platform/Guard.h"
 #include "platform/MemTable.h"
@@ -221,34 +222,12 @@ void TfmDatChartMDI::ScaleToNewestPoint()
 bool TfmDatChartMDI::PlacePoint(double Y)
 {
     const double p = FFreq * 0.001 * 0.001;
-    double x = GroupTime(FAvgCount, p);
+    const double x = GroupTime(FAvgCount, p);
     if (FAbscissa == tAbscissa::Time) {
         Line0->addXY(x, Y);
         return true;
     }
-    switch (MainServices()->MeasuringMode()) {
-    case 0:
-    case 4:
-    case 5:
-        Line0->addXY(x, Y);
-        return true;
-    case 1:
-    case 2: {
-        const bool requested = MainServices()->TakeSavePoint(x, Tag(), 0);
-        if (Line0->count() == 0 || requested)
-            Line0->addXY(x, Y);
-        else
-            Line0->replaceXY(Line0->count() - 1, x, Y);
-        return true;
-    }
-    case 3:
-        if (!MainServices()->TakeSavePoint(x, Tag(), 0))
-            return false;
-        Line0->addXY(x, Y);
-        return true;
-    default:
-        return false;
-    }
+    return PlaceByMeasuringMode(*MainServices(), Tag(), *Line0, x, Y);
 }
 
 void TfmDatChartMDI::AppendRow(QStringList& Lines, int Index) const
@@ -280,33 +259,7 @@ void TfmDatChartMDI::AfterBlock()
 
 void TfmDatChartMDI::TransferNewestPoint()
 {
-    IProcessWindow* process = MainServices()->ProcessWindow();
-    if (!process || Line0->count() == 0)
-        return;
-    if (MainServices()->ExperimentProcessValue(QStringLiteral("UseAutoAdd")).toUpper() != QLatin1String("TRUE"))
-        return;
-    tMemTable& table = process->Table();
-    table.DisableControls();
-    const tBookmark mark = table.GetBookmark();
-    // The cursor and the controls come back whatever the write does.
-    struct tRestore {
-        tMemTable& Table;
-        const tBookmark& Mark;
-        ~tRestore()
-        {
-            Guard([this] {
-                // A write that failed half-way leaves no record in edit.
-                if (Table.State() != tDataSetState::Browse)
-                    Table.Cancel();
-                if (Table.BookmarkValid(Mark))
-                    Table.GotoBookmark(Mark);
-            });
-            Table.EnableControls();
-        }
-    } restore{table, mark};
-    table.Last();
-    WriteMarkerReadings(tMarkerSet::ValueOf(*LineMarker0), tMarkerSet::ValueOf(*StaticMarker0), tChartSeriesView(*Line0),
-                        false);
+    TransferNewestReading(*this, tMarkerSet::ValueOf(*LineMarker0), tMarkerSet::ValueOf(*StaticMarker0), *Line0);
 }
 
 void TfmDatChartMDI::SetXRange(double Min, double Max)
