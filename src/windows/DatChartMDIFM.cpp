@@ -62,7 +62,8 @@ TfmDatChartMDI::TfmDatChartMDI(IMainServices* mainServices, QWidget* parent)
 void TfmDatChartMDI::Init()
 {
     TfmDatMeasureMDI::Init();
-    FModeSwitches.Query();
+    if (!FOwnModeQuery)
+        FModeSwitches.Query();
 }
 
 TfmDatChartMDI::~TfmDatChartMDI() = default;
@@ -196,7 +197,7 @@ void TfmDatChartMDI::AddValues(std::vector<double>& Values, int Channel, int)
         if (--FAvgCount != 0)
             continue;
         FAvgCount = GroupCount();
-        const double y = FAvgSum / FAvgCount;
+        const double y = GroupValue(FAvgSum / FAvgCount);
         PlacePoint(y);
         stbData->showMessage(StatusText(y));
         FAvgSum = 0;

@@ -94,6 +94,8 @@ protected:
     // markers hidden; lbData (Tahoma, 16 px, bold, centred) hidden in the control bar.
     void BuildChart(const QString& YCaption, const QString& XCaption = QStringLiteral("t, с"));
 
+    // The value a completed group plots and shows: the mean itself unless the window converts it.
+    virtual double GroupValue(double Mean) { return Mean; }
     // Places the mean Y of a completed group; false when the rule places no point.
     virtual bool PlacePoint(double Y);
     // After a block that left points on Line0 (axes already scrolled). Base: with FAutoTransfer,
@@ -114,6 +116,10 @@ protected:
     // A set-up combo declared as a row: its query is sent by Init, its answers and choices are
     // handled, runs switch it off.
     void AddModeSwitch(tModeSwitchRow Row) { FModeSwitches.Add(std::move(Row)); }
+    // Sends the mode switches' queries; Init does it unless FOwnModeQuery, for windows whose
+    // Init has other questions to ask first.
+    void QueryModeSwitches() { FModeSwitches.Query(); }
+    bool FOwnModeQuery = false;
 
     // "MIN_VALUE=?" / "MAX_VALUE=?" in windows that set FTakesValueRange: the trimmed answer, '.'
     // or ',', into the Y range; a non-number raises EConvertError and keeps the range. Other

@@ -16,6 +16,17 @@ int tModeSwitch::ItemOf(const QByteArray& Answer, int Count)
     return item < Count ? item : -1;
 }
 
+int tModeSwitch::ItemOf(const tModeSwitchRow& Row, const QByteArray& Answer)
+{
+    if (Row.Letters.isEmpty())
+        return ItemOf(Answer, Row.Combo->count());
+    const QByteArray text = Trim(Answer);
+    if (text.size() != 1)
+        return -1;
+    const int item = int(Row.Letters.indexOf(text[0]));
+    return item < Row.Combo->count() ? item : -1;
+}
+
 void tModeSwitch::Add(tModeSwitchRow Row)
 {
     FRows.append(Row);
@@ -23,16 +34,22 @@ void tModeSwitch::Add(tModeSwitchRow Row)
     if (!Row.Query.isEmpty())
         FRegister(Row.Query, [this, index](const QByteArray& Answer, bool& Handled) {
             const tModeSwitchRow& row = FRows[index];
-            const int item = ItemOf(Answer, row.Combo->count());
+            const int item = ItemOf(row, Answer);
             if (item < 0) {
                 if (row.OnUnknown)
                     row.OnUnknown(Answer);
-                return;
+            } else {
+                row.Combo->setCurrentIndex(item); // from code: sends nothing
+                if (row.OnSelect)
+                    row.OnSelect(item);
             }
-            row.Combo->setCurrentIndex(item); // from code: sends nothing
-            if (row.OnSelect)
-                row.OnSelect(item);
-            Handled = row.Handled;
+            if (row.RequeryAfterAnswer) {
+                // Whatever the answer named, the sensor's ranges and periods are read again.
+                Requery(row);
+                Handled = row.Handled;
+            } else if (item >= 0) {
+                Handled = row.Handled;
+            }
         });
     QObject::connect(Row.Combo, &QComboBox::activated, &FWindow, GuardedSlot([this, index] { Choose(FRows[index]); }));
 }
@@ -42,10 +59,16 @@ void tModeSwitch::Choose(const tModeSwitchRow& Row)
     const int item = Row.Combo->currentIndex();
     if (item >= 0 && item < int(Row.Settings.size()))
         FWindow.SendCommand(Row.Settings[size_t(item)], Row.SettingLength);
-    for (const QByteArray& q : Row.Requeries)
-        FWindow.SendCommand(q, Row.QueryLength);
+    Requery(Row);
     if (Row.OnSelect)
         Row.OnSelect(item);
+}
+
+void tModeSwitch::Requery(const tModeSwitchRow& Row)
+{
+    const int length = Row.RequeryLength < 0 ? Row.QueryLength : Row.RequeryLength;
+    for (const QByteArray& q : Row.Requeries)
+        FWindow.SendCommand(q, length);
 }
 
 void tModeSwitch::Query()

@@ -17,7 +17,10 @@ struct tModeSwitchRow {
     int QueryLength = 1;              // the answer form of the query
     std::vector<QByteArray> Settings; // per item: the command a choice sends
     int SettingLength = 0;            // the answer form of the settings
-    std::vector<QByteArray> Requeries; // sent (with QueryLength) after each setting
+    std::vector<QByteArray> Requeries; // sent after each setting
+    int RequeryLength = -1;           // the answer form of the re-queries; -1: QueryLength
+    bool RequeryAfterAnswer = false;  // the re-queries also follow every answer to the query
+    QByteArray Letters;               // when set, the one-character answer Letters[i] names item i
     bool Handled = true;              // the query's answer counts as handled
     std::function<void(int)> OnSelect;                 // after an item was chosen or answered
     std::function<void(const QByteArray&)> OnUnknown;  // an answer that names no item
@@ -37,9 +40,12 @@ public:
 
     // The item an answer names: its first character as a digit; -1 for none.
     static int ItemOf(const QByteArray& Answer, int Count);
+    // The item a row's answer names: by its letters when it has them, else as ItemOf.
+    static int ItemOf(const tModeSwitchRow& Row, const QByteArray& Answer);
 
 private:
     void Choose(const tModeSwitchRow& Row);
+    void Requery(const tModeSwitchRow& Row);
 
     TfmMeasureMDI& FWindow;
     tRegister FRegister;

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QStatusBar>
 #include <QToolButton>
 
 namespace {
@@ -50,4 +51,33 @@ TEST_F(DecimalWindowsTest, ThermometersAndHumiditySensorsOpenTheirWindowsPlotARu
     const QList<QByteArray> lines = f.readAll().split('\n');
     EXPECT_EQ(lines[0], (QStringLiteral("t, с\t") + humidity->YCaption() + QLatin1Char('\r')).toUtf8());
     EXPECT_GE(lines.size(), 3);
+}
+
+TEST_F(DecimalWindowsTest, HubAnalogSensorsOpenTheirWindowAndPlotConvertedValues)
+{
+    hubsim::tHubConfig config = hubsim::MakeConfig({"D687-1", "D687-2", "D6871", "D6872", "S353", "D657"});
+    config.FramePeriodMs = 5;
+    auto window = ConnectTo({config});
+    std::vector<TfmDatChartMDI*> sensors;
+    for (int row = 0; row < 6; ++row) {
+        auto* sensor = qobject_cast<TfmDatChartMDI*>(window->FindSensorWindow(row));
+        ASSERT_NE(sensor, nullptr) << row;
+        EXPECT_STREQ(sensor->metaObject()->className(), "TfmDatAMeasureMDI");
+        sensors.push_back(sensor);
+    }
+    // The linear mode ("MODE=L"): each window's Y range is its conversion's.
+    EXPECT_EQ(sensors[4]->YCaption(), QStringLiteral("P, кПа"));
+    EXPECT_EQ(sensors[4]->Line0->yAxis().min(), -100);
+    EXPECT_EQ(sensors[0]->Line0->yAxis().max(), 1000);
+    window->alMain->UpdateAll();
+    window->acMeasureStart->Execute();
+    EXPECT_TRUE(WaitUntil([&] {
+        for (TfmDatChartMDI* s : sensors)
+            if (s->Line0->count() < 5)
+                return false;
+        return true;
+    }, 15000, window.get()));
+    window->acMeasureStop->Execute();
+    TfmDatChartMDI* pressure = sensors[4];
+    EXPECT_TRUE(pressure->stbData->currentMessage().startsWith(QStringLiteral("P, кПа = ")));
 }
