@@ -1,5 +1,6 @@
 #include "main/HubMainFixture.h"
 #include "platform/WaitUntil.h"
+#include "platform/chart/Axis.h"
 #include "platform/chart/Series.h"
 #include "windows/DatChartMDIFM.h"
 #include "windows/MarkerSet.h"
