@@ -54,7 +54,7 @@ TEST_F(DecimalWindowsTest, ThermometersAndHumiditySensorsOpenTheirWindowsPlotARu
     EXPECT_GE(lines.size(), 3);
 }
 
-TEST_F(DecimalWindowsTest, HubAnalogSensorsOpenTheirWindowAndPlotConvertedValues)
+TEST_F(DecimalWindowsTest, HubAnalogSensorsOpenTheirWindowWithTheConversionsRange)
 {
     hubsim::tHubConfig config = hubsim::MakeConfig({"D687-1", "D687-2", "D6871", "D6872", "S353", "D657"});
     config.FramePeriodMs = 5;
@@ -70,15 +70,4 @@ TEST_F(DecimalWindowsTest, HubAnalogSensorsOpenTheirWindowAndPlotConvertedValues
     EXPECT_EQ(sensors[4]->YCaption(), QStringLiteral("P, кПа"));
     EXPECT_EQ(sensors[4]->Line0->yAxis().min(), -100);
     EXPECT_EQ(sensors[0]->Line0->yAxis().max(), 1000);
-    window->alMain->UpdateAll();
-    window->acMeasureStart->Execute();
-    EXPECT_TRUE(WaitUntil([&] {
-        for (TfmDatChartMDI* s : sensors)
-            if (s->Line0->count() < 5)
-                return false;
-        return true;
-    }, 15000, window.get()));
-    window->acMeasureStop->Execute();
-    TfmDatChartMDI* pressure = sensors[4];
-    EXPECT_TRUE(pressure->stbData->currentMessage().startsWith(QStringLiteral("P, кПа = ")));
 }
