@@ -4,6 +4,7 @@
 #include "services/StringTable.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -258,4 +259,13 @@ int tQtPrompts::ExecDialog(QDialog& dialog)
 {
     DiscardPendingInput();
     return dialog.exec();
+}
+
+std::optional<QColor> tQtPrompts::ChooseColor(const QColor& initial)
+{
+    QColorDialog dialog(initial, DialogParent());
+    DiscardPendingInput();
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.selectedColor();
 }

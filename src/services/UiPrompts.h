@@ -1,4 +1,5 @@
 #pragma once
+#include <QColor>
 #include <QString>
 #include <optional>
 
@@ -54,6 +55,8 @@ public:
     virtual std::optional<QString> SaveFile(const tFileDialogOptions& options) = 0;
     // Shows a prepared dialog modally; its result code (QDialog::Accepted / Rejected or done(n)).
     virtual int ExecDialog(QDialog& dialog) = 0;
+    // The colour dialog opened on `initial`; the chosen colour, nullopt when cancelled.
+    virtual std::optional<QColor> ChooseColor(const QColor& initial) = 0;
 
     // The usual boxes: error captioned 20000, warning 20001, information 20002, and a Yes/No
     // question captioned `captionId` (20003 by default) that is true on Yes.
@@ -92,6 +95,7 @@ public:
     std::optional<QString> OpenFile(const tFileDialogOptions& options) override;
     std::optional<QString> SaveFile(const tFileDialogOptions& options) override;
     int ExecDialog(QDialog& dialog) override;
+    std::optional<QColor> ChooseColor(const QColor& initial) override;
 };
 
 // Helpers of the file dialogs, public for tests.

@@ -10,11 +10,11 @@
 #include "services/Paths.h"
 #include "services/StringTable.h"
 #include "services/UiPrompts.h"
+#include "windows/BitmapFile.h"
 #include "windows/LimitsFM.h"
 #include "windows/MeasureMDIFM.h"
 #include "windows/TableFM.h"
 
-#include <QBuffer>
 #include <algorithm>
 #include <memory>
 #include <QImage>
@@ -35,19 +35,6 @@ bool TakeExportData(TfmMeasureMDI& window, QStringList& lines)
         return true;
     Prompts().Information(LoadStr(5004));
     return false;
-}
-
-// Writes a file whole or not at all; a failure is reported as the file that could not be opened.
-template <class Write>
-void WriteFile(const QString& path, Write write)
-{
-    try {
-        write(path);
-    } catch (const EFOpenError&) {
-        throw;
-    } catch (const Exception& e) {
-        throw EFOpenError(e.Message());
-    }
 }
 
 } // namespace
@@ -135,7 +122,7 @@ void TfmMeasureMDI::acToolsExportExecute(QObject*)
     const std::optional<QString> path = Prompts().SaveFile(options);
     if (!path)
         return;
-    WriteFile(*path, [&lines](const QString& p) { WriteTextFile(p, lines); });
+    WriteWholeFile(*path, [&lines](const QString& p) { WriteTextFile(p, lines); });
 }
 
 void TfmMeasureMDI::acToolsTableExecute(QObject*)
@@ -163,13 +150,7 @@ void TfmMeasureMDI::acToolsImageExecute(QObject*)
         return;
     // The client area as it is drawn now, pending changes included.
     repaint();
-    const QImage image = grab(rect()).toImage();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "BMP"))
-        throw EFOpenError(QStringLiteral("Не удалось создать изображение окна."));
-    WriteFile(*path, [&bytes](const QString& p) { WriteTextFileRaw(p, bytes); });
+    SaveBitmapFile(*path, grab(rect()).toImage(), QStringLiteral("Не удалось создать изображение окна."));
 }
 
 void TfmMeasureMDI::acToolsPrintExecute(QObject*)

@@ -19,6 +19,8 @@ QString Describe(const tPromptRecord& r)
         return QStringLiteral("save dialog [%1]").arg(r.File.Title);
     case tPromptRecord::tType::Dialog:
         return QStringLiteral("dialog %1").arg(r.DialogName);
+    case tPromptRecord::tType::Color:
+        return QStringLiteral("colour dialog [%1]").arg(r.Color.name());
     }
     return QString();
 }
@@ -26,31 +28,37 @@ QString Describe(const tPromptRecord& r)
 
 tFakePrompts& tFakePrompts::AnswerMessage(tMsgButton answer, std::function<void()> whileOpen)
 {
-    FScript.push_back({tAnswer::tKind::Message, answer, {}, {}, std::move(whileOpen)});
+    FScript.push_back({tAnswer::tKind::Message, answer, {}, {}, std::move(whileOpen), {}});
     return *this;
 }
 
 tFakePrompts& tFakePrompts::AnswerInput(std::optional<QString> text)
 {
-    FScript.push_back({tAnswer::tKind::Input, mbNone, std::move(text), {}, {}});
+    FScript.push_back({tAnswer::tKind::Input, mbNone, std::move(text), {}, {}, {}});
     return *this;
 }
 
 tFakePrompts& tFakePrompts::AnswerFile(std::optional<QString> path)
 {
-    FScript.push_back({tAnswer::tKind::File, mbNone, std::move(path), {}, {}});
+    FScript.push_back({tAnswer::tKind::File, mbNone, std::move(path), {}, {}, {}});
     return *this;
 }
 
 tFakePrompts& tFakePrompts::AnswerDialog(tDialogScript script)
 {
-    FScript.push_back({tAnswer::tKind::Dialog, mbNone, {}, std::move(script), {}});
+    FScript.push_back({tAnswer::tKind::Dialog, mbNone, {}, std::move(script), {}, {}});
     return *this;
 }
 
 tFakePrompts& tFakePrompts::AnswerDialog(int result)
 {
     return AnswerDialog([result](QDialog&) { return result; });
+}
+
+tFakePrompts& tFakePrompts::AnswerColor(std::optional<QColor> color)
+{
+    FScript.push_back({tAnswer::tKind::Color, mbNone, {}, {}, {}, std::move(color)});
+    return *this;
 }
 
 QStringList tFakePrompts::MessageTexts() const
@@ -153,4 +161,13 @@ int tFakePrompts::ExecDialog(QDialog& dialog)
     const int result = answer->Dialog(dialog);
     dialog.setResult(result);
     return result;
+}
+
+std::optional<QColor> tFakePrompts::ChooseColor(const QColor& initial)
+{
+    tPromptRecord r;
+    r.Type = tPromptRecord::tType::Color;
+    r.Color = initial;
+    const auto answer = Next(tAnswer::tKind::Color, r);
+    return answer ? answer->Color : std::nullopt;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "services/UiPrompts.h"
 
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -10,7 +11,7 @@
 
 // One prompt as the program asked it.
 struct tPromptRecord {
-    enum class tType { Message, Input, OpenFile, SaveFile, Dialog };
+    enum class tType { Message, Input, OpenFile, SaveFile, Dialog, Color };
     tType Type = tType::Message;
     tMsgKind Kind = tMsgKind::Information; // Message
     int CaptionId = 0;                     // Message
@@ -21,6 +22,7 @@ struct tPromptRecord {
     QString Initial;                       // Input
     tFileDialogOptions File;               // OpenFile, SaveFile
     QString DialogName;                    // Dialog: object name, else class name
+    QColor Color;                          // Color: the colour the dialog opened on
 };
 
 // Scripted prompts for tests: records every prompt and answers it from the script, in order.
@@ -44,6 +46,8 @@ public:
     // The script gets the prepared dialog (fill its fields, press its buttons) and returns the code.
     tFakePrompts& AnswerDialog(tDialogScript script);
     tFakePrompts& AnswerDialog(int result);
+    // Answers the next colour dialog: the chosen colour, nullopt for Cancel.
+    tFakePrompts& AnswerColor(std::optional<QColor> color);
 
     const QList<tPromptRecord>& Records() const { return FRecords; }
     // The texts of the message boxes shown so far.
@@ -58,14 +62,16 @@ public:
     std::optional<QString> OpenFile(const tFileDialogOptions& options) override;
     std::optional<QString> SaveFile(const tFileDialogOptions& options) override;
     int ExecDialog(QDialog& dialog) override;
+    std::optional<QColor> ChooseColor(const QColor& initial) override;
 
 private:
     struct tAnswer {
-        enum class tKind { Message, Input, File, Dialog } Kind;
+        enum class tKind { Message, Input, File, Dialog, Color } Kind;
         tMsgButton Button = mbNone;
         std::optional<QString> Text;
         tDialogScript Dialog;
         std::function<void()> WhileOpen;
+        std::optional<QColor> Color;
     };
     // The next answer when it is of `kind`; otherwise the test fails and null comes back.
     std::optional<tAnswer> Next(tAnswer::tKind kind, const tPromptRecord& record);

@@ -1,0 +1,16 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+class QImage;
+
+// Pictures and exports the windows write to files the user chose.
+
+// Runs `write` for `path`; the file is written whole or not at all (the writers go through
+// QSaveFile), and any failure reaches the caller as EFOpenError with the system's reason.
+void WriteWholeFile(const QString& path, const std::function<void(const QString&)>& write);
+
+// Writes `image` as a Windows bitmap file (file header included) through WriteWholeFile.
+// A picture that cannot be encoded (a null one) raises EFOpenError with `encodeError` and
+// touches no file.
+void SaveBitmapFile(const QString& path, const QImage& image, const QString& encodeError);

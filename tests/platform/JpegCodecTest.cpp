@@ -1,0 +1,140 @@
+#include "platform/Exception.h"
+#include "platform/JpegCodec.h"
+#include "support/TestDir.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+#include <vector>
+
+namespace {
+
+QByteArray QtJpeg(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "JPEG", 95));
+    return bytes;
+}
+
+QImage Filled(QSize size, QImage::Format format, QColor color)
+{
+    QImage image(size, format);
+    image.fill(color);
+    return image;
+}
+
+// A CMYK picture as print programs write it: the library adds the Adobe marker, and the inks are
+// stored inverted, as those programs store them.
+QByteArray AdobeCmykJpeg(int width, int height, const unsigned char ink[4])
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = width;
+    info.image_height = height;
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> line(width * 4);
+    for (int x = 0; x < width; ++x) {
+        for (int i = 0; i < 4; ++i)
+            line[x * 4 + i] = 255 - ink[i];
+    }
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = line.data();
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    QByteArray bytes(reinterpret_cast<const char*>(out), static_cast<qsizetype>(size));
+    free(out);
+    return bytes;
+}
+
+void ExpectNear(QColor actual, QColor expected)
+{
+    EXPECT_NEAR(actual.red(), expected.red(), 6) << actual.name().toStdString();
+    EXPECT_NEAR(actual.green(), expected.green(), 6) << actual.name().toStdString();
+    EXPECT_NEAR(actual.blue(), expected.blue(), 6) << actual.name().toStdString();
+}
+
+} // namespace
+
+TEST(JpegCodecTest, PicturesQtWritesDecodeAtSizeAsRgb)
+{
+    TestDir dir;
+    // An odd size, so the last partial blocks count; colour and greyscale files.
+    const QString colour = dir.Write("colour.jpg", QtJpeg(Filled({37, 23}, QImage::Format_RGB32, QColor(200, 40, 90))));
+    const QImage image = tJpegCodec::DecodeFile(colour);
+    EXPECT_EQ(image.size(), QSize(37, 23));
+    EXPECT_EQ(image.format(), QImage::Format_RGB888);
+    ExpectNear(image.pixelColor(36, 22), QColor(200, 40, 90));
+
+    const QImage grey = tJpegCodec::Decode(QtJpeg(Filled({16, 9}, QImage::Format_Grayscale8, QColor(120, 120, 120))));
+    EXPECT_EQ(grey.size(), QSize(16, 9));
+    EXPECT_EQ(grey.format(), QImage::Format_RGB888);
+    ExpectNear(grey.pixelColor(3, 4), QColor(120, 120, 120));
+}
+
+TEST(JpegCodecTest, CmykPicturesComeOutAsRgb)
+{
+    const unsigned char red[4] = {0, 255, 255, 0};
+    const QImage image = tJpegCodec::Decode(AdobeCmykJpeg(12, 8, red));
+    EXPECT_EQ(image.size(), QSize(12, 8));
+    EXPECT_EQ(image.format(), QImage::Format_RGB888);
+    ExpectNear(image.pixelColor(5, 5), QColor(255, 0, 0));
+}
+
+TEST(JpegCodecTest, UndecodablePicturesRaiseTheLibrarysMessage)
+{
+    // A busy picture, so that most of the file is scan data.
+    QImage busy(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x)
+            busy.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * y) % 256, (x ^ y) * 4 % 256));
+    }
+    const QByteArray whole = QtJpeg(busy);
+    // An end-of-picture marker in the middle of the scan data.
+    QByteArray damaged = whole;
+    damaged[damaged.size() / 2] = char(0xFF);
+    damaged[damaged.size() / 2 + 1] = char(0xD9);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* message;
+    } cases[] = {
+        {"cut short", whole.left(whole.size() / 2), "Premature end of JPEG file"},
+        {"header only", whole.left(20), "Premature end of JPEG file"},
+        {"a bitmap", QByteArray("BM\x36\x00\x00\x00", 6), "Not a JPEG file: starts with 0x42 0x4d"},
+        {"empty", QByteArray(), "Empty input file"},
+        {"damaged", damaged, "Corrupt JPEG data: premature end of data segment"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            tJpegCodec::Decode(c.bytes);
+            ADD_FAILURE() << "decoded";
+        } catch (const EFOpenError&) {
+            ADD_FAILURE() << "reported as a file that cannot be opened";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message().toStdString(), c.message);
+        }
+    }
+}
+
+TEST(JpegCodecTest, AMissingFileCannotBeOpened)
+{
+    TestDir dir;
+    EXPECT_THROW(tJpegCodec::DecodeFile(dir.Path("absent.jpg")), EFOpenError);
+}
