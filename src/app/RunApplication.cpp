@@ -10,8 +10,10 @@
 #include "services/LogFile.h"
 #include "services/Paths.h"
 #include "services/StringTable.h"
+#include "video/ImgProcessFM.h"
 #include "video/PreviewFM.h"
 #include "windows/FramePreview.h"
+#include "windows/PictureMarkup.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -113,6 +115,7 @@ int RunApplication(const tApplicationOptions& options)
         TfmMain::SetAboutCreator([](QWidget* owner) { return std::make_unique<TfmAbout>(owner); });
         TfmMain::SetProcessCreator([](TfmMain& owner, const tMyExperiment& e) { return CreateProcessWindow(&owner, &owner, e); });
         SetFramePreviewCreator([](QWidget* owner) { return std::make_unique<TfmPreview>(owner); });
+        SetPictureMarkupCreator([](QWidget* owner) { return std::make_unique<TfmImgProcess>(owner); });
         tSingleInstance instance(options.InstanceFolder);
         if (!instance.Acquire())
             return;

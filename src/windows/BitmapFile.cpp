@@ -26,3 +26,14 @@ void SaveBitmapFile(const QString& path, const QImage& image, const QString& enc
         throw EFOpenError(encodeError);
     WriteWholeFile(path, [&bytes](const QString& p) { WriteTextFileRaw(p, bytes); });
 }
+
+tFileDialogOptions BitmapSaveOptions()
+{
+    tFileDialogOptions options;
+    options.Title = QStringLiteral("Экспорт данных");
+    options.Filter = QStringLiteral("Графические файлы (*.bmp)|*.bmp|Все файлы (*.*)|*.*");
+    options.DefaultExt = QStringLiteral("bmp");
+    options.OverwritePrompt = true;
+    options.PathMustExist = true;
+    return options;
+}

@@ -1,4 +1,6 @@
 #pragma once
+#include "services/UiPrompts.h"
+
 #include <QString>
 #include <functional>
 
@@ -14,3 +16,7 @@ void WriteWholeFile(const QString& path, const std::function<void(const QString&
 // A picture that cannot be encoded (a null one) raises EFOpenError with `encodeError` and
 // touches no file.
 void SaveBitmapFile(const QString& path, const QImage& image, const QString& encodeError);
+
+// The save dialog of the windows' bitmap pictures: "Экспорт данных", bitmap files or all files,
+// ".bmp" appended, asking before replacing a file, in an existing folder.
+tFileDialogOptions BitmapSaveOptions();

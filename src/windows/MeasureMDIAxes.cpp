@@ -139,13 +139,7 @@ void TfmMeasureMDI::acToolsTableExecute(QObject*)
 
 void TfmMeasureMDI::acToolsImageExecute(QObject*)
 {
-    tFileDialogOptions options;
-    options.Title = QStringLiteral("Экспорт данных");
-    options.Filter = QStringLiteral("Графические файлы (*.bmp)|*.bmp|Все файлы (*.*)|*.*");
-    options.DefaultExt = QStringLiteral("bmp");
-    options.OverwritePrompt = true;
-    options.PathMustExist = true;
-    const std::optional<QString> path = Prompts().SaveFile(options);
+    const std::optional<QString> path = Prompts().SaveFile(BitmapSaveOptions());
     if (!path)
         return;
     // The client area as it is drawn now, pending changes included.

@@ -10,6 +10,7 @@
 #include "services/Paths.h"
 #include "services/StringTable.h"
 #include "support/UiFixture.h"
+#include "windows/PictureMarkup.h"
 
 #include <QDialog>
 #include <QDir>
@@ -52,6 +53,9 @@ TEST_F(RunApplicationTest, ANormalRunLogsStartAndStopAndLetsTheNextStartIn)
                       return int(QDialog::Accepted);
                   });
                   EXPECT_TRUE(window.acHelpAbout->Execute());
+                  // The processing window makes its picture mark-up window through the creator.
+                  ASSERT_TRUE(FindPictureMarkupCreator());
+                  EXPECT_NE(FindPictureMarkupCreator()(&window), nullptr);
               }),
               0);
     EXPECT_TRUE(looped);

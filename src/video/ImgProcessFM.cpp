@@ -1,0 +1,324 @@
+#include "video/ImgProcessFM.h"
+
+#include "platform/Action.h"
+#include "platform/ActionList.h"
+#include "platform/Guard.h"
+#include "services/UiPrompts.h"
+#include "video/MarkupIcons.h"
+#include "video/MarkupList.h"
+#include "video/MarkupView.h"
+#include "windows/BitmapFile.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const tMarkupTool kTools[6] = {tMarkupTool::Move,  tMarkupTool::Point,  tMarkupTool::Line,
+                               tMarkupTool::Angle, tMarkupTool::Circle, tMarkupTool::Axis};
+
+} // namespace
+
+TfmImgProcess::TfmImgProcess(QWidget* owner) : QDialog(owner), FController(tMarkupPolicy::Picture())
+{
+    setObjectName(QStringLiteral("fmImgProcess"));
+    setWindowTitle(QStringLiteral("Фотография"));
+    resize(1000, 640);
+
+    // The axis stands with its middle half an axis line in from the picture's corner.
+    auto axis = std::make_unique<tAxis>(0, 0);
+    axis->Move(axis->FAxisX.GetLength() / 2, axis->FAxisY.GetLength() / 2);
+    FController.SetAxis(std::move(axis));
+
+    BuildActions();
+    BuildLayout();
+
+    FController.OnRepaint = [this] { pbObjects->update(); };
+    FController.OnShapeAdded = [this](tMarkupKind kind, tGraphicObject* shape) { List(kind)->AddRow(shape, FController.Axis()); };
+    FController.OnRefreshRows = [this] { RefreshAll(); };
+    FController.OnDragStep = [this] {
+        if (!tmUpdate->isActive())
+            tmUpdate->start();
+    };
+    FController.OnToolChanged = [this](tMarkupTool) { ShowToolChecks(); };
+    ShowToolChecks();
+}
+
+TfmImgProcess::~TfmImgProcess() { ClearObjects(); }
+
+void TfmImgProcess::BuildActions()
+{
+    alProcess = new tActionList(this, QStringLiteral("alProcess"));
+    const auto add = [this](const char* name, const QString& caption, const QString& hint) {
+        tAction* a = alProcess->Add(QString::fromLatin1(name), caption, hint);
+        a->setIcon(MarkupActionIcon(a->objectName()));
+        return a;
+    };
+    acActionsMove = add("acActionsMove", QStringLiteral("&Выделение..."), QStringLiteral("Выделяет и перемещает выделенный объект"));
+    acActionsPin = add("acActionsPin", QStringLiteral("acActionsPin"), QStringLiteral("Фиксирует текущий инструмент "));
+    acFiguresPoint = add("acFiguresPoint", QStringLiteral("&Точка"), QStringLiteral("Добавляет точку к изображению"));
+    acFiguresLine = add("acFiguresLine", QStringLiteral("&Отрезок"), QStringLiteral("Добавляет отрезок к изображению"));
+    acFiguresAngle = add("acFiguresAngle", QStringLiteral("&Угол"), QStringLiteral("Добавляет угол к изображению"));
+    acFiguresCircle = add("acFiguresCircle", QStringLiteral("&Окружность"), QStringLiteral("Добавляет окружность к изображению"));
+    acFiguresAxis = add("acFiguresAxis", QStringLiteral("acFiguresAxis"), QStringLiteral("Добавляет оси координат к изображению"));
+    acFiguresRuler = add("acFiguresRuler", QStringLiteral("&Масштабный отрезок"), QStringLiteral("Устанавливает длину масштабного отрезка"));
+    acActionsDelete = add("acActionsDelete", QStringLiteral("&Удалить"), QStringLiteral("Удаляет выделенный объект"));
+    acActionsDelete->SetShortCuts({QStringLiteral("Ctrl+Del")});
+    acActionsHide = add("acActionsHide", QStringLiteral("&Объекты"),
+                        QStringLiteral("Показать все объекты или только присутствующие на текущем кадре"));
+    acActionsHide->SetVisible(false);
+    acActionsColor = add("acActionsColor", QStringLiteral("&Цвет..."), QStringLiteral("Задает цвет объектов"));
+    acCopyToFile = add("acCopyToFile", QStringLiteral("Со&хранить..."), QStringLiteral("Сохранить изображение в файл"));
+    acCopyToClipboard = add("acCopyToClipboard", QStringLiteral("&Скопировать..."), QStringLiteral("Скопировать изображение в буфер обмена"));
+    acTitleOK = add("acTitleOK", QStringLiteral("ОК"), QString());
+    acTitleOK->SetVisible(false);
+
+    tAction* const tools[6] = {acActionsMove, acFiguresPoint, acFiguresLine, acFiguresAngle, acFiguresCircle, acFiguresAxis};
+    for (int i = 0; i < 6; ++i) {
+        FToolActions[i] = tools[i];
+        const tMarkupTool tool = kTools[i];
+        tools[i]->OnExecute = [this, tool](QObject*) { acFiguresExecute(tool); };
+    }
+    acActionsPin->SetAutoCheck(true);
+    acActionsPin->OnExecute = [this](QObject*) { FController.SetPinned(acActionsPin->Checked()); };
+    acActionsPin->OnUpdate = [](tAction* a) { a->SetEnabled(true); };
+    acFiguresRuler->OnExecute = [this](QObject*) { acFiguresRulerExecute(); };
+    acFiguresRuler->OnUpdate = [this](tAction* a) { a->SetEnabled(FController.Axis() != nullptr); };
+    acActionsDelete->OnExecute = [this](QObject*) { acActionsDeleteExecute(); };
+    acActionsDelete->OnUpdate = [this](tAction* a) { a->SetEnabled(ActiveList() && ActiveList()->SelectedRow()); };
+    acActionsHide->OnExecute = [this](QObject*) { pbObjects->update(); };
+    acActionsHide->OnUpdate = [this](tAction* a) { a->SetEnabled(FController.Objects().size() > 1); };
+    acActionsColor->OnExecute = [this](QObject*) { acActionsColorExecute(); };
+    acCopyToFile->OnExecute = [this](QObject*) { acCopyToFileExecute(); };
+    acCopyToClipboard->OnExecute = [this](QObject*) { acCopyToClipboardExecute(); };
+    // Both copies are of the picture: without one there is nothing to copy.
+    for (tAction* a : {acCopyToFile, acCopyToClipboard})
+        a->OnUpdate = [this](tAction* action) { action->SetEnabled(!Picture().isNull()); };
+    acTitleOK->OnExecute = [this](QObject*) { jvcbOKClick(); };
+}
+
+void TfmImgProcess::BuildLayout()
+{
+    tbProcess = new QToolBar(this);
+    tbProcess->setObjectName(QStringLiteral("tbProcess"));
+    tbProcess->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    tbProcess->setIconSize(QSize(20, 20));
+    tbProcess->addActions({acActionsMove, acActionsPin});
+    tbProcess->addSeparator();
+    tbProcess->addActions({acFiguresPoint, acFiguresLine, acFiguresAngle, acFiguresCircle});
+    tbProcess->addSeparator();
+    tbProcess->addAction(acFiguresAxis);
+    tbProcess->addSeparator();
+    tbProcess->addAction(acFiguresRuler);
+    tbProcess->addSeparator();
+    tbProcess->addAction(acActionsDelete);
+    tbProcess->addSeparator();
+    tbProcess->addActions({acActionsHide, acActionsColor});
+    tbProcess->addSeparator();
+    tbProcess->addActions({acCopyToFile, acCopyToClipboard});
+    tbProcess->addSeparator();
+    jvcbOK = new QPushButton(QStringLiteral("OK     "), tbProcess);
+    jvcbOK->setObjectName(QStringLiteral("jvcbOK"));
+    jvcbOK->setAutoDefault(false);
+    tbProcess->addWidget(jvcbOK);
+    connect(jvcbOK, &QPushButton::clicked, this, GuardedSlot([this] { jvcbOKClick(); }));
+
+    spSplitter = new QSplitter(Qt::Horizontal, this);
+    spSplitter->setObjectName(QStringLiteral("spSplitter"));
+    scbImage = new QScrollArea(spSplitter);
+    scbImage->setObjectName(QStringLiteral("scbImage"));
+    scbImage->setWidgetResizable(false);
+    scbImage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    pbObjects = new tMarkupView(FController, scbImage);
+    pbObjects->setObjectName(QStringLiteral("pbObjects"));
+    scbImage->setWidget(pbObjects);
+
+    pcFile = new QTabWidget(spSplitter);
+    pcFile->setObjectName(QStringLiteral("pcFile"));
+    const auto page = [this](const char* listName, const QString& caption, const QStringList& columns) {
+        auto* list = new tMarkupList(columns, pcFile);
+        list->setObjectName(QString::fromLatin1(listName));
+        pcFile->addTab(list, caption);
+        connect(list, &QTreeWidget::itemClicked, this, GuardedSlot([this, list] { lvClick(list); }));
+        return list;
+    };
+    const QString number = QStringLiteral("№"), frame = QStringLiteral("Кадр"), time = QStringLiteral("Время, с");
+    lvPoints = page("lvPoints", QStringLiteral("&Точки"),
+                    {number, frame, time, QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Радиус"), QStringLiteral("Угол")});
+    lvLines = page("lvLines", QStringLiteral("&Отрезки"),
+                   {number, frame, time, QStringLiteral("X1"), QStringLiteral("Y1"), QStringLiteral("X2"), QStringLiteral("Y2"),
+                    QStringLiteral("Длина"), QStringLiteral("Угол")});
+    lvAngles = page("lvAngles", QStringLiteral("&Углы"), {number, frame, time, QStringLiteral("Угол")});
+    lvCircle = page("lvCircle", QStringLiteral("О&кружности"),
+                    {number, frame, time, QStringLiteral("Xo"), QStringLiteral("Yo"), QStringLiteral("Радиус")});
+    pcFile->setCurrentIndex(static_cast<int>(FController.Policy().FirstPage));
+    FPage = pcFile->currentIndex();
+    connect(pcFile, &QTabWidget::currentChanged, this, GuardedSlot([this](int index) { PageChanged(index); }));
+    // The picture gets most of the width; the lists show their columns whole.
+    spSplitter->setStretchFactor(0, 1);
+    spSplitter->setStretchFactor(1, 0);
+    spSplitter->setSizes({520, 480});
+
+    tmUpdate = new QTimer(this);
+    tmUpdate->setObjectName(QStringLiteral("tmUpdate"));
+    tmUpdate->setInterval(100);
+    connect(tmUpdate, &QTimer::timeout, this, GuardedSlot([this] { tmUpdateTimer(); }));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(tbProcess);
+    layout->addWidget(spSplitter, 1);
+}
+
+tMarkupList* TfmImgProcess::List(tMarkupKind kind) const
+{
+    switch (kind) {
+    case tMarkupKind::Points:
+        return lvPoints;
+    case tMarkupKind::Lines:
+        return lvLines;
+    case tMarkupKind::Angles:
+        return lvAngles;
+    case tMarkupKind::Circles:
+        return lvCircle;
+    }
+    return nullptr;
+}
+
+tMarkupList* TfmImgProcess::ActiveList() const { return qobject_cast<tMarkupList*>(pcFile->currentWidget()); }
+
+const QImage& TfmImgProcess::Picture() const { return pbObjects->Picture(); }
+
+void TfmImgProcess::ShowToolChecks()
+{
+    for (int i = 0; i < 6; ++i)
+        FToolActions[i]->SetChecked(kTools[i] == FController.Tool());
+}
+
+void TfmImgProcess::LoadPicture(const QImage& picture)
+{
+    if (picture.isNull())
+        return;
+    tmUpdate->stop();
+    for (tMarkupKind kind : {tMarkupKind::Points, tMarkupKind::Lines, tMarkupKind::Angles, tMarkupKind::Circles})
+        List(kind)->clear();
+    FController.Clear(true);
+    pbObjects->SetPicture(picture);
+}
+
+bool TfmImgProcess::Exec() { return Prompts().ExecDialog(*this) == QDialog::Accepted; }
+
+std::vector<tMarkupRow> TfmImgProcess::Rows(tMarkupKind kind) const { return List(kind)->Rows(); }
+
+void TfmImgProcess::ClearObjects()
+{
+    // The rows point at the shapes: they go first.
+    for (tMarkupKind kind : {tMarkupKind::Points, tMarkupKind::Lines, tMarkupKind::Angles, tMarkupKind::Circles})
+        List(kind)->clear();
+    FController.Clear();
+}
+
+void TfmImgProcess::RefreshList(tMarkupList* list) { list->Refresh(FController.Axis()); }
+
+void TfmImgProcess::RefreshAll()
+{
+    for (tMarkupKind kind : {tMarkupKind::Points, tMarkupKind::Lines, tMarkupKind::Angles, tMarkupKind::Circles})
+        RefreshList(List(kind));
+}
+
+void TfmImgProcess::acFiguresExecute(tMarkupTool tool)
+{
+    FController.ToolChanged(tool);
+    ShowToolChecks();
+    if (const auto kind = KindOfTool(tool))
+        pcFile->setCurrentWidget(List(*kind));
+    pbObjects->update();
+}
+
+void TfmImgProcess::acFiguresRulerExecute()
+{
+    const std::optional<QString> text = Prompts().InputBox(QStringLiteral("Ввод данных"), QStringLiteral("Введите длину масштабного отрезка"),
+                                                           FController.RulerText());
+    if (text)
+        FController.SetRulerText(*text);
+}
+
+void TfmImgProcess::acActionsDeleteExecute()
+{
+    if (!Prompts().Confirm(QStringLiteral("Удалить выделенный объект?")))
+        return;
+    tMarkupList* list = ActiveList();
+    QTreeWidgetItem* row = list ? list->SelectedRow() : nullptr;
+    if (!row)
+        return;
+    tGraphicObject* shape = tMarkupList::Shape(row);
+    list->RemoveRow(row);
+    FController.Remove(shape);
+    pbObjects->update();
+}
+
+void TfmImgProcess::acActionsColorExecute()
+{
+    if (const std::optional<QColor> color = Prompts().ChooseColor(FController.ShapeColor())) {
+        FController.SetShapeColor(*color);
+        pbObjects->update();
+    }
+}
+
+void TfmImgProcess::acCopyToClipboardExecute() { QApplication::clipboard()->setImage(Picture()); }
+
+void TfmImgProcess::acCopyToFileExecute()
+{
+    const std::optional<QString> path = Prompts().SaveFile(BitmapSaveOptions());
+    if (path)
+        SaveBitmapFile(*path, Picture(), QStringLiteral("Не удалось создать изображение."));
+}
+
+void TfmImgProcess::lvClick(tMarkupList* list)
+{
+    if (QTreeWidgetItem* row = list->SelectedRow())
+        FController.SelectFromList(tMarkupList::Shape(row));
+}
+
+void TfmImgProcess::PageChanged(int index)
+{
+    // The list left behind gives up its selection.
+    if (auto* left = qobject_cast<tMarkupList*>(pcFile->widget(FPage)))
+        left->clearSelection();
+    FPage = index;
+}
+
+void TfmImgProcess::tmUpdateTimer()
+{
+    RefreshAll();
+    if (!FController.Dragging())
+        tmUpdate->stop();
+}
+
+void TfmImgProcess::jvcbOKClick()
+{
+    // The processing window's edit mode writes only selected or focused rows: the last row of
+    // every list is always among them.
+    for (tMarkupKind kind : {tMarkupKind::Points, tMarkupKind::Lines, tMarkupKind::Angles, tMarkupKind::Circles}) {
+        tMarkupList* list = List(kind);
+        if (list->topLevelItemCount() == 0)
+            continue;
+        list->clearSelection();
+        list->topLevelItem(list->topLevelItemCount() - 1)->setSelected(true);
+    }
+    accept();
+}
+
+void TfmImgProcess::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    pbObjects->update();
+}

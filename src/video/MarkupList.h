@@ -1,0 +1,34 @@
+#pragma once
+#include "windows/MarkupRows.h"
+
+#include <QStringList>
+#include <QTreeWidget>
+#include <vector>
+
+class tAxis;
+class tGraphicObject;
+
+// One mark-up list (points, segments, angles or circles): a read-only report view with grid
+// lines, a single whole-row selection that stays visible without the focus, and one row per
+// shape whose texts the shape writes itself.
+class tMarkupList : public QTreeWidget {
+    Q_OBJECT
+public:
+    tMarkupList(const QStringList& columns, QWidget* parent);
+
+    // Appends the row of `shape`, measured against `axis` (may be null).
+    void AddRow(tGraphicObject* shape, const tAxis* axis);
+    // Rewrites every row from its shape's geometry, in one update.
+    void Refresh(const tAxis* axis);
+    // The shape of a row (null for none).
+    static tGraphicObject* Shape(const QTreeWidgetItem* row);
+    // The selected row, or null.
+    QTreeWidgetItem* SelectedRow() const;
+    // Deletes the row (not its shape).
+    void RemoveRow(QTreeWidgetItem* row);
+    // Every row as shown, with its selected and focused state.
+    std::vector<tMarkupRow> Rows() const;
+
+private:
+    void Write(QTreeWidgetItem* row, const tAxis* axis);
+};
