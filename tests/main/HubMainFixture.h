@@ -62,6 +62,22 @@ protected:
         qputenv("VELTRANA_EXTRA_PORTS", paths.join(u':').toLocal8Bit());
     }
 
+    // The sensor commands hub `hub` relayed ("CONNECT port length command"), in order.
+    QList<QByteArray> SensorCommands(size_t hub = 0) const
+    {
+        QList<QByteArray> commands;
+        for (const auto& record : Hubs[hub]->Records()) {
+            const QByteArray text = record.Text();
+            if (!text.startsWith("CONNECT "))
+                continue;
+            const qsizetype b1 = text.indexOf(' ', 8);
+            const qsizetype b2 = b1 < 0 ? -1 : text.indexOf(' ', b1 + 1);
+            if (b2 > 0)
+                commands << text.mid(b2 + 1);
+        }
+        return commands;
+    }
+
     static QStringList Column(const TfmMain& window, int column)
     {
         QStringList texts;

@@ -12,24 +12,7 @@
 
 namespace {
 
-class O757HubTest : public tHubMainFixture {
-protected:
-    // The sensor commands the hub relayed ("CONNECT port length command"), in order.
-    QList<QByteArray> SensorCommands() const
-    {
-        QList<QByteArray> commands;
-        for (const auto& record : Hubs[0]->Records()) {
-            const QByteArray text = record.Text();
-            if (!text.startsWith("CONNECT "))
-                continue;
-            const qsizetype b1 = text.indexOf(' ', 8);
-            const qsizetype b2 = b1 < 0 ? -1 : text.indexOf(' ', b1 + 1);
-            if (b2 > 0)
-                commands << text.mid(b2 + 1);
-        }
-        return commands;
-    }
-};
+class O757HubTest : public tHubMainFixture {};
 
 } // namespace
 
