@@ -16,6 +16,7 @@
 #include "windows/CameraWindow.h"
 #include "windows/MainServices.h"
 #include "windows/MyExperiment.h"
+#include "windows/PictureMarkup.h"
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
@@ -97,6 +98,8 @@ TfmProcess::TfmProcess(IMainServices* mainServices, QWidget* owner) : QWidget(ow
     imPhoto->setGeometry(0, 0, 76, 73);
     imPhoto->setScaledContents(true);
     imPhoto->hide();
+    if (const tPictureMarkupCreator& creator = FindPictureMarkupCreator())
+        FImgProcess = creator(this);
 
     // Half the screen, centred on the main window.
     if (const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen()) {
@@ -110,6 +113,7 @@ TfmProcess::TfmProcess(IMainServices* mainServices, QWidget* owner) : QWidget(ow
 TfmProcess::~TfmProcess()
 {
     ClearLinearizations();
+    FImgProcess.reset();
     // The grids are children and go after the tables: let them forget the tables first.
     dbgeTable->SetDataSet(nullptr);
     dbgeStat->SetDataSet(nullptr);

@@ -20,6 +20,7 @@ class tActionList;
 class tDataGrid;
 class tValueListEditor;
 class IMainServices;
+class IPictureMarkup;
 class TfmLinearization;
 class TfrProcessCheck;
 struct tMyExperiment;
@@ -146,6 +147,9 @@ public:
     std::map<const chart::Plot*, int> FLegendPositions;
     bool FRecalcGuard = true;
     std::map<QString, tCheck> FChecks;
+    // The picture mark-up window the picture cells open; none while the application has not
+    // installed its creator.
+    std::unique_ptr<IPictureMarkup> FImgProcess;
 
     // Template values the set-up keeps for the other commands.
     int FTableMode = 0;       // tsTable.Mode: Edit 0, Append 1, Rewrite 2, Rewrite_Append 3, Rewrite_Multi 4

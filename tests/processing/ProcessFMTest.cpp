@@ -12,6 +12,7 @@
 #include "support/UiFixture.h"
 #include "windows/CameraWindow.h"
 #include "windows/MarkerReadout.h"
+#include "windows/PictureMarkup.h"
 #include "windows/WindowProbe.h"
 
 #include <QComboBox>
@@ -654,6 +655,35 @@ TEST_F(ProcessFMTest, TheClearCommandRefillsThePresetRowsOfTheChosenExperiment)
     w.RefreshActions();
     EXPECT_FALSE(w.acTableDropRecord->Enabled());
     EXPECT_FALSE(w.acTableClearTable->Enabled());
+}
+
+TEST_F(ProcessFMTest, ThePictureMarkupWindowComesFromTheInstalledCreatorAndGoesWithTheWindow)
+{
+    struct tFakeMarkup : IPictureMarkup {
+        explicit tFakeMarkup(int& live) : Live(live) { ++Live; }
+        ~tFakeMarkup() override { --Live; }
+        void LoadPicture(const QImage&) override {}
+        bool Exec() override { return false; }
+        std::vector<tMarkupRow> Rows(tMarkupKind) const override { return {}; }
+        int& Live;
+    };
+    Open(QStringList{});
+    EXPECT_EQ(Window->FImgProcess, nullptr) << "no creator installed";
+    delete Window.data();
+
+    int live = 0;
+    QList<QWidget*> owners;
+    SetPictureMarkupCreator([&](QWidget* owner) {
+        owners << owner;
+        return std::make_unique<tFakeMarkup>(live);
+    });
+    TfmProcess& w = Open(QStringList{});
+    EXPECT_EQ(owners, QList<QWidget*>{&w});
+    EXPECT_NE(w.FImgProcess, nullptr);
+    EXPECT_EQ(live, 1);
+    delete Window.data();
+    EXPECT_EQ(live, 0);
+    SetPictureMarkupCreator({});
 }
 
 class ProcessWritesTest : public tWindowTest {};
