@@ -47,6 +47,7 @@ public:
     using TfmMain::acMeasureTableExecute;
     using TfmMain::acMeasureTableExportExecute;
     using TfmMain::acMeasureTableUpdate;
+    using TfmMain::MergeExportData;
     using TfmMain::acMeasureTestExecute;
     using TfmMain::acMeasureParamsExecute;
     using TfmMain::acMeasureIDExecute;
