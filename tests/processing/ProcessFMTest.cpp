@@ -12,8 +12,8 @@
 #include "support/UiFixture.h"
 #include "windows/CameraWindow.h"
 #include "windows/MarkerReadout.h"
+#include "support/WindowProbe.h"
 #include "windows/PictureMarkup.h"
-#include "windows/WindowProbe.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "WindowProbe.h"
+#include "support/WindowProbe.h"
 #include "support/UiHelpers.h"
 #include "windows/BinMeasureMDIFM.h"
 

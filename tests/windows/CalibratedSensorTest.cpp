@@ -1,5 +1,5 @@
 #include "TableSensor.h"
-#include "WindowProbe.h"
+#include "support/WindowProbe.h"
 #include "platform/Action.h"
 #include "platform/MemTable.h"
 #include "platform/chart/Axis.h"

@@ -1,7 +1,5 @@
-#include "WindowProbe.h"
-#include "device/Device.h"
-#include "hubsim/PtyHub.h"
-#include "services/Settings.h"
+#include "support/WindowProbe.h"
+#include "support/HubRelay.h"
 #include "platform/Action.h"
 #include "platform/ValueListEditor.h"
 #include "platform/WaitUntil.h"
@@ -15,32 +13,21 @@
 
 namespace {
 
-// A window whose commands go over a real device link to the simulated hub: the relay exchanges
-// each command with the device and hands back whatever the link left, padding included.
+// A window whose commands go over a real device link to the simulated hub.
 class HubWindowTest : public tWindowTest {
 protected:
     void OpenHub(const QList<QByteArray>& models)
     {
-        FHub = std::make_unique<hubsim::tPtyHub>(hubsim::MakeConfig(models));
         QString error;
-        ASSERT_TRUE(FHub->Start(&error)) << error.toStdString();
-        FSettings.SetSettingByName("Timeout", "0");
-        FDevice = std::make_unique<tDevice>(FHub->SlavePath(), ACCESS_COM, &FSettings);
-        ASSERT_TRUE(FDevice->Init(error)) << error.toStdString();
-        Main.Relay = tFakeRelay(); // no scripted answers: the hub answers everything
-        Main.Relay.Otherwise([this](const QByteArray& command, int length) {
-            QByteArray reply;
-            FDevice->Connect(FPort, command, reply, length);
-            return reply;
-        });
+        ASSERT_TRUE(FLink.Open(models, error)) << error.toStdString();
+        FLink.Port = FPort;
+        FLink.Install(Main.Relay);
     }
     int FPort = 0;
-    hubsim::tPtyHub& Hub() { return *FHub; }
+    hubsim::tPtyHub& Hub() { return FLink.Hub(); }
 
 private:
-    tSettings FSettings;
-    std::unique_ptr<hubsim::tPtyHub> FHub;
-    std::unique_ptr<tDevice> FDevice;
+    tHubRelay FLink;
 };
 
 TEST_F(HubWindowTest, MultiSensorWindowListsAndSwitchesHardwareSensors)

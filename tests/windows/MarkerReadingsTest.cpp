@@ -1,4 +1,4 @@
-#include "WindowProbe.h"
+#include "support/WindowProbe.h"
 #include "platform/Exception.h"
 #include "support/FakeProcessWindow.h"
 #include "windows/MarkerReadout.h"

@@ -1,4 +1,4 @@
-#include "WindowProbe.h"
+#include "support/WindowProbe.h"
 #include "platform/Exception.h"
 #include "platform/TextFile.h"
 #include "services/StringTable.h"

@@ -1,4 +1,4 @@
-#include "WindowProbe.h"
+#include "support/WindowProbe.h"
 #include "platform/Action.h"
 #include "platform/Exception.h"
 #include "platform/chart/Plot.h"

@@ -5,7 +5,7 @@
 #include "support/FakeProcessWindow.h"
 #include "windows/DatChartMDIFM.h"
 #include "windows/MarkerMessage.h"
-#include "windows/WindowProbe.h"
+#include "support/WindowProbe.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -55,7 +55,7 @@ TEST_F(O757ParamsTest, ControlsStartAtTheSweepDefaults)
 #include "sensors/decimal/O757FM.h"
 #include "services/AppBus.h"
 #include "windows/MarkerSet.h"
-#include "windows/WindowProbe.h"
+#include "support/WindowProbe.h"
 
 #include <QStatusBar>
 #include <QTest>

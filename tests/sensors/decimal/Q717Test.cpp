@@ -4,7 +4,7 @@
 #include "sensors/decimal/Q717FM.h"
 #include "support/UiHelpers.h"
 #include "windows/MarkerSet.h"
-#include "windows/WindowProbe.h"
+#include "support/WindowProbe.h"
 
 #include <QApplication>
 #include <QClipboard>

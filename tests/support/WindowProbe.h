@@ -78,8 +78,7 @@ protected:
     {
         Main.SetRow(index, code, QStringLiteral("01-02-2020"), serial);
         auto* w = new W(&Main);
-        Main.Windows[index] = w;
-        FOpened.append(w);
+        Adopt(w, index);
         w->Start({QString::number(index) + QStringLiteral(" : ") + code, serial, index, false});
         return w;
     }
@@ -91,6 +90,13 @@ protected:
         auto* w = new W(&Main);
         FOpened.append(w);
         return w;
+    }
+
+    // Lets the fixture close the window of sensor `index` at the end and the fake main window find it.
+    void Adopt(TfmMeasureMDI* w, int index)
+    {
+        Main.Windows[index] = w;
+        FOpened.append(w);
     }
 
     // The markers of the messages `msg` (WM_LINE_MARKER_MOVED, WM_STATIC_MARKER_MOVED) delivered so far.
