@@ -1,0 +1,62 @@
+#include "windows/LegendBox.h"
+#include "platform/chart/Plot.h"
+#include "platform/chart/Series.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
+
+QRect tLegendLayout::SampleRect(int i) const
+{
+    const int h = RowHeight;
+    return QRect(Box.left() + 1, Box.top() + 1 + i * h, h / 2 + h + 1, h - 2);
+}
+
+tLegendLayout LayoutLegendBox(const chart::Plot& plot, const QFontMetrics& metrics, const QRect& field)
+{
+    tLegendLayout layout;
+    int widest = 0;
+    for (const auto& series : plot.seriesList()) {
+        if (!series->shown() || series->count() == 0)
+            continue;
+        layout.Rows.push_back(series.get());
+        widest = std::max(widest, metrics.horizontalAdvance(series->legend()));
+    }
+    if (layout.Rows.empty())
+        return layout;
+    const int h = metrics.height() + 2;
+    layout.RowHeight = h;
+    const int width = widest + h / 2 + h + 8;
+    layout.Box = QRect(field.left() + 6, field.top() + 6, width, h * int(layout.Rows.size()));
+    // Edges as the form library counts them: the bottom is the first row below the box.
+    const int boxBottom = layout.Box.top() + layout.Box.height();
+    const int fieldBottom = field.top() + field.height();
+    layout.Fits = boxBottom <= fieldBottom - 2;
+    return layout;
+}
+
+bool DrawLegendBox(const chart::Plot& plot, QPainter& painter, const QRect& field)
+{
+    painter.save();
+    painter.setFont(plot.font());
+    const tLegendLayout layout = LayoutLegendBox(plot, QFontMetrics(painter.font()), field);
+    if (layout.Rows.empty() || !layout.Fits) {
+        painter.restore();
+        return false;
+    }
+    painter.fillRect(layout.Box, QColor(192, 192, 192));
+    painter.setPen(QPen(Qt::black, 1, Qt::SolidLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(layout.Box.adjusted(0, 0, -1, -1));
+    painter.setBackgroundMode(Qt::TransparentMode);
+    for (int i = 0; i < int(layout.Rows.size()); ++i) {
+        const QRect sample = layout.SampleRect(i);
+        layout.Rows[size_t(i)]->drawLegendSample(painter, sample);
+        painter.setPen(Qt::black);
+        const QRect text(sample.left() + sample.width() + 2, sample.top(), layout.Box.right() - sample.right(),
+                         layout.RowHeight);
+        painter.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, layout.Rows[size_t(i)]->legend());
+    }
+    painter.restore();
+    return true;
+}

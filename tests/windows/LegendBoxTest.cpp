@@ -1,0 +1,92 @@
+#include "platform/chart/Plot.h"
+#include "windows/LegendBox.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace {
+
+class LegendBoxTest : public ::testing::Test {
+protected:
+    LegendBoxTest()
+    {
+        for (const char* name : {"A", "B", "C"}) {
+            chart::Series& s = plot.addSeries(QLatin1String(name));
+            s.setPen(QPen(Qt::red, 2));
+            series.push_back(&s);
+        }
+        series[0]->setLegend(QStringLiteral("X - Координата"));
+        series[1]->setLegend(QStringLiteral("Сумма"));
+        series[2]->setLegend(QStringLiteral("Z - Координата, длинная подпись"));
+    }
+    QFontMetrics Metrics() const { return QFontMetrics(plot.font()); }
+
+    chart::Plot plot;
+    std::vector<chart::Series*> series;
+};
+
+TEST_F(LegendBoxTest, CountsShownSeriesWithPointsAndSizesTheBoxByTheWidestText)
+{
+    const QRect field(40, 10, 400, 300);
+    // No series holds a point yet: nothing to draw.
+    EXPECT_TRUE(LayoutLegendBox(plot, Metrics(), field).Rows.empty());
+
+    series[0]->addXY(0, 1);
+    series[1]->addXY(0, 1);
+    series[2]->addXY(0, 1);
+    series[2]->setShown(false); // hidden: neither a row nor counted for the width
+    const tLegendLayout layout = LayoutLegendBox(plot, Metrics(), field);
+    ASSERT_EQ(layout.Rows.size(), 2u);
+    EXPECT_EQ(layout.Rows[0], series[0]);
+    EXPECT_EQ(layout.Rows[1], series[1]);
+    const int h = Metrics().height() + 2;
+    EXPECT_EQ(layout.RowHeight, h);
+    const int widest = Metrics().horizontalAdvance(series[0]->legend());
+    EXPECT_EQ(layout.Box, QRect(46, 16, widest + h / 2 + h + 8, 2 * h));
+    EXPECT_EQ(layout.SampleRect(1), QRect(47, 17 + h, h / 2 + h + 1, h - 2));
+    EXPECT_TRUE(layout.Fits);
+}
+
+TEST_F(LegendBoxTest, DrawnOnlyWhenItEndsTwoPixelsAboveTheFieldsBottom)
+{
+    series[0]->addXY(0, 1);
+    const int h = Metrics().height() + 2;
+    // Box from top + 6, h high: it fits while top + 6 + h <= top + height - 2.
+    struct tCase {
+        int Height;
+        bool Drawn;
+    };
+    for (const tCase c : {tCase{h + 8, true}, tCase{h + 7, false}, tCase{200, true}, tCase{3, false}}) {
+        const QRect field(0, 0, 300, c.Height);
+        QImage image(320, 240, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        EXPECT_EQ(DrawLegendBox(plot, painter, field), c.Drawn) << c.Height;
+        painter.end();
+        // The box's inside is silver, its frame black; nothing at all when it is not drawn.
+        const QColor inside = image.pixelColor(6 + 1, 6 + h - 2);
+        EXPECT_EQ(inside, c.Drawn ? QColor(192, 192, 192) : QColor(Qt::white)) << c.Height;
+        EXPECT_EQ(image.pixelColor(6, 6), c.Drawn ? QColor(Qt::black) : QColor(Qt::white)) << c.Height;
+    }
+}
+
+TEST_F(LegendBoxTest, EachRowShowsTheSeriesOwnSample)
+{
+    series[0]->addXY(0, 1);
+    series[1]->addXY(0, 1);
+    series[1]->setPen(QPen(Qt::blue, 2));
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    const QRect field(0, 0, 400, 300);
+    ASSERT_TRUE(DrawLegendBox(plot, painter, field));
+    painter.end();
+    const tLegendLayout layout = LayoutLegendBox(plot, Metrics(), field);
+    const QRect first = layout.SampleRect(0), second = layout.SampleRect(1);
+    EXPECT_EQ(image.pixelColor(first.center().x(), first.top() + first.height() / 2), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(second.center().x(), second.top() + second.height() / 2), QColor(Qt::blue));
+}
+
+} // namespace
