@@ -62,8 +62,8 @@ TEST_F(MainWindowHubTest, SwitchingTheHardwareSensorReplacesTheWindowInPlace)
         int Choice;
         const char* Class;
     };
-    // A code the factory knows, then one it does not (the calibrated window takes its place).
-    for (const tCase& c : {tCase{1, "TfmD357"}, tCase{2, "TfmCalibratedSensor"}}) {
+    // A code the factory knows, then one it does not (the generic calibrated window takes its place).
+    for (const tCase& c : {tCase{1, "TfmD357"}, tCase{2, "TfmUnknown"}}) {
         SCOPED_TRACE(c.Class);
         TfmMeasureMDI* before = window->FindSensorWindow(0);
         ASSERT_NE(before, nullptr);

@@ -11,7 +11,5 @@ std::unique_ptr<TfmMeasureMDI> CreateCalibratedSensor(IMainServices* main)
 }
 
 const tSensorWindowRegistration calibratedSensor("TfmCalibratedSensor", CreateCalibratedSensor);
-// Codes the factory does not name open the calibrated window until they get a class of their own.
-const tSensorWindowRegistration unknownSensor("TfmUnknown", CreateCalibratedSensor);
 
 } // namespace

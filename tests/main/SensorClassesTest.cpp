@@ -1,0 +1,24 @@
+// The window classes the program can make, by the class name the factory's table gives.
+#include "main/SensorFactory.h"
+#include "support/FakeMainServices.h"
+#include "support/UiFixture.h"
+#include "windows/MeasureMDIFM.h"
+
+namespace {
+class SensorClassesTest : public tUiFixture {};
+} // namespace
+
+// Every built class answers to its own name: a creator registered under another class's name, or
+// one missing from the program's link, shows here. Each new sensor window adds its row.
+TEST_F(SensorClassesTest, EveryBuiltClassIsMadeUnderItsOwnName)
+{
+    const char* classes[] = {
+        "TfmMeasureMDI", "TfmCalibratedSensor", "TfmUnknown", "TfmQ717", "TfmQ713",
+        "TfmD357",       "TfmDatAMeasureMDI",   "TfmO757",    "TfmJ757",
+    };
+    tFakeMainServices main;
+    for (const char* name : classes) {
+        std::unique_ptr<TfmMeasureMDI> w = MakeSensorWindow(QString::fromLatin1(name), &main);
+        EXPECT_STREQ(w->metaObject()->className(), name);
+    }
+}
