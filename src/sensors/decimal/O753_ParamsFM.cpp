@@ -1,6 +1,6 @@
 #include "sensors/decimal/O753_ParamsFM.h"
 #include "platform/DialogButtons.h"
-#include "sensors/decimal/DialogControls.h"
+#include "windows/DialogControls.h"
 #include "platform/Guard.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "sensors/decimal/O757_ParamsFM.h"
 #include "platform/DialogButtons.h"
-#include "sensors/decimal/DialogControls.h"
+#include "windows/DialogControls.h"
 
 #include <QApplication>
 #include <QComboBox>

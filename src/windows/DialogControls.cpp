@@ -1,4 +1,4 @@
-#include "sensors/decimal/DialogControls.h"
+#include "windows/DialogControls.h"
 
 #include <QComboBox>
 #include <QFormLayout>
