@@ -195,7 +195,7 @@ public:
     // The open dependency-plot window (made for experiment 9 when there is none), Tag -2, or null.
     IDependencyWindow* GetPreProcessForm();
     // The held dependency-plot window, or null.
-    IDependencyWindow* DependencyWindow() const;
+    IDependencyWindow* DependencyWindow() const override;
 
     // Measuring modes and manual points (MainModes.cpp).
     void cbModeChange();

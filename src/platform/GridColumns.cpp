@@ -126,6 +126,7 @@ void tGridColumns::CalcFooters(tMemTable& table, const QStringList& computedType
                     continue;
                 if (!hasRecords) {
                     footer.Text.clear();
+                    footer.Value.reset();
                     continue;
                 }
                 const double value = footer.Type == QLatin1String("AVG")     ? stats.Mean
@@ -133,6 +134,7 @@ void tGridColumns::CalcFooters(tMemTable& table, const QStringList& computedType
                                      : footer.Type == QLatin1String("ERR_SQR") ? stats.ErrSqr
                                                                                : 0.0;
                 footer.Text = FormatDisplayFloat(footer.DisplayFormat, value);
+                footer.Value = value;
             }
         }
     }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class tMemTable;
@@ -13,6 +14,9 @@ struct tGridFooter {
     QString Text;
     QString DisplayFormat;
     QString Type;
+    // The number a statistic wrote into Text, kept so that readers need not parse a display
+    // text back (a grouped "1,234.50" does not read back); none while Text is anything else.
+    std::optional<double> Value = std::nullopt;
 };
 
 struct tGridColumn {

@@ -92,6 +92,7 @@ TfmProcess::TfmProcess(IMainServices* mainServices, QWidget* owner) : QWidget(ow
 
     BuildActions();
     BuildPages();
+    BindTableEvents();
 
     imPhoto = new QLabel(this);
     imPhoto->setObjectName(QStringLiteral("imPhoto"));
@@ -298,9 +299,12 @@ void TfmProcess::InitExperiment(const tMyExperiment& experiment)
 
 void TfmProcess::SetUpTable(const QStringList& P, const QStringList& T)
 {
+    // The row limit and the field count are the table's before its preset rows go in, so that
+    // none of them is refused and each is computed as it is stored.
+    FTableRowLimit = TemplateRecordCount(T);
+    FFieldCount = TemplateFieldCount(T);
     DefineFields(jvmdTable, T);
     FFieldCount = jvmdTable.FieldCount();
-    FTableRowLimit = TemplateRecordCount(T);
     dbgeTable->SetDataSet(&jvmdTable);
     FTableMode = int(ReadTableMode(P, tTableWriteMode(FTableMode)));
     const QString caption = ListValue(T, QStringLiteral("Caption"));
@@ -500,6 +504,7 @@ void TfmProcess::SetUpStatistics(const QStringList& P, const QStringList& S)
     if (!caption.isEmpty())
         pcProcess->setTabText(TabOf(pcProcess, tsStat), caption);
     const bool editable = ReadFlag(P, QStringLiteral("Stat_Editable"));
+    FStatEditable = editable;
     dbgeStat->SetReadOnly(!editable);
     dbgeStat->View()->setSelectionBehavior(editable ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
     tGridColumns& columns = dbgeStat->Columns();

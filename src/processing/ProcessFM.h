@@ -102,6 +102,33 @@ public:
     void acTableClearTableExecute(QObject* Sender);
     void acTableDropRecordUpdate(tAction* action);
 
+    // Variable texts of the formulas (ProcessRecords.cpp): each piece's entries end with ';', so
+    // the handlers join pieces by concatenation. Source rows count only while their page shows.
+    QString GetSourceVariables() const;
+    QString GetTempVariables() const;
+    QString GetStatFooterVariables() const;
+    QString GetTableFooterVariables() const;
+    // The fit coefficients of every chart ("Chart<N>_<name>=<value>;").
+    QString GetCoefficientVariables() const;
+    // The footer statistics of a grid over its table.
+    void RecalcFooters(tDataGrid& grid, tMemTable& data);
+    // The expected results of the check values not yet answered right, from these variables;
+    // nothing while the check panel is hidden.
+    void UpdateCheckValues(const QString& variables);
+    // Whether a computed value may go into column `column`: a column linked to a check value waits
+    // until the check is answered right (the highest-numbered linked check decides).
+    bool CheckGateOpen(int column) const;
+
+    // Record events of the processing table (and of the second tables of the window's variants,
+    // which route theirs here): each gets the table that raised it.
+    void jvmdTableBeforeInsert(tMemTable& DataSet);
+    void jvmdTableAfterInsert(tMemTable& DataSet);
+    void jvmdTableBeforeEdit(tMemTable& DataSet);
+    void jvmdTableBeforePost(tMemTable& DataSet);
+    void jvmdTableCalcFields(tMemTable& DataSet);
+    void jvdsTableRecordChanged(tMemTable& Sender);
+    void jvdsTableDataSetScrolled(tMemTable& Sender);
+
     // Components, named as the form names them.
     QTabWidget* pcProcess;
     QWidget* tsSourceData;
@@ -158,6 +185,7 @@ public:
     int FCheckCount = 0;      // CheckValuesCount
     int FTableRowLimit = 0;   // the table's RecordCount (preset rows; the Edit mode's row limit)
     int FChartRecalc = -1;    // ChartRecalc
+    bool FStatEditable = false; // Stat_Editable: the statistics grid takes typing
 
     IMainServices* MainServices() const { return FMain; }
 
@@ -184,6 +212,10 @@ private:
     void SetUpChart(tChartPage& page, const QStringList& process);
     void SetUpStatistics(const QStringList& process, const QStringList& statistic);
     void ClearLinearizations();
+    void BindTableEvents();
+    // Whether the dependency window is the two-thermometer one, which fills the table itself.
+    bool TwoThermometerPlot() const;
+    TfrProcessCheck* CheckFrame(int index) const;
 
     IMainServices* FMain;
     std::vector<std::unique_ptr<tChartPage>> FChartPages;

@@ -156,6 +156,40 @@ Section ParseSection(const QString& text)
     return s;
 }
 
+} // namespace
+
+QString PatternWithoutGrouping(const QString& pattern)
+{
+    QStringList sections = SplitSections(pattern);
+    for (QString& section : sections) {
+        QString kept;
+        bool point = false;
+        bool scientific = false;
+        for (qsizetype i = 0; i < section.size(); ++i) {
+            const QChar c = section.at(i);
+            if (c == u'\'' || c == u'"') {
+                const qsizetype close = section.indexOf(c, i + 1);
+                const qsizetype end = close < 0 ? section.size() - 1 : close;
+                kept += section.mid(i, end - i + 1);
+                i = end;
+                continue;
+            }
+            if (c == u',' && !point)
+                continue;
+            if (c == u'.' && !scientific)
+                point = true;
+            else if ((c == u'E' || c == u'e') && i + 1 < section.size()
+                     && (section.at(i + 1) == u'+' || section.at(i + 1) == u'-'))
+                scientific = true;
+            kept += c;
+        }
+        section = kept;
+    }
+    return sections.join(u';');
+}
+
+namespace {
+
 QString Group(const QString& digits)
 {
     QString out;

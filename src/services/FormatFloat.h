@@ -9,6 +9,11 @@
 // gives the general form. The separators are those of FormatSettings.
 QString FormatFloat(const QString& pattern, double value);
 
+// The same pattern without thousands grouping: every ',' that would turn grouping on is dropped,
+// quoted text and everything after a section's point stay as they are. Numbers that are read back
+// as numbers (formula variables) are written with it, since a grouped "1,234.50" is no number.
+QString PatternWithoutGrouping(const QString& pattern);
+
 // The general form: up to 15 significant digits, no trailing zeros, scientific where a plain form
 // would be too long.
 QString FloatToStr(double value);

@@ -4,6 +4,7 @@
 #include <optional>
 
 class QWidget;
+class IProcessWindow;
 namespace chart {
 class Plot;
 class Series;
@@ -37,6 +38,10 @@ public:
     virtual void SetPercentMode(bool On) = 0;
 };
 
+// What a dependency-plot window is: the induction plot, the two-thermometer window (which fills
+// the processing table's columns itself) or the template view.
+enum class tDependencyKind { BX, TT, Template };
+
 // A dependency-plot window (the main window keeps at most one, with Tag -2): it is told of every
 // run's start and stop and, for the induction plot, takes X and Y values from sensor windows.
 class IDependencyWindow {
@@ -54,6 +59,10 @@ public:
     virtual bool SetY(double Y) = 0;
     // The template view of this window, or null when it is of another kind.
     virtual IDependencyTemplate* Template() = 0;
+    virtual tDependencyKind Kind() const = 0;
+    // Rewrites the processing table from this window's curves (the two-thermometer window); the
+    // other kinds leave it alone.
+    virtual void RecalcProcessTable(IProcessWindow* Process) = 0;
 };
 
 // A reading as a percentage of its range, (Value - Min) x 100 / (Max - Min). A range of equal ends

@@ -8,6 +8,7 @@
 class TfmMeasureMDI;
 class IProcessWindow;
 class ICameraWindow;
+class IDependencyWindow;
 
 // What a window may ask of the main window. The main window implements it; every sensor window
 // (and the camera window) gets it at construction and never reaches the main window otherwise.
@@ -50,6 +51,8 @@ public:
     // Feed the dependency-plot window, when one is open; returns whether it took the value.
     virtual bool DependencySetX(double Value) = 0;
     virtual bool DependencySetY(double Value) = 0;
+    // The dependency-plot window the main window holds, or null.
+    virtual IDependencyWindow* DependencyWindow() const = 0;
 
     // The chosen experiment's id, -1 when none is chosen.
     virtual int ExperimentID() const = 0;

@@ -627,7 +627,8 @@ TEST_F(ProcessFMTest, TheClearCommandRefillsThePresetRowsOfTheChosenExperiment)
 {
     tMyExperiment experiment;
     experiment.ID = 4;
-    experiment.Process = {"tsTable.Mode=Edit"};
+    // Append: the Edit mode would refuse a row beyond the preset ones.
+    experiment.Process = {"tsTable.Mode=Append"};
     experiment.Table = TwoColumns({"RecordCount=3", "Data0=\"1,2,\"", "Data1=\"3,4,\"", "Data2=\"5,\""});
     Main.Experiments[4] = experiment;
     Main.Experiment = 4;

@@ -142,6 +142,29 @@ TEST(FormatFloat, NonFiniteAndLocaleSeparator)
     EXPECT_EQ(FormatFloat("", 0.001), "0,001");
 }
 
+TEST(FormatFloat, PatternWithoutGroupingKeepsEverythingButTheGrouping)
+{
+    SeparatorScope s(u'.', u',');
+    const struct {
+        const char* pattern;
+        const char* ungrouped;
+        double value;
+        const char* expected;
+    } cases[] = {
+        {"#,##0.00", "###0.00", 1234.5, "1234.50"},
+        {"0.00", "0.00", 1234.5, "1234.50"},
+        // A ',' after the point, or quoted, is text and stays.
+        {"0.0,0", "0.0,0", 1.25, "1.2,5"},
+        {"#,##0' т,кг'", "###0' т,кг'", 1500, "1500 т,кг"},
+        {"#,##0.0;(#,##0.0)", "###0.0;(###0.0)", -1234.5, "(1234.5)"},
+        {"", "", 1234.5, "1234.5"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PatternWithoutGrouping(c.pattern), QString::fromUtf8(c.ungrouped)) << c.pattern;
+        EXPECT_EQ(FormatFloat(PatternWithoutGrouping(c.pattern), c.value), QString::fromUtf8(c.expected)) << c.pattern;
+    }
+}
+
 TEST(AppParams, ReversedWithoutSwitchMarks)
 {
     const QStringList old = CommandLine();

@@ -35,6 +35,9 @@ public:
 
     bool IsTemplate = false;
     bool TakesXY = false;
+    // What Kind() answers when not the template view.
+    tDependencyKind PlotKind = tDependencyKind::BX;
+    int ProcessTableRecalcs = 0;
     int WindowTag = 0;
     int Starts = 0;
     int Stops = 0;
@@ -75,6 +78,8 @@ public:
         return TakesXY;
     }
     IDependencyTemplate* Template() override { return IsTemplate ? this : nullptr; }
+    tDependencyKind Kind() const override { return IsTemplate ? tDependencyKind::Template : PlotKind; }
+    void RecalcProcessTable(IProcessWindow*) override { ++ProcessTableRecalcs; }
 
     // IDependencyTemplate
     chart::Plot& Plot() override { return *Chart; }

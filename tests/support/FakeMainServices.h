@@ -23,6 +23,7 @@ public:
     int MeasureStopCalls = 0;
     IProcessWindow* Process = nullptr;
     bool HasDependencyWindow = false;
+    IDependencyWindow* Dependency = nullptr; // what DependencyWindow() answers
     QList<double> DependencyX, DependencyY;
     int Experiment = -1;
     QMap<QString, QString> ProcessValues; // the chosen experiment's Process list
@@ -76,6 +77,7 @@ public:
             DependencyY.append(value);
         return HasDependencyWindow;
     }
+    IDependencyWindow* DependencyWindow() const override { return Dependency; }
     int ExperimentID() const override { return Experiment; }
     QString ExperimentProcessValue(const QString& name) const override
     {

@@ -1,0 +1,262 @@
+// The processing window's formulas: the variable texts, footer statistics, check values and the
+// record events that compute formula and linearisation columns.
+
+#include "platform/DataGrid.h"
+#include "platform/Exception.h"
+#include "platform/FormatSettings.h"
+#include "platform/ValueListEditor.h"
+#include "processing/LinearizationFM.h"
+#include "processing/ProcessCheckFR.h"
+#include "processing/ProcessFM.h"
+#include "processing/ProcessVariables.h"
+#include "processing/core/FormulaEvaluator.h"
+#include "services/FormatFloat.h"
+#include "services/LogFile.h"
+#include "services/Numbers.h"
+#include "windows/DependencyWindow.h"
+#include "windows/MainServices.h"
+
+#include <QLineEdit>
+#include <QTabWidget>
+
+#include <optional>
+#include <utility>
+
+namespace {
+
+std::vector<tVariableRow> RowsOf(const tValueListEditor& list)
+{
+    std::vector<tVariableRow> rows;
+    rows.reserve(size_t(list.RowCount()));
+    for (int row = 0; row < list.RowCount(); ++row)
+        rows.push_back({list.Key(row), list.Value(row)});
+    return rows;
+}
+
+std::optional<double> Evaluate(const QString& formula, const QString& variables)
+{
+    return TryEvaluate(formula.toStdString(), variables.toStdString());
+}
+
+// Values the program writes go in whether or not the column is closed to typing: a column's
+// read-only flag keeps the user's hands off it, not the window's. The flag is back on every path.
+class tProgramWrite {
+public:
+    explicit tProgramWrite(tField& field) : FField(field), FReadOnly(std::exchange(field.ReadOnly, false)) {}
+    ~tProgramWrite() { FField.ReadOnly = FReadOnly; }
+    tProgramWrite(const tProgramWrite&) = delete;
+    tProgramWrite& operator=(const tProgramWrite&) = delete;
+
+private:
+    tField& FField;
+    bool FReadOnly;
+};
+
+void WriteComputed(tField& field, double value)
+{
+    const tProgramWrite write(field);
+    field.SetAsFloat(value);
+}
+
+void LogBadDefault(const tField& field, const QString& text)
+{
+    LogWrite(QStringLiteral("Processing table: default '%1' of field %2 is not a value of its type; left empty")
+                 .arg(text, field.FieldName()));
+}
+
+// A default expression converted by the field's type; a number may be written with '.' or ','.
+// A default that is no value of its field leaves the field empty and is logged.
+void WriteDefault(tField& field, const QString& text)
+{
+    const tProgramWrite write(field);
+    if (field.IsNumeric()) {
+        double number = 0;
+        if (TryStrToFloatEx(text, number))
+            field.SetAsFloat(number);
+        else
+            LogBadDefault(field, text);
+        return;
+    }
+    try {
+        field.SetAsString(text);
+    } catch (const EConvertError&) {
+        LogBadDefault(field, text);
+    }
+}
+
+} // namespace
+
+void TfmProcess::BindTableEvents()
+{
+    jvmdTable.BeforeInsert = [this](tMemTable& table) { jvmdTableBeforeInsert(table); };
+    jvmdTable.AfterInsert = [this](tMemTable& table) { jvmdTableAfterInsert(table); };
+    jvmdTable.BeforeEdit = [this](tMemTable& table) { jvmdTableBeforeEdit(table); };
+    jvmdTable.BeforePost = [this](tMemTable& table) { jvmdTableBeforePost(table); };
+    // No OnCalcFields binding: the table raises that event before every post, right after
+    // BeforePost, which computes the record already.
+    jvmdTable.OnRecordChanged = [this](tMemTable& table, tField*) { jvdsTableRecordChanged(table); };
+    jvmdTable.OnDataSetScrolled = [this](tMemTable& table) { jvdsTableDataSetScrolled(table); };
+    jvmdStat.OnRecordChanged = [this](tMemTable& table, tField*) { jvdsTableRecordChanged(table); };
+}
+
+// ---- variable texts --------------------------------------------------------------------------
+
+QString TfmProcess::GetSourceVariables() const
+{
+    if (!pcProcess->isTabVisible(pcProcess->indexOf(tsSourceData)))
+        return {};
+    return ListVariables(RowsOf(*vleSource), QStringLiteral("Source_"));
+}
+
+QString TfmProcess::GetTempVariables() const
+{
+    return ListVariables(RowsOf(*vleTemp), QString());
+}
+
+QString TfmProcess::GetStatFooterVariables() const
+{
+    return StatFooterVariables(jvmdStat, dbgeStat->Columns());
+}
+
+QString TfmProcess::GetTableFooterVariables() const
+{
+    return TableFooterVariables(jvmdTable, dbgeTable->Columns());
+}
+
+QString TfmProcess::GetCoefficientVariables() const
+{
+    std::vector<QStringList> lists;
+    for (int n = 0; n < FChartTag - 1; ++n)
+        if (const tChartPage* page = ChartPage(n))
+            lists.push_back(page->CoeffHolder->Strings());
+    return CoefficientVariables(lists);
+}
+
+void TfmProcess::RecalcFooters(tDataGrid& grid, tMemTable& data)
+{
+    grid.Columns().CalcFooters(data);
+}
+
+// ---- check values ----------------------------------------------------------------------------
+
+TfrProcessCheck* TfmProcess::CheckFrame(int index) const
+{
+    return qobject_cast<TfrProcessCheck*>(FindComponentByName(QStringLiteral("frProcessCheck_%1").arg(index)));
+}
+
+void TfmProcess::UpdateCheckValues(const QString& variables)
+{
+    if (pnCheck->isHidden())
+        return;
+    const tScopedDecimalSeparator point;
+    for (int i = 0; i < FCheckCount; ++i) {
+        TfrProcessCheck* frame = CheckFrame(i);
+        if (!frame || frame->IsAnsweredRight())
+            continue;
+        if (const std::optional<double> value = Evaluate(frame->FFunction, variables))
+            frame->edCheck->setText(FloatToStr(*value));
+    }
+}
+
+bool TfmProcess::CheckGateOpen(int column) const
+{
+    std::vector<tCheckLink> links;
+    for (int i = 0; i < FCheckCount; ++i)
+        if (const TfrProcessCheck* frame = CheckFrame(i))
+            links.push_back({frame->IsLinked(), frame->Tag(), frame->IsAnsweredRight()});
+    return ::CheckGateOpen(links, !pnCheck->isHidden(), column);
+}
+
+// ---- record events ---------------------------------------------------------------------------
+
+bool TfmProcess::TwoThermometerPlot() const
+{
+    const IDependencyWindow* window = FMain ? FMain->DependencyWindow() : nullptr;
+    return window && window->Kind() == tDependencyKind::TT;
+}
+
+void TfmProcess::jvmdTableBeforeInsert(tMemTable& DataSet)
+{
+    const int limit = &DataSet == &jvmdTable ? FTableRowLimit : 0;
+    if (FTableMode == int(tTableWriteMode::Edit) && limit != 0 && DataSet.RecordCount() >= limit)
+        throw EAbort();
+}
+
+void TfmProcess::jvmdTableAfterInsert(tMemTable& DataSet)
+{
+    for (int f = 0; f < DataSet.FieldCount(); ++f) {
+        tField& field = DataSet.Fields(f);
+        if (field.IsNull() && !field.DefaultExpression.isEmpty())
+            WriteDefault(field, field.DefaultExpression);
+    }
+}
+
+void TfmProcess::jvmdTableBeforeEdit(tMemTable&) {}
+
+void TfmProcess::jvmdTableBeforePost(tMemTable& DataSet)
+{
+    if (!TwoThermometerPlot())
+        jvmdTableCalcFields(DataSet);
+}
+
+void TfmProcess::jvmdTableCalcFields(tMemTable& DataSet)
+{
+    const tScopedDecimalSeparator point;
+    const QString base = GetSourceVariables() + GetStatFooterVariables() + GetTempVariables();
+    const bool processingTable = &DataSet == &jvmdTable;
+    const int count = processingTable ? std::min(FFieldCount, DataSet.FieldCount()) : DataSet.FieldCount();
+    for (int q = 0; q < count; ++q) {
+        const QString variables =
+            base + RecordVariables(DataSet, tRecordVariant::A, processingTable ? FFieldCount : -1);
+        tField& field = DataSet.Fields(q);
+        const QString& name = field.FieldName();
+        if (name.contains(u':')) {
+            if (const std::optional<double> value = Evaluate(name, variables)) {
+                if (CheckGateOpen(q))
+                    WriteComputed(field, *value);
+                continue;
+            }
+        }
+        if (!name.startsWith(QLatin1String("_Linearization")))
+            continue;
+        const TfmLinearization* chooser = Linearization(name);
+        const QString function = chooser ? chooser->GetFunction() : QString();
+        if (function.isEmpty())
+            continue;
+        if (const std::optional<double> value = Evaluate(function, variables))
+            WriteComputed(field, *value);
+    }
+}
+
+void TfmProcess::jvdsTableRecordChanged(tMemTable& Sender)
+{
+    if (Sender.State() != tDataSetState::Edit)
+        return;
+    if (&Sender == &jvmdStat && FStatEditable)
+        return;
+    const tScopedDecimalSeparator point;
+    const QString base =
+        GetSourceVariables() + GetStatFooterVariables() + GetTempVariables() + GetCoefficientVariables();
+    for (int r = 0; r < Sender.FieldCount(); ++r) {
+        const QString variables = base + RecordVariables(Sender, tRecordVariant::B);
+        tField& field = Sender.Fields(r);
+        const QString& name = field.FieldName();
+        // Formulas over columns the program fills ("_" names) wait for the post.
+        if (!name.contains(u':') || name.contains(QLatin1String(":_")))
+            continue;
+        const std::optional<double> value = Evaluate(name, variables);
+        if (!value)
+            continue;
+        const tDetachedEvent<tFieldChangeEvent> quiet(Sender.OnRecordChanged);
+        if (CheckGateOpen(r))
+            WriteComputed(field, *value);
+    }
+}
+
+void TfmProcess::jvdsTableDataSetScrolled(tMemTable& Sender)
+{
+    const tScopedDecimalSeparator point;
+    UpdateCheckValues(GetSourceVariables() + GetStatFooterVariables() + GetTempVariables()
+                      + GetCoefficientVariables() + RecordVariables(Sender, tRecordVariant::C)
+                      + GetTableFooterVariables());
+}
