@@ -23,14 +23,15 @@ namespace {
 
 // The processing table of these tests: inputs U and I, the product :U*:I (read-only, as templates
 // mark computed columns), a column the sensor windows fill (_T_R757) with a formula over it, Z
-// with the default 0 and a linearisation column whose chooser starts without a choice. By default
+// with the default 0, a linearisation column whose chooser starts without a choice and the ratio
+// :U/:I shown with two decimals. By default
 // two preset rows, U = 2, I = 3 and U = 4, I = 5.
 const QStringList kTwoRows{"RecordCount=2", "Data0=\"2,3\"", "Data1=\"4,5\""};
 
 QStringList RecordTemplate(const QStringList& more = {}, const QStringList& rows = kTwoRows)
 {
     return QStringList{
-               "FieldCount=7",
+               "FieldCount=8",
                "Field0_Name=U", "Field0_Type=FLOAT", "Field0_Visible=true",
                "Field1_Name=I", "Field1_Type=FLOAT", "Field1_Visible=true",
                "Field2_Name=:U*:I", "Field2_Type=FLOAT", "Field2_Visible=true", "Field2_ReadOnly=true",
@@ -40,6 +41,7 @@ QStringList RecordTemplate(const QStringList& more = {}, const QStringList& rows
                "Field6_Name=_Linearization0", "Field6_Type=FLOAT", "Field6_Visible=true",
                "_Linearization0_Count=2", "_Linearization0_0_Caption=U·10", "_Linearization0_0_Function=:U*10",
                "_Linearization0_1_Caption=пусто", "_Linearization0_1_Function=",
+               "Field7_Name=:U/:I", "Field7_Type=FLOAT", "Field7_Visible=true", "Field7_DisplayFormat=0.00",
            }
            + rows + more;
 }
@@ -51,7 +53,7 @@ const QStringList kTwoChecks{
     "CheckValues1_Caption=S = ", "CheckValues1_Func=:U+:I", "CheckValues1_LinkedColumn=2",
 };
 
-enum { colU = 0, colI = 1, colProduct = 2, colT = 3, colTFormula = 4, colZ = 5, colLin = 6 };
+enum { colU = 0, colI = 1, colProduct = 2, colT = 3, colTFormula = 4, colZ = 5, colLin = 6, colRatio = 7 };
 
 class ProcessRecordsTest : public tUiFixture {
 protected:
@@ -175,12 +177,15 @@ TEST_F(ProcessRecordsTest, TypingFillsFormulaColumnsWhileEditingAndAtThePost)
     Type(0, colU, "7");
     EXPECT_EQ(Table().State(), tDataSetState::Edit);
     EXPECT_EQ(Shown(0, colProduct), "21");
+    EXPECT_EQ(Shown(0, colRatio), "2.33");
     Type(0, colI, "");
     EXPECT_EQ(Shown(0, colProduct), "0");
-    // At the post I is missing from the variables: the column keeps what it has.
+    EXPECT_EQ(Shown(0, colRatio), "2.33") << "a division by the empty input fails and changes nothing";
+    // At the post I is missing from the variables: the columns keep what they have.
     Arrow(Qt::Key_Down);
     EXPECT_EQ(Table().State(), tDataSetState::Browse);
     EXPECT_EQ(Shown(0, colProduct), "0");
+    EXPECT_EQ(Shown(0, colRatio), "2.33");
 
     // A new record is computed at its post only.
     Table().Append();
