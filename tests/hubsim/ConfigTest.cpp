@@ -154,7 +154,7 @@ TEST(ModelTables, MultiSensorAnswersAsItsActiveHardwareSensor)
 TEST(HubConfig, CalibratedPortWithoutModelEntryGetsTheCalibratedDefaults)
 {
     const QByteArray ini = "[Hub]\nPorts=2\n[Port0]\nModel=X123\nCalibrated=1\nMin=0\nMax=50\nWave=constant\n"
-                           "[Port1]\nModel=X124\nCalibrated=1\n!RAW=7\n";
+                           "Caption=Сила\nUnits=Н\n[Port1]\nModel=X124\nCalibrated=1\n!RAW=7\n";
     tHubConfig cfg;
     QString error;
     ASSERT_TRUE(LoadConfigText(ini, cfg, error)) << error.toStdString();
@@ -164,6 +164,9 @@ TEST(HubConfig, CalibratedPortWithoutModelEntryGetsTheCalibratedDefaults)
     EXPECT_EQ(Connect(hub, 0, "ADC_DROP"), QByteArray("\x04" "4096") + text.left(35));
     EXPECT_EQ(Connect(hub, 0, "RAW"), QByteArray("\x04" "2048") + text.left(35));
     EXPECT_EQ(Connect(hub, 1, "RAW"), QByteArray("\x01" "7") + text.left(38)) << "the port's own entry stays";
+    // The texts of the file reach the program in Windows-1251.
+    EXPECT_EQ(Connect(hub, 0, "CAPTION=?").mid(1, 4), ToCp1251(QStringLiteral("Сила")));
+    EXPECT_EQ(Connect(hub, 0, "UNITS=?").mid(1, 1), QByteArray("\xCD"));
     for (const char* table : {"OPEN B", "OPEN U"}) {
         EXPECT_EQ(Connect(hub, 0, table), "");
         EXPECT_EQ(Connect(hub, 0, "LENGTH"), QByteArray("\x01\x02"));

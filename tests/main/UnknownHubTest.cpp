@@ -85,3 +85,28 @@ TEST_F(UnknownHubTest, AMultiSensorWithAnUnknownActiveSensorStaysOnTheGenericWin
     EXPECT_FALSE(w->cbMultiSensor->isHidden());
     EXPECT_EQ(w->cbMultiSensor->currentText(), QStringLiteral("X555"));
 }
+
+// The sensors of the simulated hub that name neither quantity nor units get their axis by code.
+TEST_F(UnknownHubTest, SensorsWithoutTextsAreNamedByCode)
+{
+    auto main = Connect({{"Q757", "V977", "V937", "V257"}, {"J957"}});
+    struct tCase {
+        int Row;
+        const char* Left;
+        bool MarkerButton;
+        double XMax;
+    } cases[] = {
+        {0, "t, °C", false, 20},
+        {1, "Активность хлорид-ионов", false, 20},
+        {2, "Активность нитрат-ионов", false, 20},
+        {3, "Y, м", true, 20},
+        {4, "Величина", false, 5},
+    };
+    for (const tCase& c : cases) {
+        auto* w = qobject_cast<TfmUnknown*>(main->FindSensorWindow(c.Row));
+        ASSERT_NE(w, nullptr) << c.Row;
+        EXPECT_EQ(w->Plot0->leftAxis().caption(), QString::fromUtf8(c.Left)) << c.Row;
+        EXPECT_EQ(w->sbMarker->isHidden(), !c.MarkerButton) << c.Row;
+        EXPECT_EQ(w->Line0->xAxis().max(), c.XMax) << c.Row;
+    }
+}

@@ -67,6 +67,11 @@ const tModelEntry kModels[] = {
      "D953 D959 D956 Q053 Q057 Q059 N687 N683 N689 N686 N688 N682 Q857 "
      "V677 V673 V697 V693 V676 V678 V637 V633",
      "Величина", "", 0, 100, 10000, 1000000, 100000, eStream::Decimal, 1, true, ADC_KEYS ";!RAW=2048"},
+    // Calibrated sensors that name neither their quantity nor its units: the program's generic
+    // window names them by code.
+    {"Q757 V977 V937", "", "", 0, 100, 20000, 1000000, 100000, eStream::Decimal, 1, true, ADC_KEYS ";!RAW=2048"},
+    {"V257", "", "", 0, 2, 20000, 1000000, 100000, eStream::Decimal, 1, true, ADC_KEYS ";!RAW=2048"},
+    {"J957", "Величина", "", 0, 100, 20000, 1000000, 100000, eStream::Decimal, 1, true, ADC_KEYS ";!RAW=2048"},
     {"ZZ57", "Датчик", "", 0, 100, 35000, 1000000, 35000, eStream::Decimal, 1, false, ""},
 };
 // clang-format on
