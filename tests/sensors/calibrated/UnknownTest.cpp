@@ -2,6 +2,7 @@
 #include "platform/chart/Axis.h"
 #include "sensors/calibrated/UnknownFM.h"
 #include "services/AppParams.h"
+#include "hubsim/Encoding.h"
 #include "support/SensorWindowHarness.h"
 #include "windows/WindowSettings.h"
 
@@ -198,6 +199,35 @@ TEST_F(UnknownTest, ARightClickReachesTheMarkersAndNoMenuOpens)
     EXPECT_TRUE(w->StaticMarker0->visible());
     EXPECT_TRUE(LabelText(w).startsWith(QStringLiteral(" t, c = ")));
     EXPECT_TRUE(w->ProgressBar1->isHidden());
+}
+
+} // namespace
+
+namespace {
+
+// The sensor of the simulated hub answers Init; the decimal stream's bytes go through the
+// window's decoder onto the curve and into the status bar.
+TEST_F(UnknownTest, OnTheHubTheStreamsBytesBecomePoints)
+{
+    hubsim::tHubConfig config = hubsim::MakeConfig({"X123"});
+    config.Ports[0].Caption = QStringLiteral("Сила");
+    config.Ports[0].Units = QStringLiteral("Н");
+    UseHub(config);
+    auto* w = OpenClass<TfmUnknown>(QStringLiteral("TfmUnknown"), 0, QStringLiteral("X123"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Plot0->leftAxis().caption(), QStringLiteral("Сила, Н"));
+    EXPECT_EQ(Main.Relay.Transcript().back(), (tFakeRelay::tExchange{"TABLE=?", 1}));
+
+    StartRun(w);
+    FeedBytes(w, hubsim::EncodeDecimal(1.5, 2) + hubsim::EncodeDecimal(-2.25, 2) + "\xF4" + hubsim::EncodeDecimal(3, 2));
+    EXPECT_EQ(StatusText(w), QStringLiteral("Сила, Н = 3"));
+    FeedBytes(w, "\xF6");
+    StopRun(w);
+    const double p = 0.1; // the hub's sampling period
+    EXPECT_EQ(Points(w), (std::vector<QPointF>{{0.5 * p, 1.5}, {1.5 * p, -2.25}, {2.5 * p, 3}}));
+    EXPECT_EQ(MarkerOf(w, QStringLiteral("LineMarker0"))->tag(), 2);
+    // The unplug byte tells the main window that the sensor has gone.
+    EXPECT_EQ(Bus.Ids(), QList<int>({WM_SENSOR_DISCONNECTED}));
 }
 
 } // namespace
