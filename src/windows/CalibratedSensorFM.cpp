@@ -126,17 +126,7 @@ void TfmCalibratedSensor::OnStart()
     TfmDatCMeasureMDI::OnStart();
     SetActionsEnabled(false);
     FMarkers->RunStarted();
-    chart::Axis& xAxis = Line0->xAxis();
-    const double width = FMaxX - FMinX;
-    if (MainServices()->IsContinueChecked() && Line0->count() > 0 && width > 0) {
-        // Going on with the curve: the X axis shows the page of the curve's last point.
-        const double page = std::trunc(Line0->x(Line0->count() - 1) / width);
-        xAxis.setMinMax(width * page, width * (page + 1));
-    } else {
-        if (!MainServices()->IsContinueChecked())
-            Line0->clear();
-        xAxis.setMinMax(FMinX, FMaxX);
-    }
+    StartRunXAxis(*Line0, MainServices()->IsContinueChecked(), FMinX, FMaxX);
     Line0->yAxis().setMinMax(FMinY, FMaxY);
     FPacket.Restart(FPacketCount);
 }

@@ -1,11 +1,14 @@
 #include "windows/ChartPoints.h"
 #include "platform/Guard.h"
 #include "platform/MemTable.h"
+#include "platform/chart/Axis.h"
 #include "platform/chart/Series.h"
 #include "windows/MainServices.h"
 #include "windows/MarkerReadout.h"
 #include "windows/MeasureMDIFM.h"
 #include "windows/ProcessWindow.h"
+
+#include <cmath>
 
 bool PlaceByMeasuringMode(IMainServices& Main, int Tag, chart::Series& Series, double X, double Y)
 {
@@ -65,4 +68,22 @@ void TransferNewestReading(TfmMeasureMDI& Window, const tMarkerValue& Marker, co
     } restore{table, mark};
     table.Last();
     Window.WriteMarkerReadings(Marker, Static, tChartSeriesView(Line), false);
+}
+
+std::pair<double, double> ContinuePage(std::optional<double> LastX, double MinX, double MaxX)
+{
+    const double width = MaxX - MinX;
+    if (!LastX || !(width > 0) || !std::isfinite(*LastX))
+        return {MinX, MaxX};
+    const double page = std::trunc(*LastX / width);
+    return {page * width, (page + 1) * width};
+}
+
+void StartRunXAxis(chart::Series& Line, bool Continue, double MinX, double MaxX)
+{
+    if (!Continue)
+        Line.clear();
+    const std::optional<double> last = Line.count() > 0 ? std::optional<double>(Line.x(Line.count() - 1)) : std::nullopt;
+    const auto [min, max] = ContinuePage(last, MinX, MaxX);
+    Line.xAxis().setMinMax(min, max);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <utility>
+
 class IMainServices;
 class TfmMeasureMDI;
 struct tMarkerValue;
@@ -21,3 +24,12 @@ bool PlaceByMeasuringMode(IMainServices& Main, int Tag, chart::Series& Series, d
 // write that failed half-way leaves no record in edit.
 void TransferNewestReading(TfmMeasureMDI& Window, const tMarkerValue& Marker, const tMarkerValue& Static,
                            const chart::Series& Line);
+
+// The X range of a run that goes on with the previous curve: the page of width MaxX - MinX that
+// holds LastX, pages starting at whole multiples of the width (the quotient truncated); MinX..MaxX
+// when there is no last point or the width is not positive.
+std::pair<double, double> ContinuePage(std::optional<double> LastX, double MinX, double MaxX);
+
+// The X axis at the start of a run: without Continue the curve is cleared and its X axis shows
+// MinX..MaxX; with it the curve is kept and the axis shows the page of its last point.
+void StartRunXAxis(chart::Series& Line, bool Continue, double MinX, double MaxX);

@@ -136,8 +136,6 @@ void TfmDatChartMDI::OnStart()
 {
     TfmDatMeasureMDI::OnStart();
     SetActionsEnabled(false);
-    if (Line0)
-        Line0->clear();
     for (chart::LineMarker* m : FRunMarkers) {
         m->setVisible(false);
         if (!FKeepMarkerTags)
@@ -146,7 +144,8 @@ void TfmDatChartMDI::OnStart()
     if (FMarkerButton && Markers)
         Markers->RunStarted();
     if (Line0) {
-        Line0->xAxis().setMinMax(FMinX, FMaxX);
+        const bool goOn = FContinuePaging && MainServices() && MainServices()->IsContinueChecked();
+        StartRunXAxis(*Line0, goOn, FMinX, FMaxX);
         Line0->yAxis().setMinMax(FMinY, FMaxY);
     }
     if (Plot0) {
@@ -229,6 +228,14 @@ bool TfmDatChartMDI::PlacePoint(double Y)
         return true;
     }
     return PlaceByMeasuringMode(*MainServices(), Tag(), *Line0, x, Y);
+}
+
+bool TfmDatChartMDI::NewestValue(double& Value) const
+{
+    if (!Line0 || Line0->count() == 0)
+        return false;
+    Value = Line0->y(Line0->count() - 1);
+    return true;
 }
 
 void TfmDatChartMDI::AppendRow(QStringList& Lines, int Index) const

@@ -41,9 +41,11 @@ public:
 // Y, Alt-drag zoom with its history), Line0, the marker set on them (tMarkerSet: markers, lbData,
 // bb0, zoom push and undo), and the steps every such window takes.
 //
-// Runs: OnStart disables the actions and the window's own set-up controls, clears Line0, hides the
-// markers named in FRunMarkers (their Tags to 0 unless FKeepMarkerTags), puts both axes back to
-// the stored ranges and stops zoom and pan; OnStop undoes that. With FMarkerButton the marker
+// Runs: OnStart disables the actions and the window's own set-up controls, hides the markers
+// named in FRunMarkers (their Tags to 0 unless FKeepMarkerTags), clears Line0, puts both axes back
+// to the stored ranges and stops zoom and pan; OnStop undoes that. With FContinuePaging and the
+// main window's continue command checked, Line0 is kept and the X axis shows the page of its last
+// point (StartRunXAxis). With FMarkerButton the marker
 // set's run hooks hide and show bb0 and both vertical markers instead.
 //
 // Clicks on the chart: the window's mouse form, or the marker set's full form when it has none.
@@ -105,6 +107,8 @@ protected:
     // of the newest point into the processing table, its cursor and controls put back also when
     // the write fails.
     void TransferNewestPoint();
+    // The y of Line0's last point; false (Value untouched) while Line0 has none.
+    bool NewestValue(double& Value) const;
     // x = (n·N + N·0.5)·p: the middle of the group on a time axis starting at the run's start.
     double GroupTime(int Count, double Period) const;
 
@@ -136,6 +140,7 @@ protected:
     bool FTakesValueRange = false;
     std::vector<chart::LineMarker*> FRunMarkers; // hidden by OnStart
     bool FKeepMarkerTags = false;
+    bool FContinuePaging = false; // a run with the continue command keeps Line0 and pages X
     bool FMarkerButton = false;   // bb0 between runs, with the marker set's run hooks
     bool FFollowMarkers = false;  // the Sync operations move this window's markers
     QList<QWidget*> FOwnControls; // off during a run

@@ -53,6 +53,40 @@ TEST(ModelTables, ModelKeysAnswerInTheirOwnForms)
         EXPECT_EQ(Connect(hub, c.Port, c.Command), c.Reply) << c.Command;
 }
 
+TEST(ModelTables, ARangeSensorDescribesItsRangesAndSwitchesBetweenThem)
+{
+    tDriver hub(MakeConfig({"R973", "V253", "L357"}));
+    const auto text39 = [](const QByteArray& text) {
+        return QByteArray(1, char(text.size())) + text + QByteArray(39 - text.size(), '\0');
+    };
+    struct tCase {
+        int Port;
+        const char* Command;
+        QByteArray Reply;
+    };
+    const tCase cases[] = {
+        {0, "MINMAX=0", text39("0,2")},
+        {0, "MINMAX=2", text39("0,100")},
+        {0, "MINMAX=3", "ERROR"},      // the end of the list
+        {0, "MINMAX=-1", "ERROR"},
+        {0, "RANGE=?", QByteArray("\x01\x01")},
+        {0, "MAX_VALUE=?", text39("10")},
+        {0, "RANGE=2", ""},
+        {0, "RANGE=?", QByteArray("\x01\x02")},
+        {0, "MIN_VALUE=?", text39("0")},
+        {0, "MAX_VALUE=?", text39("100")},
+        {0, "RANGE=3", "ERROR"},
+        {0, "RANGE=?", QByteArray("\x01\x02")},
+        // The other voltage sensor knows the blank form only.
+        {1, "MINMAX 0", text39("-10,10")},
+        {1, "MINMAX=0", "ERROR"},
+        {2, "CAPTION=?", text39("\xCC\xE0\xF1\xF1\xE0")},   // "Масса" in Windows-1251
+        {2, "MAX_VALUE=?", text39("200")},
+    };
+    for (const tCase& c : cases)
+        EXPECT_EQ(Connect(hub, c.Port, c.Command), c.Reply) << c.Port << ' ' << c.Command;
+}
+
 TEST(ModelTables, EveryModelAnswersTheGenericQueries)
 {
     for (const char* model : {"Q717", "D357", "R757", "V253", "D757", "ZZ57", "X999"}) {

@@ -5,13 +5,46 @@
 #include "windows/DatChartMDIFM.h"
 #include "windows/MarkerSet.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QStatusBar>
 #include <QToolButton>
 
 namespace {
-class DecimalWindowsTest : public tHubMainFixture {};
+class DecimalWindowsTest : public tHubMainFixture {
+protected:
+    // The chart windows of rows 0, 1, ..., one per class name, each of its class; empty when one
+    // is missing.
+    static std::vector<TfmDatChartMDI*> Windows(TfmMain& main, const std::vector<const char*>& classes)
+    {
+        std::vector<TfmDatChartMDI*> sensors;
+        for (int row = 0; row < int(classes.size()); ++row) {
+            auto* sensor = qobject_cast<TfmDatChartMDI*>(main.FindSensorWindow(row));
+            if (!sensor) {
+                ADD_FAILURE() << "no chart window in row " << row;
+                return {};
+            }
+            EXPECT_STREQ(sensor->metaObject()->className(), classes[size_t(row)]);
+            sensors.push_back(sensor);
+        }
+        return sensors;
+    }
+    // Starts a run and stops it when every window has 20 points; false when that took too long.
+    static bool RunUntilPlotted(TfmMain& main, const std::vector<TfmDatChartMDI*>& sensors)
+    {
+        main.alMain->UpdateAll();
+        main.acMeasureStart->Execute();
+        const bool plotted = WaitUntil([&] {
+            for (TfmDatChartMDI* s : sensors)
+                if (s->Line0->count() < 20)
+                    return false;
+            return true;
+        }, 15000, &main);
+        main.acMeasureStop->Execute();
+        return plotted;
+    }
+};
 } // namespace
 
 TEST_F(DecimalWindowsTest, ThermometersAndHumiditySensorsOpenTheirWindowsPlotARunAndExport)
@@ -20,23 +53,9 @@ TEST_F(DecimalWindowsTest, ThermometersAndHumiditySensorsOpenTheirWindowsPlotARu
     hubsim::tHubConfig config = hubsim::MakeConfig({"Q717", "Q713", "D357", "D353"});
     config.FramePeriodMs = 5;
     auto window = ConnectTo({config});
-    const char* classes[] = {"TfmQ717", "TfmQ713", "TfmD357", "TfmD357"};
-    std::vector<TfmDatChartMDI*> sensors;
-    for (int row = 0; row < 4; ++row) {
-        auto* sensor = qobject_cast<TfmDatChartMDI*>(window->FindSensorWindow(row));
-        ASSERT_NE(sensor, nullptr) << row;
-        EXPECT_STREQ(sensor->metaObject()->className(), classes[row]);
-        sensors.push_back(sensor);
-    }
-    window->alMain->UpdateAll();
-    window->acMeasureStart->Execute();
-    EXPECT_TRUE(WaitUntil([&] {
-        for (TfmDatChartMDI* s : sensors)
-            if (s->Line0->count() < 20)
-                return false;
-        return true;
-    }, 15000, window.get()));
-    window->acMeasureStop->Execute();
+    const std::vector<TfmDatChartMDI*> sensors = Windows(*window, {"TfmQ717", "TfmQ713", "TfmD357", "TfmD357"});
+    ASSERT_EQ(sensors.size(), 4u);
+    EXPECT_TRUE(RunUntilPlotted(*window, sensors));
 
     // Between runs a click reads the point off the chart (the humidity window's own form).
     TfmDatChartMDI* humidity = sensors[2];
@@ -59,15 +78,38 @@ TEST_F(DecimalWindowsTest, HubAnalogSensorsOpenTheirWindowWithTheConversionsRang
     hubsim::tHubConfig config = hubsim::MakeConfig({"D687-1", "D687-2", "D6871", "D6872", "S353", "D657"});
     config.FramePeriodMs = 5;
     auto window = ConnectTo({config});
-    std::vector<TfmDatChartMDI*> sensors;
-    for (int row = 0; row < 6; ++row) {
-        auto* sensor = qobject_cast<TfmDatChartMDI*>(window->FindSensorWindow(row));
-        ASSERT_NE(sensor, nullptr) << row;
-        EXPECT_STREQ(sensor->metaObject()->className(), "TfmDatAMeasureMDI");
-        sensors.push_back(sensor);
-    }
+    const std::vector<TfmDatChartMDI*> sensors = Windows(*window, std::vector<const char*>(6, "TfmDatAMeasureMDI"));
+    ASSERT_EQ(sensors.size(), 6u);
     // The linear mode ("MODE=L"): each window's Y range is its conversion's.
     EXPECT_EQ(sensors[4]->YCaption(), QStringLiteral("P, кПа"));
     EXPECT_EQ(sensors[4]->Line0->yAxis().min(), -100);
     EXPECT_EQ(sensors[0]->Line0->yAxis().max(), 1000);
+}
+
+TEST_F(DecimalWindowsTest, ValueMassAndRangeWindowsOpenPlotARunAndTheRangeSensorSwitches)
+{
+    hubsim::tHubConfig config = hubsim::MakeConfig({"V253", "R973", "L357"});
+    config.FramePeriodMs = 5;
+    auto window = ConnectTo({config});
+    const std::vector<TfmDatChartMDI*> sensors = Windows(*window, {"TfmDatSensor", "TfmR973", "TfmL357"});
+    ASSERT_EQ(sensors.size(), 3u);
+    EXPECT_EQ(sensors[2]->YCaption(), QStringLiteral("Масса, г"));
+    EXPECT_EQ(sensors[2]->Line0->yAxis().max(), 200);
+
+    // The hub's ranges, the active one selected, its limits on the Y axis.
+    auto* ranges = sensors[1]->findChild<QComboBox*>(QStringLiteral("cbRange"));
+    ASSERT_NE(ranges, nullptr);
+    ASSERT_EQ(ranges->count(), 3);
+    EXPECT_EQ(ranges->itemText(2), QStringLiteral("0..100"));
+    EXPECT_EQ(ranges->currentIndex(), 1);
+    EXPECT_EQ(sensors[1]->Line0->yAxis().min(), -10);
+
+    EXPECT_TRUE(RunUntilPlotted(*window, sensors));
+    EXPECT_TRUE(ranges->isEnabled()) << "after the run, with its ranges";
+
+    ranges->setCurrentIndex(2);
+    emit ranges->activated(2);
+    EXPECT_EQ(sensors[1]->Line0->yAxis().min(), 0);
+    EXPECT_EQ(sensors[1]->Line0->yAxis().max(), 100);
+    EXPECT_TRUE(Prompts.Records().isEmpty());
 }

@@ -5,6 +5,7 @@
 #include "support/FakeProcessWindow.h"
 #include "support/UiHelpers.h"
 #include "windows/AskValidated.h"
+#include "windows/ChartPoints.h"
 #include "windows/DatChartMDIFM.h"
 
 #include <QComboBox>
@@ -171,3 +172,25 @@ TEST_F(DecimalKitTest, AskValidatedAsksAgainUntilAcceptedOrCancelled)
 }
 
 } // namespace
+
+TEST(ContinuePageTest, ThePageHoldsTheLastPointAndStartsAtAWholeWidth)
+{
+    const struct {
+        std::optional<double> last;
+        double minX, maxX;
+        double from, to;
+    } cases[] = {
+        {47.3, 0, 20, 40, 60},
+        {19.99, 0, 20, 0, 20},
+        {20, 0, 20, 20, 40},
+        {47.3, 5, 15, 40, 50}, // pages are whole multiples of the width, not shifted by MinX
+        {std::nullopt, 5, 15, 5, 15},
+        {47.3, 10, 10, 10, 10}, // no width: the stored range
+        {47.3, 20, 0, 20, 0},
+    };
+    for (const auto& c : cases) {
+        const auto [from, to] = ContinuePage(c.last, c.minX, c.maxX);
+        EXPECT_EQ(from, c.from) << c.last.value_or(-1) << ' ' << c.minX << ' ' << c.maxX;
+        EXPECT_EQ(to, c.to) << c.last.value_or(-1) << ' ' << c.minX << ' ' << c.maxX;
+    }
+}

@@ -106,6 +106,11 @@ struct tPortConfig {
     std::vector<std::pair<QByteArray, QByteArray>> Params;
     // Whole commands with a fixed answer.
     std::map<QByteArray, tCommandReply> Commands;
+    // A sensor that describes its measuring ranges: "MINMAX=<i>" answers "low,high" of range i
+    // (refused past the last), "RANGE=?" the active range as one byte, "RANGE=<i>" switches to
+    // it. The value limits and the waveform follow the active range.
+    std::vector<std::pair<double, double>> Ranges;
+    int ActiveRange = 0;
     // Multi-sensor devices ("ZZ..." codes): the hardware sensors and the active one.
     QList<QByteArray> HardwareSensors;
     int ActiveHardwareSensor = 0;

@@ -568,6 +568,32 @@ bool tHubEngine::MultiSensorCommand(tPortConfig& port, const QByteArray& command
     return true;
 }
 
+bool tHubEngine::RangeCommand(tPortConfig& port, const QByteArray& command, std::optional<tReply>& reply)
+{
+    const bool describe = command.startsWith("MINMAX=");
+    if (port.Ranges.empty() || !(describe || command.startsWith("RANGE=")))
+        return false;
+    reply.reset();
+    const QByteArray value = command.mid(command.indexOf('=') + 1);
+    if (!describe && value == "?") {
+        reply = tReply{QByteArray(1, char(port.ActiveRange)), eForm::Fixed, 1};
+        return true;
+    }
+    const auto i = ToInt(value);
+    if (!i || *i < 0 || size_t(*i) >= port.Ranges.size())
+        return true;   // past the last range: the sensor's end of the list
+    const auto [low, high] = port.Ranges[size_t(*i)];
+    if (describe) {
+        reply = tReply{Num(low) + ',' + Num(high), eForm::Fixed, kAnswerSize};
+        return true;
+    }
+    port.ActiveRange = *i;
+    port.Wave.Min = low;
+    port.Wave.Max = high;
+    reply = tReply{{}, eForm::None, 0};
+    return true;
+}
+
 std::optional<tHubEngine::tReply> tHubEngine::Command(int portIndex, const QByteArray& command)
 {
     std::optional<tReply> multi;
@@ -577,6 +603,9 @@ std::optional<tHubEngine::tReply> tHubEngine::Command(int portIndex, const QByte
     tPortConfig& port = Active(size_t(portIndex));
     tPortState& state = FPorts[size_t(portIndex)];
     const auto text39 = [](const QByteArray& text) { return tReply{text, eForm::Fixed, kAnswerSize}; };
+    std::optional<tReply> ranged;
+    if (RangeCommand(port, command, ranged))
+        return ranged;
     if (port.Calibrated)
         if (auto reply = TableCommand(port, state, command))
             return reply;

@@ -162,6 +162,7 @@ private:
     std::optional<tReply> Command(int port, const QByteArray& command);
     // True when command is one of the multi-sensor keys; reply is then its answer (none: refused).
     bool MultiSensorCommand(tPortConfig& port, const QByteArray& command, std::optional<tReply>& reply);
+    bool RangeCommand(tPortConfig& port, const QByteArray& command, std::optional<tReply>& reply);
     // The sensor that answers and streams on a port: the port's own, or the active hardware
     // sensor of a multi-sensor device.
     tPortConfig& Active(size_t port);

@@ -22,6 +22,9 @@ struct tModelEntry {
     bool Calibrated;
     // ";"-separated entries "KEY[:q[:s]]=value" (keys) and "!COMMAND[:n]=text" (commands).
     const char* Keys;
+    // Measuring ranges the sensor describes ("low,high" pairs, blank-separated) and the active one.
+    const char* Ranges = nullptr;
+    int Range = 0;
 };
 
 // ADC constants every ADC-based sensor reports.
@@ -41,7 +44,8 @@ struct tModelEntry {
 
 // clang-format off
 const tModelEntry kModels[] = {
-    {"Q717 Q713 L357", "Температура", "°C", 0, 100, 35000, 1000000, 35000, eStream::Decimal, 1, false, "MODE:1:0=3"},
+    {"Q717 Q713", "Температура", "°C", 0, 100, 35000, 1000000, 35000, eStream::Decimal, 1, false, "MODE:1:0=3"},
+    {"L357", "Масса", "г", 0, 200, 35000, 1000000, 35000, eStream::Decimal, 1, false, ""},
     {"J757", "Объём", "мл", 0, 100, 35000, 1000000, 35000, eStream::Decimal, 1, false,
      "DIAMETER=10;!ZERO:0=;!UP:0=;!DOWN:0="},
     {"D357 D353", "Влажность", "%", 0, 100, 100000, 1000000, 100000, eStream::Decimal, 1, false, ""},
@@ -56,8 +60,9 @@ const tModelEntry kModels[] = {
     {"R756 R757 R753", "Состояние", "", 0, 1, 100, 100000, 1000, eStream::Bits, 4, false,
      "SENSORS:1=\x0F;POWER:1=1;AUTO_POWER:1=0;COOPERATIVE:1=B;VIEW:1=N;SENSOR_TYPE:1=0"},
     {"R057 R077", "Счёт", "", 0, 1, 100, 100000, 1000, eStream::Bits, 2, false, "VIEW:1=N"},
-    {"V253 R973", "Напряжение", "В", -10, 10, 1000, 1000000, 10000, eStream::Decimal, 1, false,
+    {"V253", "Напряжение", "В", -10, 10, 1000, 1000000, 10000, eStream::Decimal, 1, false,
      "RANGE:1:0=0;!MINMAX 0=-10,10;!MINMAX 1=-1,1"},
+    {"R973", "Напряжение", "В", -10, 10, 1000, 1000000, 10000, eStream::Decimal, 1, false, "", "0,2 -10,10 0,100", 1},
     {"V973 V933 V957 V997 V353 V357 O753 O357 O353", "Напряжение", "В", -10, 10, 1000, 1000000, 10000, eStream::Decimal, 1, false, ""},
     {"J857 J853 J873 J833", "Величина", "", 0, 100, 10000, 1000000, 100000, eStream::Decimal, 1, false, ""},
     {"N065", "Величина", "", 0, 100, 10000, 1000000, 100000, eStream::Decimal, 1, false, ""},
@@ -177,8 +182,31 @@ void ApplyModelTable(tPortConfig& port)
         if (eq > 0)
             AddKeyEntry(port, pair.left(eq), pair.mid(eq + 1));
     }
+    if (entry->Ranges)
+        SetRanges(port, entry->Ranges, entry->Range);
     if (port.Calibrated)
         ApplyCalibratedDefaults(port);
+}
+
+bool SetRanges(tPortConfig& port, const QByteArray& text, int active)
+{
+    std::vector<std::pair<double, double>> ranges;
+    for (const QByteArray& pair : text.simplified().split(' ')) {
+        const QList<QByteArray> ends = pair.split(',');
+        bool lowOk = false, highOk = false;
+        const double low = ends.value(0).toDouble(&lowOk);
+        const double high = ends.value(1).toDouble(&highOk);
+        if (ends.size() != 2 || !lowOk || !highOk)
+            return false;
+        ranges.emplace_back(low, high);
+    }
+    if (active < 0 || size_t(active) >= ranges.size())
+        return false;
+    port.Ranges = std::move(ranges);
+    port.ActiveRange = active;
+    port.Wave.Min = port.Ranges[size_t(active)].first;
+    port.Wave.Max = port.Ranges[size_t(active)].second;
+    return true;
 }
 
 void ApplyCalibratedDefaults(tPortConfig& port)

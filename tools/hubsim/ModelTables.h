@@ -18,6 +18,11 @@ bool AddKeyEntry(tPortConfig& port, const QByteArray& entry, const QByteArray& v
 // Entries the port already has stay as they are.
 void ApplyCalibratedDefaults(tPortConfig& port);
 
+// Sets the port's measuring ranges from "low,high" pairs separated by blanks and makes range
+// `active` the current one (its limits become the waveform's). False, and the port unchanged,
+// for a pair that is no two numbers or an active index outside the list.
+bool SetRanges(tPortConfig& port, const QByteArray& text, int active);
+
 // True when the table knows the code.
 bool IsKnownModel(const QByteArray& model);
 

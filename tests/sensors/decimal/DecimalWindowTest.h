@@ -46,6 +46,27 @@ protected:
         return w;
     }
 
+    // A run on a shown window that leaves the points (i + 1, 10 i), i = 0 .. count - 1, placed at
+    // the main window's abscissa in the manual mode; the messages it posted are dropped.
+    template <class W>
+    W* ManualRun(W* w, int count = 10)
+    {
+        w->resize(700, 500);
+        w->show();
+        w->OnStart();
+        Main.Mode = 3;
+        for (int i = 0; i < count; ++i) {
+            Main.Abscissa = i + 1;
+            Main.SavePointMask = 1u << unsigned(w->Tag());
+            Feed(w, {10.0 * i});
+        }
+        Main.Mode = 0;
+        w->OnStop();
+        QCoreApplication::processEvents();
+        Bus.Clear();
+        return w;
+    }
+
     // The drawing widget's pixel of (x, y) on Line0's axes (y: the middle of the Y axis).
     static QPoint PixelOf(TfmDatChartMDI* w, double x, std::optional<double> y = std::nullopt)
     {

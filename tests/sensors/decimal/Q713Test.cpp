@@ -18,24 +18,7 @@ protected:
     TfmQ713* Window(int index = 1) { return Open<TfmQ713>(index, QStringLiteral("Q713")); }
     // A window after a run of the points (i + 1, 10 i), i = 0 .. 9 (placed at the main window's
     // abscissa in the manual mode).
-    TfmQ713* Run()
-    {
-        TfmQ713* w = Window();
-        w->resize(700, 500);
-        w->show();
-        w->OnStart();
-        Main.Mode = 3;
-        for (int i = 0; i < 10; ++i) {
-            Main.Abscissa = i + 1;
-            Main.SavePointMask = 2;
-            Feed(w, {10.0 * i});
-        }
-        Main.Mode = 0;
-        w->OnStop();
-        QCoreApplication::processEvents();
-        Bus.Clear();
-        return w;
-    }
+    TfmQ713* Run() { return ManualRun(Window()); }
 };
 
 TEST_F(Q713Test, ValueRangeAnswersSetTheYAxis)
