@@ -17,6 +17,7 @@ void TfmBinMeasureMDI::ParseData(std::vector<unsigned char>& Data)
         AppBus::Post(WM_SENSOR_DISCONNECTED, Tag(), 0);
     // Whatever the window's series do with the four channels, the block costs one replot.
     tSeriesRedrawLock lock(*this);
-    for (int channel = tBitStreamDecoder::ChannelCount - 1; channel >= 0; --channel)
+    // Only the lists the decoder made: the one-input mode returns channel 0 alone.
+    for (int channel = static_cast<int>(block.Values.size()) - 1; channel >= 0; --channel)
         AddValues(block.Values[channel], channel, 0);
 }

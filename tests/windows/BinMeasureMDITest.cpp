@@ -59,4 +59,25 @@ TEST_F(BinMeasureMDITest, UnknownBytesAreLoggedAndEachUnplugIsPosted)
     EXPECT_EQ(W->Calls[0].Values, std::vector<double>({1.0}));
 }
 
+// The one-input decoder returns a single list: the window hands over channel 0 and reads no
+// list the decoder never made.
+class tOneInputSpy : public tBinSpy {
+public:
+    using tBinSpy::tBinSpy;
+    tBitStreamDecoder::tOptions DecoderOptions() const override
+    {
+        return {tBitStreamDecoder::tMode::OneInput, 6, 100};
+    }
+};
+
+TEST_F(BinMeasureMDITest, OneInputBlockGoesToChannelZeroOnly)
+{
+    tOneInputSpy* one = Make<tOneInputSpy>();
+    std::vector<unsigned char> block{0x5C};
+    one->ParseData(block);
+    ASSERT_EQ(one->Calls.size(), 1u);
+    EXPECT_EQ(one->Calls[0].Channel, 0);
+    EXPECT_EQ(one->Calls[0].Values, std::vector<double>({1.0, 0.0, 1.0}));
+}
+
 } // namespace
