@@ -129,6 +129,19 @@ public:
     void jvdsTableRecordChanged(tMemTable& Sender);
     void jvdsTableDataSetScrolled(tMemTable& Sender);
 
+    // Recalculation after a change (ProcessRecalc.cpp), bound to AfterPost and AfterDelete of the
+    // processing table and of the statistics table; other windows run the first one directly
+    // after they wrote many rows. The table is left on the record that was current.
+    void jvmdTableAfterPostDelete(tMemTable& DataSet);
+    void jvmdStatAfterPostDelete(tMemTable& DataSet);
+    // Refills chart N's point series from `table` (the statistics chart from the statistics
+    // table): cursor markers hidden, the fitted curve emptied, the interval markers moved to the
+    // points' X range unless it is the statistics chart. A chart without its point or fit series
+    // is left alone.
+    void RebuildChartPoints(int N, tMemTable& table, bool statisticsChart);
+    // The number of charts the set-up made; 0 while the chart page is hidden.
+    int ChartCount() const { return FChartTag > 0 ? FChartTag - 1 : 0; }
+
     // Components, named as the form names them.
     QTabWidget* pcProcess;
     QWidget* tsSourceData;

@@ -97,6 +97,10 @@ void TfmProcess::BindTableEvents()
     jvmdTable.OnRecordChanged = [this](tMemTable& table, tField*) { jvdsTableRecordChanged(table); };
     jvmdTable.OnDataSetScrolled = [this](tMemTable& table) { jvdsTableDataSetScrolled(table); };
     jvmdStat.OnRecordChanged = [this](tMemTable& table, tField*) { jvdsTableRecordChanged(table); };
+    jvmdTable.AfterPost = [this](tMemTable& table) { jvmdTableAfterPostDelete(table); };
+    jvmdTable.AfterDelete = jvmdTable.AfterPost;
+    jvmdStat.AfterPost = [this](tMemTable& table) { jvmdStatAfterPostDelete(table); };
+    jvmdStat.AfterDelete = jvmdStat.AfterPost;
 }
 
 // ---- variable texts --------------------------------------------------------------------------
