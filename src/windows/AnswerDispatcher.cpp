@@ -1,5 +1,7 @@
 #include "windows/AnswerDispatcher.h"
 #include "device/ServiceText.h"
+#include "services/Numbers.h"
+#include "windows/DeviceText.h"
 #include <vector>
 
 void tAnswerDispatcher::RegisterExact(const QByteArray& key, tAnswerEvent handler)
@@ -59,4 +61,12 @@ Exception AnswerFormatError(const QString& name, const QByteArray& Request, cons
 {
     return Exception(name + QStringLiteral(":\r\n -> \"") + ShownDeviceText(Request)
                      + QStringLiteral("\"\r\n <- \"") + ShownDeviceText(Answer) + QStringLiteral("\""));
+}
+
+double AnswerNumber(const QString& name, const QByteArray& Request, const QByteArray& Answer)
+{
+    double value = 0;
+    if (!TryStrToFloatEx(Trim(DeviceText(Answer)), value))
+        throw AnswerFormatError(name, Request, Answer);
+    return value;
 }

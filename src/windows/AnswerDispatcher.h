@@ -47,3 +47,7 @@ private:
 // with the request and the untrimmed answer shown as Latin-1 bytes (device texts are ASCII; any
 // other byte stays visible instead of becoming a replacement character).
 Exception AnswerFormatError(const QString& name, const QByteArray& Request, const QByteArray& Answer);
+
+// A number a sensor answered: the trimmed answer with '.' or ',' as the separator; the answer-format
+// error named `name` when it is none.
+double AnswerNumber(const QString& name, const QByteArray& Request, const QByteArray& Answer);

@@ -377,3 +377,25 @@ TEST(HubEngine, BitStreamCarriesLevels)
     EXPECT_EQ(uint8_t(data[0]) & 0x10, 0x10);   // high half of the square first
     EXPECT_EQ(uint8_t(data[1]) & 0x10, 0x00);
 }
+
+TEST(HubEngine, MotionSensorsSendTheirSignalLevelOnChannel15AfterTheAxes)
+{
+    tHubConfig cfg = MakeConfig({"N757", "Q717"});
+    EXPECT_EQ(cfg.Ports[0].SignalLevel, 85.9);
+    EXPECT_LT(cfg.Ports[1].SignalLevel, 0);
+    cfg.Ports[0].Wave.Wave = eWave::Constant;
+    cfg.Ports[0].Wave.Min = cfg.Ports[0].Wave.Max = 2;
+    cfg.Ports[0].Period = 100000;
+    cfg.Ports[0].SignalLevel = 40;
+    // A one-channel sensor with a level names its channel too, or the level's would carry on.
+    cfg.Ports[1].SignalLevel = 7;
+    tDriver hub(cfg);
+    hub.Ask("START 3\r\n");
+    const QByteArray frame = hub.Pass(100);
+    const std::vector<std::pair<int, double>> expected = {{0, 2}, {1, 2}, {2, 2}, {15, 40}, {0, 2}, {1, 2}, {2, 2}, {15, 40}};
+    EXPECT_EQ(DecodeDecimal(PortData(frame, 0)).Values, expected);
+    const std::vector<std::pair<int, double>> single = DecodeDecimal(PortData(frame, 1)).Values;
+    ASSERT_GE(single.size(), 2u);
+    EXPECT_EQ(single[0].first, 0);
+    EXPECT_EQ(single[1], (std::pair<int, double>(15, 7)));
+}

@@ -169,6 +169,8 @@ bool ApplyPortKey(tPortConfig& port, const QString& key, const QString& value, Q
         port.Wave.Seed = uint32_t(seed);
         return true;
     }
+    if (Is(key, "SignalLevel"))
+        return ToDouble(key, value, port.SignalLevel, error);
     if (Is(key, "Decimals"))
         return ToInt(key, value, port.Decimals, error);
     if (Is(key, "Period"))

@@ -23,6 +23,8 @@
 //   WavePeriod=1          ; s
 //   Seed=1
 //   Decimals=2
+//   SignalLevel=85        ; the sensor also sends this level on channel 15 after its data
+//                         ; channels (negative: it does not; the motion sensors do by default)
 //   Period=100000         ; sampling period in µs (FREQ)
 //   MinPeriod=100
 //   MaxPeriod=1000000
@@ -55,6 +57,9 @@
 namespace hubsim {
 
 enum class eStream { Decimal, Bits, None };
+
+// The channel of a sensor's signal level (SignalLevel).
+constexpr int kSignalChannel = 15;
 
 // The largest raw code of a calibrated sensor's converter (12 bits).
 constexpr int kRawCodeMax = 4095;
@@ -94,6 +99,9 @@ struct tPortConfig {
     int Channels = 1;
     tWaveform Wave;
     int Decimals = 2;
+    // A level the sensor reports on channel 15 after each sample's data channels (the signal
+    // strength of the motion sensors); negative: no such channel.
+    double SignalLevel = -1;
     int Period = 100000;      // µs
     int MinPeriod = 100;      // µs
     int MaxPeriod = 1000000;  // µs

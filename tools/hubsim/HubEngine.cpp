@@ -802,11 +802,15 @@ void tHubEngine::MakeSamples(int64_t frameMs)
             if (port.Stream == eStream::Decimal) {
                 // In mode A a calibrated sensor sends its converter's codes instead of values.
                 const bool raw = port.Calibrated && port.Mode == 'A';
+                // With a signal level every value names its channel, or the level's would carry on.
+                const bool select = port.Channels > 1 || port.SignalLevel >= 0;
                 for (int c = 0; c < port.Channels; ++c) {
                     const double value = port.Wave.Value(state.NextSample, timeUs, c);
-                    state.Items.push_back(raw ? EncodeDecimal(RawCode(port, value), 0, port.Channels > 1 ? c : -1)
-                                              : EncodeDecimal(value, port.Decimals, port.Channels > 1 ? c : -1));
+                    state.Items.push_back(raw ? EncodeDecimal(RawCode(port, value), 0, select ? c : -1)
+                                              : EncodeDecimal(value, port.Decimals, select ? c : -1));
                 }
+                if (port.SignalLevel >= 0)
+                    state.Items.push_back(EncodeDecimal(port.SignalLevel, 1, kSignalChannel));
                 continue;
             }
             const double mid = (port.Wave.Min + port.Wave.Max) / 2.0;

@@ -42,6 +42,9 @@ struct tModelEntry {
              "ADC_5=0;ADC_6=0;ADC_7=0;!MINMAX 0=-10,10;!MINMAX 1=-5,5;!MINMAX 2=None.;"             \
              "!MINMAX 3=None.;!MINMAX 4=-2,2;!MINMAX 5=None.;!MINMAX 6=None.;!MINMAX 7=-0.5,0.5"
 
+// The signal strength the simulated motion sensors report on channel 15.
+constexpr double kMotionSignalLevel = 85.9;
+
 // clang-format off
 const tModelEntry kModels[] = {
     {"Q717 Q713", "Температура", "°C", 0, 100, 35000, 1000000, 35000, eStream::Decimal, 1, false, "MODE:1:0=3"},
@@ -184,6 +187,9 @@ void ApplyModelTable(tPortConfig& port)
     }
     if (entry->Ranges)
         SetRanges(port, entry->Ranges, entry->Range);
+    // The motion sensors report their signal strength alongside the axes.
+    if (QByteArray("N757 N759 N777 N779 N756").split(' ').contains(port.Model))
+        port.SignalLevel = kMotionSignalLevel;
     if (port.Calibrated)
         ApplyCalibratedDefaults(port);
 }

@@ -127,15 +127,13 @@ bool TfmDatAMeasureMDI::Linear() const
 
 void TfmDatAMeasureMDI::OnGetAdcRef(const QByteArray& Request, const QByteArray& Answer, bool& Handled)
 {
-    if (!TryStrToFloatEx(Trim(DeviceText(Answer)), FAdcRef))
-        throw AnswerFormatError(QStringLiteral("TfmDatAMeasureMDI::OnGetAdcRef"), Request, Answer);
+    FAdcRef = AnswerNumber(QStringLiteral("TfmDatAMeasureMDI::OnGetAdcRef"), Request, Answer);
     Handled = true;
 }
 
 void TfmDatAMeasureMDI::OnGetAdcDrop(const QByteArray& Request, const QByteArray& Answer, bool& Handled)
 {
-    if (!TryStrToFloatEx(Trim(DeviceText(Answer)), FAdcDrop))
-        throw AnswerFormatError(QStringLiteral("TfmDatAMeasureMDI::OnGetAdcDrop"), Request, Answer);
+    FAdcDrop = AnswerNumber(QStringLiteral("TfmDatAMeasureMDI::OnGetAdcDrop"), Request, Answer);
     Handled = true;
 }
 
@@ -144,10 +142,7 @@ double TfmDatAMeasureMDI::RangeBound(double LinearBound, const char* Name, const
 {
     if (Linear())
         return LinearBound;
-    double value = 0;
-    if (!TryStrToFloatEx(Trim(DeviceText(Answer)), value))
-        throw AnswerFormatError(QLatin1String(Name), Request, Answer);
-    return value;
+    return AnswerNumber(QLatin1String(Name), Request, Answer);
 }
 
 void TfmDatAMeasureMDI::OnGetMinValue(const QByteArray& Request, const QByteArray& Answer, bool& Handled)
