@@ -206,7 +206,8 @@ void tMarkerSet::WriteReadings()
 void tMarkerSet::bb0Click()
 {
     WriteReadings();
-    AppBus::Post(WM_MARKERS_SYNC, FWindow.Tag(), 0);
+    if (PostOnButton)
+        AppBus::Post(WM_MARKERS_SYNC, FWindow.Tag(), 0);
 }
 
 void tMarkerSet::FormResize()

@@ -51,6 +51,10 @@ public:
     // The window's zoom history (push before a zoom, pop on a double click).
     std::function<void(chart::Axis*)> PushAxisRange, PopAxisRange;
 
+    // Whether the marker button also asks the other windows to write theirs; a window whose
+    // readings stand alone writes only its own.
+    bool PostOnButton = true;
+
     // The read-out's exact text (lines end in CR LF; the label shows them as lines).
     const QString& LabelText() const { return FLabelText; }
     // Captions of the curve's axes and the window's number formats.
@@ -67,7 +71,7 @@ public:
     void Plot0AxisZoom(chart::Axis& axis, double newMin, double newMax, bool& canZoom);
     void Plot0DblClick();
     // Writes the readings at the markers (the processing table, or the window's marked points)
-    // and asks the main window to do the same in the synchronised windows.
+    // and, with PostOnButton, asks the main window to do the same in the synchronised windows.
     void bb0Click();
     void FormResize();
     // Another window's markers: the own marker moves to the own point nearest to the other's
