@@ -1,6 +1,7 @@
 #include "main/HubMainFixture.h"
 #include "platform/WaitUntil.h"
 #include "platform/chart/Axis.h"
+#include "platform/chart/Plot.h"
 #include "platform/chart/Series.h"
 #include "windows/DatChartMDIFM.h"
 #include "windows/MarkerSet.h"
@@ -112,4 +113,26 @@ TEST_F(DecimalWindowsTest, ValueMassAndRangeWindowsOpenPlotARunAndTheRangeSensor
     EXPECT_EQ(sensors[1]->Line0->yAxis().min(), 0);
     EXPECT_EQ(sensors[1]->Line0->yAxis().max(), 100);
     EXPECT_TRUE(Prompts.Records().isEmpty());
+}
+
+TEST_F(DecimalWindowsTest, TheRotationSensorOpensItsWindowAndPlotsARun)
+{
+    hubsim::tHubConfig config = hubsim::MakeConfig({"R357"});
+    config.FramePeriodMs = 5;
+    auto window = ConnectTo({config});
+    const std::vector<TfmDatChartMDI*> sensors = Windows(*window, {"TfmR357"});
+    ASSERT_EQ(sensors.size(), 1u);
+    EXPECT_EQ(sensors[0]->Plot0->leftAxis().caption(), QStringLiteral("n, 1/с"));
+    EXPECT_TRUE(RunUntilPlotted(*window, sensors));
+}
+
+TEST_F(DecimalWindowsTest, HubAnalogSensorsPlotARun)
+{
+    hubsim::tHubConfig config = hubsim::MakeConfig({"S353", "D657", "D687-2", "D6871"});
+    config.FramePeriodMs = 5;
+    auto window = ConnectTo({config});
+    const std::vector<TfmDatChartMDI*> sensors =
+        Windows(*window, std::vector<const char*>(4, "TfmDatAMeasureMDI"));
+    ASSERT_EQ(sensors.size(), 4u);
+    EXPECT_TRUE(RunUntilPlotted(*window, sensors));
 }
