@@ -11,3 +11,11 @@ int tMySensor::ParamInt(const QString& name, int defaultValue) const
 {
     return StrToIntDef(Param(name), defaultValue);
 }
+
+bool tMySensor::HasParam(const QString& name) const
+{
+    for (const QString& entry : Params)
+        if (entry.contains(u'=') && SettingName(entry).compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}

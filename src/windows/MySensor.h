@@ -20,6 +20,8 @@ struct tMySensor {
 
     // The value of the first Params line with that name (any letter case); empty when absent.
     QString Param(const QString& name) const;
+    // True when a Params line has that name (any letter case), whatever its value.
+    bool HasParam(const QString& name) const;
     // The same read as a decimal integer; absent or not a number gives the default.
     int ParamInt(const QString& name, int defaultValue) const;
 };

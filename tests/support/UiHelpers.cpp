@@ -1,4 +1,5 @@
 #include "support/UiHelpers.h"
+#include <QComboBox>
 
 #include "platform/Action.h"
 
@@ -18,6 +19,14 @@ bool ExecuteAction(const QObject* root, const QString& name)
         return false;
     action->trigger();
     return true;
+}
+
+QStringList ComboItems(const QComboBox* combo)
+{
+    QStringList out;
+    for (int i = 0; combo && i < combo->count(); ++i)
+        out << combo->itemText(i);
+    return out;
 }
 
 void FlushPostedEvents()

@@ -1,6 +1,7 @@
 #pragma once
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -15,6 +16,11 @@ T* Child(const QObject* root, const QString& name)
         ADD_FAILURE() << "No child '" << name.toStdString() << "' of type " << T::staticMetaObject.className();
     return child;
 }
+
+class QComboBox;
+
+// The item texts of a combo box, in order.
+QStringList ComboItems(const QComboBox* combo);
 
 // Runs the action named `name` below `root` the way its menu item would (a tAction through
 // Execute() with itself as sender). True when it executed; the test fails when there is no such action.

@@ -25,6 +25,8 @@ struct tModelEntry {
     // Measuring ranges the sensor describes ("low,high" pairs, blank-separated) and the active one.
     const char* Ranges = nullptr;
     int Range = 0;
+    int Decimals = -1;      // digits after the point in the stream; -1 keeps the port's
+    double WavePeriodS = 0; // one cycle of the waveform; 0 keeps the port's
 };
 
 // ADC constants every ADC-based sensor reports.
@@ -44,6 +46,11 @@ struct tModelEntry {
 
 // The signal strength the simulated motion sensors report on channel 15.
 constexpr double kMotionSignalLevel = 85.9;
+
+// The trigger, packet and channel keys of a two-channel oscilloscope streaming converter codes.
+#define SCOPE2_KEYS                                                                                \
+    "PACKET_SIZE=101;HISTORY_SIZE=0;START_CHANNEL=N;START_LEVEL=2048;DIRECTION=U;CHANNELS=3;"      \
+    "MIN_VALUE0=0;MAX_VALUE0=4095;MIN_VALUE1=0;MAX_VALUE1=4095"
 
 // clang-format off
 const tModelEntry kModels[] = {
@@ -67,7 +74,8 @@ const tModelEntry kModels[] = {
      "RANGE:1:0=0;!MINMAX 0=-10,10;!MINMAX 1=-1,1"},
     {"R973", "Напряжение", "В", -10, 10, 1000, 1000000, 10000, eStream::Decimal, 1, false, "", "0,2 -10,10 0,100", 1},
     {"V973 V933 V957 V997 V353 V357 O753 O357 O353", "Напряжение", "В", -10, 10, 1000, 1000000, 10000, eStream::Decimal, 1, false, ""},
-    {"J857 J853 J873 J833", "Величина", "", 0, 100, 10000, 1000000, 100000, eStream::Decimal, 1, false, ""},
+    {"J853 J873", "Осциллограф", "", 0, 4095, 10, 5000, 10, eStream::Decimal, 2, false, SCOPE2_KEYS, nullptr, 0, 0, 0.002},
+    {"J857 J833", "Величина", "", 0, 100, 10000, 1000000, 100000, eStream::Decimal, 1, false, ""},
     {"N065", "Величина", "", 0, 100, 10000, 1000000, 100000, eStream::Decimal, 1, false, ""},
     {"J057 V333 FQ57 D687 D637 D683 D677 H755 E757 S977 Q753", "Величина", "", 0, 100, 10000, 1000000, 100000,
      eStream::Decimal, 2, true, ADC_KEYS ";!RAW=2048"},
@@ -180,6 +188,10 @@ void ApplyModelTable(tPortConfig& port)
     port.Stream = entry->Stream;
     port.Channels = entry->Channels;
     port.Calibrated = entry->Calibrated;
+    if (entry->Decimals >= 0)
+        port.Decimals = entry->Decimals;
+    if (entry->WavePeriodS > 0)
+        port.Wave.PeriodS = entry->WavePeriodS;
     for (const QByteArray& pair : QByteArray(entry->Keys).split(';')) {
         const qsizetype eq = pair.indexOf('=');
         if (eq > 0)

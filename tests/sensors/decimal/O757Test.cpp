@@ -9,25 +9,17 @@
 
 namespace {
 
-QStringList Items(const QComboBox* c)
-{
-    QStringList out;
-    for (int i = 0; i < c->count(); ++i)
-        out << c->itemText(i);
-    return out;
-}
-
 class O757ParamsTest : public tUiFixture {};
 
 TEST_F(O757ParamsTest, ControlsStartAtTheSweepDefaults)
 {
     TfmO757_Params fm;
     EXPECT_EQ(fm.windowTitle(), QStringLiteral("Параметры осциллографа"));
-    EXPECT_EQ(Items(fm.cbMode), QStringList({"Автоматический", "Ждущий", "Однократный"}));
-    EXPECT_EQ(Items(fm.cbFreq), QStringList({"0.2", "0.5", "1", "2", "5", "10", "20", "50"}));
-    EXPECT_EQ(Items(fm.cbVoltPerDiv), QStringList({"2", "1", "0.4", "0.2"}));
-    EXPECT_EQ(Items(fm.cbDirection), QStringList({"Возрастание", "Убывание"}));
-    EXPECT_EQ(Items(fm.cbSample), QStringList({"50", "100", "200", "500", "1000"}));
+    EXPECT_EQ(ComboItems(fm.cbMode), QStringList({"Автоматический", "Ждущий", "Однократный"}));
+    EXPECT_EQ(ComboItems(fm.cbFreq), QStringList({"0.2", "0.5", "1", "2", "5", "10", "20", "50"}));
+    EXPECT_EQ(ComboItems(fm.cbVoltPerDiv), QStringList({"2", "1", "0.4", "0.2"}));
+    EXPECT_EQ(ComboItems(fm.cbDirection), QStringList({"Возрастание", "Убывание"}));
+    EXPECT_EQ(ComboItems(fm.cbSample), QStringList({"50", "100", "200", "500", "1000"}));
     for (QComboBox* c : {fm.cbMode, fm.cbFreq, fm.cbVoltPerDiv, fm.cbDirection})
         EXPECT_EQ(c->currentIndex(), 0) << c->objectName().toStdString();
     EXPECT_EQ(fm.cbSample->currentText(), QStringLiteral("100"));
@@ -119,7 +111,7 @@ TEST_F(O757Test, InitAsksTheSensorsSetUpAndFillsTheDialog)
     expected.insert(expected.end(), {{"SCOPE=?", 1}, {"MODE=?", 1}, {"THRESHOLD=?", 39}, {"DIRECTION=?", 1}, {"SAMPLE=?", 39}});
     EXPECT_EQ(std::vector<Ex>(first, t.end()), expected);
 
-    EXPECT_EQ(Items(w->cbScope), QStringList({"0: [-10,10]", "1: [-5,5]", "4: [-2,2]", "7: [-0.5,0.5]"}));
+    EXPECT_EQ(ComboItems(w->cbScope), QStringList({"0: [-10,10]", "1: [-5,5]", "4: [-2,2]", "7: [-0.5,0.5]"}));
     EXPECT_EQ(w->cbScope->currentIndex(), 0);
     EXPECT_FALSE(w->cbScope->isEnabled());
     EXPECT_EQ(w->FAdcDrop, 4095);
@@ -178,7 +170,7 @@ TEST_F(O757Test, RangesThatAreNoneOrNoPairAddNoItem)
 {
     Main.Relay.Answer("MINMAX 5", tFakeRelay::Padded(" -2.5, 2.5")).Answer("MINMAX 7", tFakeRelay::Padded("7"));
     tO757Probe* w = OpenScope();
-    EXPECT_EQ(Items(w->cbScope), QStringList({"0: [-10,10]", "1: [-5,5]", "4: [-2,2]", "5: [-2.5, 2.5]"}));
+    EXPECT_EQ(ComboItems(w->cbScope), QStringList({"0: [-10,10]", "1: [-5,5]", "4: [-2,2]", "5: [-2.5, 2.5]"}));
 }
 
 TEST_F(O757Test, ConverterAnswersThatAreNoNumbersAreReportedAndKeepTheValue)
