@@ -35,20 +35,28 @@ void tLeftButtonReadout::MouseUp(TfmDatChartMDI& Window, Qt::MouseButton Button,
     Window.Markers->SetStatus(Window.StatusText(y));
 }
 
+std::optional<int> tChartMouseForm::PlaceMarkers(TfmDatChartMDI& Window, Qt::MouseButton Button, double X, bool PostStatic)
+{
+    if (Button != Qt::LeftButton && Button != Qt::RightButton)
+        return std::nullopt;
+    const std::optional<int> k = NearestIndex(*Window.Line0, X);
+    if (!k)
+        return std::nullopt;
+    if (Button == Qt::RightButton) {
+        Window.Markers->MoveStaticMarkerTo(*k, PostStatic);
+        return std::nullopt;
+    }
+    Window.Markers->PutLineMarker(*k);
+    return k;
+}
+
 void tTwoMarkerReadout::MouseUp(TfmDatChartMDI& Window, Qt::MouseButton Button, double X, double)
 {
     tMarkerSet* markers = Window.Markers;
     if (!markers || markers->bb0->isHidden())
         return;
-    if (Button != Qt::LeftButton && Button != Qt::RightButton)
-        return;
-    const std::optional<int> k = NearestIndex(*Window.Line0, X);
-    if (!k)
-        return;
-    if (Button == Qt::LeftButton)
+    if (const std::optional<int> k = PlaceMarkers(Window, Button, X, true))
         markers->MoveLineMarkerTo(*k, true);
-    else
-        markers->MoveStaticMarkerTo(*k, true);
 }
 
 TfmDatChartMDI::TfmDatChartMDI(IMainServices* mainServices, QWidget* parent)

@@ -19,6 +19,13 @@ public:
     virtual ~tChartMouseForm() = default;
     // x and y are the click's values on the axes of the window's Line0.
     virtual void MouseUp(TfmDatChartMDI& Window, Qt::MouseButton Button, double X, double Y) = 0;
+
+protected:
+    // The two-marker click on the point of Line0 nearest to X: the right button moves the fixed
+    // marker there (telling the other windows when PostStatic) and gives nothing back; the left
+    // button puts the moving marker on it and gives the point, the read-out left to the caller.
+    // Other buttons and an empty line give nothing.
+    static std::optional<int> PlaceMarkers(TfmDatChartMDI& Window, Qt::MouseButton Button, double X, bool PostStatic);
 };
 
 // The left button puts LineMarker0 on the nearest point of Line0 and shows its two values in

@@ -4,3 +4,5 @@
 #include <QStringEncoder>
 
 QString DeviceText(const QByteArray& answer) { return ShownDeviceText(Trim(answer)); }
+
+bool IsHubAcknowledgement(const QByteArray& answer) { return Trim(answer) == "CONNECT: Ok."; }

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QMdiSubWindow>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 TfmMDI::TfmMDI(IMainServices* mainServices, QWidget* parent) : QWidget(parent), FMain(mainServices)
@@ -48,6 +49,26 @@ void TfmMDI::AddBand(QWidget* band)
     // Bands line up from the left edge; the trailing stretch keeps them there.
     band->setParent(cbMDI);
     FBandLayout->insertWidget(FBandLayout->count() - 1, band);
+}
+
+QToolBar* TfmMDI::AddButtonBand(const QString& name)
+{
+    auto* band = new QToolBar(cbMDI);
+    band->setObjectName(name);
+    band->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    AddBand(band);
+    return band;
+}
+
+QToolButton* TfmMDI::AddTextButton(QToolBar& band, const char* name, const QString& caption, bool checkable)
+{
+    auto* button = new QToolButton(&band);
+    button->setObjectName(QLatin1String(name));
+    button->setText(caption);
+    button->setCheckable(checkable);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    band.addWidget(button);
+    return button;
 }
 
 QRect TfmMDI::FrameGeometry() const

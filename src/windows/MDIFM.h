@@ -8,6 +8,7 @@ class IMainServices;
 class tDataGrid;
 class tField;
 class QToolBar;
+class QToolButton;
 class QHBoxLayout;
 class QVBoxLayout;
 
@@ -77,6 +78,10 @@ public:
 protected:
     // Adds a band (a tool bar or a control) to cbMDI, after the existing ones.
     void AddBand(QWidget* band);
+    // A band of text-only buttons added to cbMDI; AddTextButton fills it.
+    QToolBar* AddButtonBand(const QString& name);
+    // A text button at the end of `band`; a checkable one stays down until clicked again.
+    static QToolButton* AddTextButton(QToolBar& band, const char* name, const QString& caption, bool checkable);
     // The layout of the client area below the control bar.
     QVBoxLayout* ClientLayout() const { return FClientLayout; }
     // The form's outer layout: control bar, client area; windows may add a status bar at its end.

@@ -151,11 +151,16 @@ void tMarkerSet::HandlePlotClick(Qt::MouseButton button, double x, double y)
         MoveStaticMarkerTo(*k, true);
 }
 
-void tMarkerSet::MoveLineMarkerTo(int k, bool Post)
+void tMarkerSet::PutLineMarker(int k)
 {
     LineMarker0->setPosition(Line0.x(k));
     LineMarker0->setTag(k);
     LineMarker0->setVisible(true);
+}
+
+void tMarkerSet::MoveLineMarkerTo(int k, bool Post)
+{
+    PutLineMarker(k);
     const tReadout r = Readout();
     SetLabel(r.PointText(Line0.x(k), Line0.y(k), StaticMarker0->position()));
     if (Post)

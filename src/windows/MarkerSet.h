@@ -84,6 +84,9 @@ public:
     // reference marker onto point k with the distance between the two. Post tells the other
     // windows (a click), a synchronisation does not. k must be a point of the curve.
     void MoveLineMarkerTo(int k, bool Post);
+    // The moving marker onto point k, shown, with nothing written or posted: for windows whose
+    // read-out is their own.
+    void PutLineMarker(int k);
     void MoveStaticMarkerTo(int k, bool Post);
 
     // The read-out label's text (kept exact for the clipboard) and the status bar's.

@@ -68,7 +68,7 @@ bool IsQuietRequest(const QByteArray& request)
 // sensor, "CONNECT: Ok." (padded) from a hub.
 bool IsBareAcknowledgement(const QByteArray& answer)
 {
-    return answer.isEmpty() || Trim(answer) == "CONNECT: Ok.";
+    return answer.isEmpty() || IsHubAcknowledgement(answer);
 }
 
 } // namespace

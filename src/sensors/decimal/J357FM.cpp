@@ -1,7 +1,6 @@
 #include "sensors/decimal/J357FM.h"
 #include "platform/Guard.h"
 #include "platform/chart/Plot.h"
-#include "services/Numbers.h"
 #include "windows/DeviceText.h"
 #include "windows/MainServices.h"
 #include "windows/MarkerReadout.h"
@@ -11,6 +10,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -19,30 +19,18 @@ namespace {
 const tSensorWindowRegistration registration("TfmJ357", [](IMainServices* main) {
     return std::make_unique<TfmJ357>(main);
 });
-
-// The relay's acknowledgement of a setting.
-const QByteArray Acknowledged = "CONNECT: Ok.";
 } // namespace
 
 void tMotorMouseForm::MouseUp(TfmDatChartMDI& Window, Qt::MouseButton Button, double X, double)
 {
     tMarkerSet& markers = *Window.Markers;
-    if (Button != Qt::LeftButton && Button != Qt::RightButton)
-        return;
-    const std::optional<int> k = NearestIndex(*Window.Line0, X);
+    const std::optional<int> k = PlaceMarkers(Window, Button, X, true);
     if (!k)
         return;
-    if (Button == Qt::RightButton) {
-        markers.MoveStaticMarkerTo(*k, true);
-        return;
-    }
     const double x = Window.Line0->x(*k);
     const double y = Window.Line0->y(*k);
     const double xs = markers.StaticMarker0->position();
     const tReadout r = markers.Readout();
-    markers.LineMarker0->setPosition(x);
-    markers.LineMarker0->setTag(*k);
-    markers.LineMarker0->setVisible(true);
     const double ys = static_cast<TfmJ357&>(Window).StaticY();
     // The first line, like the right button's, is the distance from the fixed marker.
     markers.SetLabel(QLatin1Char(' ') + r.XCaption + QStringLiteral(" = ") + r.fx(x - xs) + QStringLiteral("\r\n ")
@@ -62,22 +50,10 @@ TfmJ357::TfmJ357(IMainServices* mainServices, QWidget* parent) : TfmDatChartMDI(
     edAVG->setText(QStringLiteral("1"));
     edAVG->hide();
 
-    ToolBar1 = new QToolBar(cbMDI);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const auto button = [this](const char* name, const QString& caption, bool checkable) {
-        auto* b = new QToolButton(ToolBar1);
-        b->setObjectName(QLatin1String(name));
-        b->setText(caption);
-        b->setCheckable(checkable);
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        ToolBar1->addWidget(b);
-        return b;
-    };
-    ToolButton1 = button("ToolButton1", QStringLiteral("> 0 <"), false);
-    ToolButton2 = button("ToolButton2", QStringLiteral("Назад"), true);
-    ToolButton3 = button("ToolButton3", QStringLiteral("Вперед"), true);
-    AddBand(ToolBar1);
+    ToolBar1 = AddButtonBand(QStringLiteral("ToolBar1"));
+    ToolButton1 = AddTextButton(*ToolBar1, "ToolButton1", QStringLiteral("> 0 <"), false);
+    ToolButton2 = AddTextButton(*ToolBar1, "ToolButton2", QStringLiteral("Назад"), true);
+    ToolButton3 = AddTextButton(*ToolBar1, "ToolButton3", QStringLiteral("Вперед"), true);
     connect(ToolButton1, &QToolButton::clicked, this, GuardedSlot([this] { ToolButton1Click(); }));
     connect(ToolButton2, &QToolButton::clicked, this, GuardedSlot([this] { ToolButton2Click(ToolButton2); }));
     connect(ToolButton3, &QToolButton::clicked, this, GuardedSlot([this] { ToolButton3Click(ToolButton3); }));
@@ -133,8 +109,7 @@ void TfmJ357::OnGetReady(const QByteArray&, const QByteArray& Answer, bool& Hand
 void TfmJ357::OnStep(const QByteArray&, const QByteArray& Answer, bool& Handled)
 {
     FStepAnswered = true;
-    // The hub pads its acknowledgement with blanks and NULs.
-    if (Trim(Answer) != Acknowledged)
+    if (!IsHubAcknowledgement(Answer))
         StopStepping();
     Handled = true;
 }
@@ -180,15 +155,11 @@ void TfmJ357::tmTimer()
         step = "STEP=+";
     else
         return;
-    FStepping = true;
     FStepAnswered = false;
-    try {
+    {
+        const QScopedValueRollback<bool> stepping(FStepping, true);
         SendCommand(step, 0);
-    } catch (...) {
-        FStepping = false;
-        throw;
     }
-    FStepping = false;
     // A step whose answer reached no handler (an error text, a refused request) was not
     // acknowledged either.
     if (!FStepAnswered)
@@ -262,11 +233,9 @@ void TfmJ357::SyncLineMarker(const tMarkerMoved& Source)
     const std::optional<int> k = NearestIndex(*Line0, Source.Position);
     if (!k)
         return;
+    Markers->PutLineMarker(*k);
     const double x = Line0->x(*k);
     const double y = Line0->y(*k);
-    LineMarker0->setPosition(x);
-    LineMarker0->setTag(*k);
-    LineMarker0->setVisible(true);
     const tReadout r = Markers->Readout();
     Markers->SetLabel(r.PointText(x, y, StaticMarker0->position()) + QStringLiteral("\r\nd") + r.YCaption
                       + QStringLiteral(" = ") + r.fy(y - StaticY()));

@@ -5,6 +5,7 @@
 #include "windows/DeviceText.h"
 #include "windows/SensorWindowRegistry.h"
 
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -16,41 +17,17 @@ const tSensorWindowRegistration registration("TfmJ757", [](IMainServices* main) 
 
 // The block the device sends is taken to span this many seconds.
 constexpr double BlockSpan = 0.1;
-
-// Restores a flag on every way out, exceptions included.
-class tBusyScope {
-public:
-    explicit tBusyScope(bool& flag) : FFlag(flag) { FFlag = true; }
-    ~tBusyScope() { FFlag = false; }
-    tBusyScope(const tBusyScope&) = delete;
-    tBusyScope& operator=(const tBusyScope&) = delete;
-
-private:
-    bool& FFlag;
-};
 } // namespace
 
 TfmJ757::TfmJ757(IMainServices* mainServices, QWidget* parent) : TfmDatChartMDI(mainServices, parent)
 {
     SetDefaults(35000, 35000, 1000000, 0, 100.0);
 
-    ToolBar1 = new QToolBar(cbMDI);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const auto button = [this](const char* name, const QString& caption, bool checkable) {
-        auto* b = new QToolButton(ToolBar1);
-        b->setObjectName(QLatin1String(name));
-        b->setText(caption);
-        b->setCheckable(checkable);
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        ToolBar1->addWidget(b);
-        return b;
-    };
-    ToolButton1 = button("ToolButton1", QStringLiteral("0"), false);
-    ToolButton2 = button("ToolButton2", QStringLiteral("v"), true);
-    ToolButton3 = button("ToolButton3", QStringLiteral("^"), true);
-    ToolButton4 = button("ToolButton4", QStringLiteral("d"), false);
-    AddBand(ToolBar1);
+    ToolBar1 = AddButtonBand(QStringLiteral("ToolBar1"));
+    ToolButton1 = AddTextButton(*ToolBar1, "ToolButton1", QStringLiteral("0"), false);
+    ToolButton2 = AddTextButton(*ToolBar1, "ToolButton2", QStringLiteral("v"), true);
+    ToolButton3 = AddTextButton(*ToolBar1, "ToolButton3", QStringLiteral("^"), true);
+    ToolButton4 = AddTextButton(*ToolBar1, "ToolButton4", QStringLiteral("d"), false);
     connect(ToolButton1, &QToolButton::clicked, this, GuardedSlot([this] { ToolButton1Click(); }));
     connect(ToolButton2, &QToolButton::clicked, this, GuardedSlot([this] { ToolButton2Click(ToolButton2); }));
     connect(ToolButton3, &QToolButton::clicked, this, GuardedSlot([this] { ToolButton3Click(ToolButton3); }));
@@ -74,7 +51,7 @@ void TfmJ757::Send(const QByteArray& Command)
 {
     if (FBusy)
         return;
-    tBusyScope busy(FBusy);
+    const QScopedValueRollback<bool> busy(FBusy, true);
     SendCommand(Command, 0);
 }
 
@@ -120,7 +97,7 @@ void TfmJ757::ToolButton4Click()
         return;
     std::optional<QString> text;
     {
-        tBusyScope busy(FBusy);
+        const QScopedValueRollback<bool> busy(FBusy, true);
         text = Prompts().InputBox(QStringLiteral("Ввод данных"), QStringLiteral("Введите диаметр шприца, мм"),
                                   QStringLiteral("10"));
     }

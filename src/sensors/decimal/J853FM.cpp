@@ -9,6 +9,7 @@
 #include "services/FormatFloat.h"
 #include "services/LogFile.h"
 #include "services/Numbers.h"
+#include "windows/DeviceText.h"
 #include "windows/AnswerDispatcher.h"
 #include "device/ServiceText.h"
 #include "windows/MarkerSet.h"
@@ -259,7 +260,7 @@ void TfmJ853::OnGetFreq(const QByteArray& Request, const QByteArray& Answer, boo
 void TfmJ853::OnSetFreq(const QByteArray& Request, const QByteArray& Answer, bool& Handled)
 {
     const int period = StrToIntDef(Trim(Request.mid(5)), -1);
-    const bool acknowledged = Trim(Answer) == "CONNECT: Ok.";
+    const bool acknowledged = IsHubAcknowledgement(Answer);
     if (!acknowledged && (!Answer.isEmpty() || period == -1))
         throw AnswerFormatError(QStringLiteral("TfmJ853::OnSetFreq"), Request, Answer);
     if (acknowledged)

@@ -74,20 +74,11 @@ void tScopeMouseForm::MouseUp(TfmDatChartMDI& Window, Qt::MouseButton Button, do
         markers.HandlePlotClick(Button, X, Y);
         return;
     }
-    if (Button != Qt::LeftButton && Button != Qt::RightButton)
-        return;
-    const std::optional<int> k = NearestIndex(*Window.Line0, X);
+    const std::optional<int> k = PlaceMarkers(Window, Button, X, false);
     if (!k)
         return;
-    if (Button == Qt::RightButton) {
-        markers.MoveStaticMarkerTo(*k, false);
-        return;
-    }
     const double x = Window.Line0->x(*k);
     const double y = Window.Line0->y(*k);
-    markers.LineMarker0->setPosition(x);
-    markers.LineMarker0->setTag(*k);
-    markers.LineMarker0->setVisible(true);
     markers.SetLabel(QStringLiteral(" ") + Window.XCaption() + QStringLiteral(" = ")
                      + Window.XText(x - markers.StaticMarker0->position()) + QStringLiteral("\r\n ")
                      + Window.StatusText(y));

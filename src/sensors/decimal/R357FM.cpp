@@ -24,15 +24,9 @@ public:
         tMarkerSet* markers = Window.Markers;
         if (!markers || markers->bb0->isHidden())
             return;
-        if (Button != Qt::LeftButton && Button != Qt::RightButton)
-            return;
-        const std::optional<int> k = NearestIndex(*Window.Line0, X);
+        const std::optional<int> k = PlaceMarkers(Window, Button, X, true);
         if (!k)
             return;
-        if (Button == Qt::RightButton) {
-            markers->MoveStaticMarkerTo(*k, true);
-            return;
-        }
         markers->MoveLineMarkerTo(*k, true);
         const double x = Window.Line0->x(*k);
         markers->SetLabel(QStringLiteral(" ") + Window.XCaption() + QStringLiteral(" = ")
