@@ -126,13 +126,16 @@ TEST_F(DecimalWindowsTest, TheRotationSensorOpensItsWindowAndPlotsARun)
     EXPECT_TRUE(RunUntilPlotted(*window, sensors));
 }
 
+// A hub's frames name ports 0 to 3 only (markers F0..F3), so the six codes stream from two hubs:
+// the second hub's sensors also check that its base index is added to the frame's channel.
 TEST_F(DecimalWindowsTest, HubAnalogSensorsPlotARun)
 {
-    hubsim::tHubConfig config = hubsim::MakeConfig({"S353", "D657", "D687-2", "D6871"});
-    config.FramePeriodMs = 5;
-    auto window = ConnectTo({config});
+    hubsim::tHubConfig first = hubsim::MakeConfig({"S353", "D657", "D687-2", "D6871"});
+    hubsim::tHubConfig second = hubsim::MakeConfig({"D687-1", "D6872"});
+    first.FramePeriodMs = second.FramePeriodMs = 5;
+    auto window = ConnectTo({first, second});
     const std::vector<TfmDatChartMDI*> sensors =
-        Windows(*window, std::vector<const char*>(4, "TfmDatAMeasureMDI"));
-    ASSERT_EQ(sensors.size(), 4u);
+        Windows(*window, std::vector<const char*>(6, "TfmDatAMeasureMDI"));
+    ASSERT_EQ(sensors.size(), 6u);
     EXPECT_TRUE(RunUntilPlotted(*window, sensors));
 }
