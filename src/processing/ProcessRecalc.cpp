@@ -96,7 +96,7 @@ void TfmProcess::jvmdTableAfterPostDelete(tMemTable& DataSet)
         const tScopedDecimalSeparator point;
         QString variables = base + RecordVariables(DataSet, tRecordVariant::C);
         if (FTableMode == int(tTableWriteMode::Edit) && FTableRowLimit >= 2)
-            variables += AllRowVariables(DataSet, tRowVariant::Table);
+            variables += AllRowVariables(DataSet);
         variables += GetTableFooterVariables();
         UpdateCheckValues(variables);
     }
@@ -118,9 +118,9 @@ void TfmProcess::jvmdStatAfterPostDelete(tMemTable& DataSet)
         const tTableWalkGuard walk(jvmdTable);
         const tScopedDecimalSeparator point;
         if (FTableMode == int(tTableWriteMode::Edit) && FTableRowLimit >= 2)
-            variables += AllRowVariables(jvmdTable, tRowVariant::Stat);
+            variables += AllRowVariables(jvmdTable);
         else
-            variables += RowVariables(jvmdTable, tRowVariant::Stat);
+            variables += RowVariables(jvmdTable);
     }
 
     const int n = FChartRecalc;

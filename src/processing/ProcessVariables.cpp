@@ -67,19 +67,19 @@ bool TakesField(const tField& field, tRecordVariant variant, int fieldLimit)
     return false;
 }
 
-bool TakesRowField(const tField& field, tRowVariant variant)
+bool TakesRowField(const tField& field)
 {
-    return field.IsNumeric() && (variant == tRowVariant::Stat || !IsFormulaName(field.FieldName()));
+    return field.IsNumeric() && !IsFormulaName(field.FieldName());
 }
 
 // Row variables of the current record, without a separator scope of their own.
-QString CurrentRowEntries(const tMemTable& table, tRowVariant variant)
+QString CurrentRowEntries(const tMemTable& table)
 {
     QString text;
     const QString recNo = QString::number(table.RecNo());
     for (int f = 0; f < table.FieldCount(); ++f) {
         const tField& field = table.Fields(f);
-        if (TakesRowField(field, variant))
+        if (TakesRowField(field))
             text += Entry(field.FieldName() + u'_' + recNo, GetFieldValueText(field));
     }
     return text;
@@ -151,13 +151,13 @@ QString RecordVariables(const tMemTable& table, tRecordVariant variant, int fiel
     return text;
 }
 
-QString RowVariables(const tMemTable& table, tRowVariant variant)
+QString RowVariables(const tMemTable& table)
 {
     const tScopedDecimalSeparator point;
-    return CurrentRowEntries(table, variant);
+    return CurrentRowEntries(table);
 }
 
-QString AllRowVariables(tMemTable& table, tRowVariant variant)
+QString AllRowVariables(tMemTable& table)
 {
     const tScopedDecimalSeparator point;
     QString text;
@@ -165,7 +165,7 @@ QString AllRowVariables(tMemTable& table, tRowVariant variant)
         return text;
     const tTableWalkGuard walk(table);
     for (table.First(); !table.Eof(); table.Next())
-        text += CurrentRowEntries(table, variant);
+        text += CurrentRowEntries(table);
     return text;
 }
 

@@ -50,13 +50,15 @@ QString GetFieldValueText(const tField& field);
 enum class tRecordVariant { A, B, C, D, E };
 QString RecordVariables(const tMemTable& table, tRecordVariant variant, int fieldLimit = -1);
 
-// Row variables "<name>_<recno>=<value>;" of numeric fields, empty ones included. The table
-// variant leaves out formula columns; the statistics variant takes every numeric field.
-enum class tRowVariant { Table, Stat };
+// Row variables "<name>_<recno>=<value>;" of numeric fields, empty ones included, formula columns
+// left out: a formula column's name begins with no variable name (":U*:I"), and the evaluator
+// ends its variable table at an entry whose name reads empty, so every later variable (the table
+// footers that follow in the statistics handler) would be lost; no formula could name such a
+// variable anyway.
 // Of the current record.
-QString RowVariables(const tMemTable& table, tRowVariant variant);
+QString RowVariables(const tMemTable& table);
 // Of every record, first to last; the cursor is back where it was afterwards.
-QString AllRowVariables(tMemTable& table, tRowVariant variant);
+QString AllRowVariables(tMemTable& table);
 
 // "Chart<N>_<line>;" for every line of every chart's coefficient list, chart by chart.
 QString CoefficientVariables(const std::vector<QStringList>& coefficientLists);

@@ -318,4 +318,21 @@ TEST_F(ProcessRecalcTest, CheckValuesSeeEveryRowOnlyInTheEditModeWithARowLimit)
     }
 }
 
+TEST_F(ProcessRecalcTest, AfterAStatisticsChangeTheTableFootersFollowTheRowsOfAFormulaTable)
+{
+    // The table has the formula column :U*:k; the footer variables come after the rows' variables.
+    const QStringList check{"CheckValuesCount=1", "CheckValues0_Caption=S = ",
+                            "CheckValues0_Func=:U_1+:Table_Field0_Footer0"};
+    for (const char* mode : {"Edit", "Append"}) {
+        SCOPED_TRACE(mode);
+        TfmProcess& w = Open(ChartProcess({QStringLiteral("tsTable.Mode=") + mode}), TableTemplate(check), kStatTemplate);
+        QLineEdit* expected = w.CheckFrames().at(0)->edCheck;
+        Table().SetRecNo(1);
+        w.jvmdTableAfterPostDelete(Table());
+        expected->clear();
+        AddStatRow(1, 1);
+        EXPECT_EQ(expected->text(), "5") << "U of row 1 and the mean of U, 3 + 2";
+    }
+}
+
 } // namespace

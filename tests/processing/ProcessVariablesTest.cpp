@@ -134,10 +134,11 @@ TEST_F(ProcessVariablesTest, RowVariablesNumberTheRowsAndLeaveTheCursorAlone)
     Row({QVariant(), QVariant(), "b"});
     Row({2.0, 4.0, "c"});
     Table.SetRecNo(2);
-    EXPECT_EQ(RowVariables(Table, tRowVariant::Table), "U_2=;");
-    EXPECT_EQ(RowVariables(Table, tRowVariant::Stat), "U_2=;:U*2_2=;");
-    EXPECT_EQ(AllRowVariables(Table, tRowVariant::Table), "U_1=1.5;U_2=;U_3=2;");
-    EXPECT_EQ(AllRowVariables(Table, tRowVariant::Stat), "U_1=1.5;:U*2_1=3;U_2=;:U*2_2=;U_3=2;:U*2_3=4;");
+    // A formula column's entry would read as an empty name and end the evaluator's variables.
+    EXPECT_EQ(RowVariables(Table), "U_2=;");
+    const QString all = AllRowVariables(Table);
+    EXPECT_EQ(all, "U_1=1.5;U_2=;U_3=2;");
+    EXPECT_EQ(TryEvaluate(":U_1+:U_3+:Y", (all + "Y=10;").toStdString()), 13.5);
     EXPECT_EQ(Table.RecNo(), 2);
 }
 
