@@ -12,12 +12,15 @@ QRect tLegendLayout::SampleRect(int i) const
     return QRect(Box.left() + 1, Box.top() + 1 + i * h, h / 2 + h + 1, h - 2);
 }
 
-tLegendLayout LayoutLegendBox(const chart::Plot& plot, const QFontMetrics& metrics, const QRect& field)
+tLegendLayout LayoutLegendBox(const chart::Plot& plot, const QFontMetrics& metrics, const QRect& field,
+                              eLegendRows rows)
 {
     tLegendLayout layout;
     int widest = 0;
     for (const auto& series : plot.seriesList()) {
         if (!series->shown() || series->count() == 0)
+            continue;
+        if (rows == eLegendRows::WithLegend && series->legend().isEmpty())
             continue;
         layout.Rows.push_back(series.get());
         widest = std::max(widest, metrics.horizontalAdvance(series->legend()));
@@ -35,11 +38,11 @@ tLegendLayout LayoutLegendBox(const chart::Plot& plot, const QFontMetrics& metri
     return layout;
 }
 
-bool DrawLegendBox(const chart::Plot& plot, QPainter& painter, const QRect& field)
+bool DrawLegendBox(const chart::Plot& plot, QPainter& painter, const QRect& field, eLegendRows rows)
 {
     painter.save();
     painter.setFont(plot.font());
-    const tLegendLayout layout = LayoutLegendBox(plot, QFontMetrics(painter.font()), field);
+    const tLegendLayout layout = LayoutLegendBox(plot, QFontMetrics(painter.font()), field, rows);
     if (layout.Rows.empty() || !layout.Fits) {
         painter.restore();
         return false;

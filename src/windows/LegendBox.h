@@ -13,6 +13,11 @@ class Series;
 // repaint: one row per series that is shown and holds a point, each with the series' own line
 // sample and its legend text, on a silver box framed in black. A box taller than the field is not
 // drawn at all rather than drawn clipped.
+
+// Which shown series with points get a row: all of them, or only those with a legend text (the
+// windows whose measured curve carries no legend and whose fitted curves do).
+enum class eLegendRows { AllShown, WithLegend };
+
 struct tLegendLayout {
     std::vector<const chart::Series*> Rows; // in the plot's series order
     int RowHeight = 0;                      // the text height of "|" + 2
@@ -24,8 +29,10 @@ struct tLegendLayout {
 };
 
 // Where the legend of plot goes in field (the data field, in the painter's coordinates) with the
-// given font; no rows when no series is shown with points.
-tLegendLayout LayoutLegendBox(const chart::Plot& plot, const QFontMetrics& metrics, const QRect& field);
+// given font; no rows when no series qualifies.
+tLegendLayout LayoutLegendBox(const chart::Plot& plot, const QFontMetrics& metrics, const QRect& field,
+                              eLegendRows rows = eLegendRows::AllShown);
 
 // Draws the legend in the plot's font; false when there is nothing to draw or it does not fit.
-bool DrawLegendBox(const chart::Plot& plot, QPainter& painter, const QRect& field);
+bool DrawLegendBox(const chart::Plot& plot, QPainter& painter, const QRect& field,
+                   eLegendRows rows = eLegendRows::AllShown);

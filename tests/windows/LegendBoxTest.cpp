@@ -49,6 +49,24 @@ TEST_F(LegendBoxTest, CountsShownSeriesWithPointsAndSizesTheBoxByTheWidestText)
     EXPECT_TRUE(layout.Fits);
 }
 
+TEST_F(LegendBoxTest, TheLegendFilterLeavesOutSeriesWithoutText)
+{
+    const QRect field(40, 10, 400, 300);
+    for (chart::Series* s : series)
+        s->addXY(0, 1);
+    series[1]->setLegend(QString());
+    series[2]->setShown(false);
+    EXPECT_EQ(LayoutLegendBox(plot, Metrics(), field).Rows.size(), 2u); // every shown curve
+    const tLegendLayout named = LayoutLegendBox(plot, Metrics(), field, eLegendRows::WithLegend);
+    ASSERT_EQ(named.Rows.size(), 1u);
+    EXPECT_EQ(named.Rows[0], series[0]);
+    series[0]->setLegend(QString());
+    QImage image(480, 320, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    EXPECT_FALSE(DrawLegendBox(plot, painter, field, eLegendRows::WithLegend));
+}
+
 TEST_F(LegendBoxTest, DrawnOnlyWhenItEndsTwoPixelsAboveTheFieldsBottom)
 {
     series[0]->addXY(0, 1);

@@ -73,7 +73,7 @@ struct tWaveNameEntry {
 };
 constexpr tWaveNameEntry kWaveNames[] = {
     {eWave::Constant, "constant"}, {eWave::Sine, "sine"},   {eWave::Ramp, "ramp"},
-    {eWave::Square, "square"},     {eWave::Noise, "noise"},
+    {eWave::Square, "square"},     {eWave::Noise, "noise"}, {eWave::Relax, "relax"},
 };
 } // namespace
 
@@ -112,6 +112,8 @@ double tWaveform::Value(int64_t index, int64_t timeUs, int channel) const
         return Min + (Max - Min) * phase;
     case eWave::Square:
         return phase < 0.5 ? Max : Min;
+    case eWave::Relax:
+        return Min + (Max - Min) * std::exp(-double(timeUs) / 1e6 / period);
     case eWave::Noise: {
         // A hash of seed, channel and sample: reproducible whatever the timing of the reads.
         uint64_t x = (uint64_t(Seed) << 32) ^ uint64_t(index) ^ (uint64_t(channel) << 56);

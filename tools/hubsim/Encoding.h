@@ -25,7 +25,9 @@ QByteArray EncodeDecimal(double value, int decimals, int channel = -1);
 // Bit stream: one data byte for a channel pair (0 = channels 0/1, 1 = channels 2/3).
 uint8_t EncodeBits(bool a, bool b, int pair);
 
-enum class eWave { Constant, Sine, Ramp, Square, Noise };
+// Relax settles from Max towards Min as Min + (Max − Min)·exp(−t / PeriodS), once, from the
+// stream's start: the pressure relaxation the exponent fit is made for.
+enum class eWave { Constant, Sine, Ramp, Square, Noise, Relax };
 bool ParseWave(const QString& text, eWave& wave);
 QString WaveName(eWave wave);
 
@@ -33,7 +35,7 @@ struct tWaveform {
     eWave Wave = eWave::Sine;
     double Min = 0.0;
     double Max = 100.0;
-    double PeriodS = 1.0;   // one cycle of sine, ramp or square, in seconds
+    double PeriodS = 1.0;   // one cycle of sine, ramp or square, in seconds; relax: the time constant
     uint32_t Seed = 1;      // noise is reproducible: the same seed and sample give the same value
     // Value of sample `index` taken at `timeUs` since the start of the stream; `channel` shifts
     // the phase so that channels of one sensor differ.

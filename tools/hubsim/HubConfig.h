@@ -17,10 +17,10 @@
 //   Model=Q717            ; "NULL" (empty port), "ERROR" or a model code
 //   Stream=decimal        ; decimal, bits or none
 //   Channels=1
-//   Wave=sine             ; constant, sine, ramp, square, noise
+//   Wave=sine             ; constant, sine, ramp, square, noise, relax
 //   Min=0
 //   Max=100
-//   WavePeriod=1          ; s
+//   WavePeriod=1          ; s (relax: the time constant)
 //   Seed=1
 //   Decimals=2
 //   SignalLevel=85        ; the sensor also sends this level on channel 15 after its data
@@ -125,6 +125,9 @@ struct tPortConfig {
     // Calibrated sensors understand the table commands (OPEN, LENGTH, GET, POINT, ...).
     bool Calibrated = false;
     std::map<char, tCalibrationTable> Tables;   // 'U' user, 'B' base
+    // The tables cover different ranges (S757): "TABLE=<t>" makes the chosen table's range the
+    // sensor's value range.
+    bool RangeFollowsTable = false;
     char Table = 'B';
     char Mode = 'L';
 

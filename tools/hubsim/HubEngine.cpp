@@ -17,6 +17,22 @@ double RawCode(const tPortConfig& port, double value)
     return std::clamp(code, 0.0, double(kRawCodeMax));
 }
 
+// The chosen table's range becomes the sensor's value range and its waveform's (a table whose
+// limits are no numbers leaves them).
+void UseTableRange(tPortConfig& port)
+{
+    const auto it = port.Tables.find(port.Table);
+    if (it == port.Tables.end())
+        return;
+    bool minOk = false, maxOk = false;
+    const double min = it->second.Min.trimmed().toDouble(&minOk);
+    const double max = it->second.Max.trimmed().toDouble(&maxOk);
+    if (minOk && maxOk) {
+        port.Wave.Min = min;
+        port.Wave.Max = max;
+    }
+}
+
 constexpr qsizetype kMaxRequest = 4096;       // bytes without a terminator are dropped
 constexpr size_t kMaxBacklog = 4096;          // values waiting for room in frames
 constexpr int64_t kMaxSamplesPerFrame = 20000;
@@ -689,6 +705,8 @@ std::optional<tHubEngine::tReply> tHubEngine::Setting(tPortConfig& port, tPortSt
         }
         if (key == "TABLE" && (value == "U" || value == "B")) {
             port.Table = value[0];
+            if (port.RangeFollowsTable)
+                UseTableRange(port);
             return done;
         }
         tCalibrationTable* open = state.OpenTable ? &port.Tables[*state.OpenTable] : nullptr;

@@ -27,6 +27,9 @@ struct tModelEntry {
     int Range = 0;
     int Decimals = -1;      // digits after the point in the stream; -1 keeps the port's
     double WavePeriodS = 0; // one cycle of the waveform; 0 keeps the port's
+    // A calibrated sensor whose user table covers another range than its base table
+    // ("low,high"); choosing a table then sets the sensor's value range.
+    const char* UserRange = nullptr;
 };
 
 // ADC constants every ADC-based sensor reports.
@@ -88,6 +91,14 @@ const tModelEntry kModels[] = {
     {"Q757 V977 V937", "", "", 0, 100, 20000, 1000000, 100000, eStream::Decimal, 1, true, ADC_KEYS ";!RAW=2048"},
     {"V257", "", "", 0, 2, 20000, 1000000, 100000, eStream::Decimal, 1, true, ADC_KEYS ";!RAW=2048"},
     {"J957", "Величина", "", 0, 100, 20000, 1000000, 100000, eStream::Decimal, 1, true, ADC_KEYS ";!RAW=2048"},
+    // Pressure and flow: S757 measures 0..200 kPa with its base table and 0..20 kPa with its user
+    // table; S877 and S837 name neither quantity nor units.
+    {"S357 S657 S853", "Давление", "кПа", 0, 200, 20000, 1000000, 100000, eStream::Decimal, 1, true, ADC_KEYS ";!RAW=2048"},
+    {"S757", "Давление", "кПа", 0, 200, 20000, 1000000, 100000, eStream::Decimal, 1, true, ADC_KEYS ";!RAW=2048",
+     nullptr, 0, -1, 0, "0,20"},
+    {"S857", "Расход", "л/с", -4, 4, 20000, 1000000, 100000, eStream::Decimal, 1, true, ADC_KEYS ";!RAW=2048"},
+    {"S877", "", "", -10, 10, 20000, 1000000, 100000, eStream::Decimal, 1, true, ADC_KEYS ";!RAW=2048"},
+    {"S837", "", "", 0, 100, 20000, 1000000, 100000, eStream::Decimal, 1, true, ADC_KEYS ";!RAW=2048"},
     {"ZZ57", "Датчик", "", 0, 100, 35000, 1000000, 35000, eStream::Decimal, 1, false, ""},
 };
 // clang-format on
@@ -202,6 +213,12 @@ void ApplyModelTable(tPortConfig& port)
     // The motion sensors report their signal strength alongside the axes.
     if (QByteArray("N757 N759 N777 N779 N756").split(' ').contains(port.Model))
         port.SignalLevel = kMotionSignalLevel;
+    if (entry->UserRange) {
+        const QList<QByteArray> ends = QByteArray(entry->UserRange).split(',');
+        port.Tables['B'] = LinearTable(QByteArray::number(port.Wave.Min), QByteArray::number(port.Wave.Max));
+        port.Tables['U'] = LinearTable(ends.value(0), ends.value(1));
+        port.RangeFollowsTable = true;
+    }
     if (port.Calibrated)
         ApplyCalibratedDefaults(port);
 }
@@ -239,12 +256,18 @@ void ApplyCalibratedDefaults(tPortConfig& port)
         return;
     // The tables map the whole code range onto the port's value range, so raw codes streamed in
     // mode A convert back to the values of the waveform.
-    tCalibrationTable table;
-    table.Min = QByteArray::number(port.Wave.Min);
-    table.Max = QByteArray::number(port.Wave.Max);
-    table.Points = {{"0", table.Min}, {QByteArray::number(kRawCodeMax), table.Max}};
+    const tCalibrationTable table = LinearTable(QByteArray::number(port.Wave.Min), QByteArray::number(port.Wave.Max));
     port.Tables['B'] = table;
     port.Tables['U'] = table;
+}
+
+tCalibrationTable LinearTable(const QByteArray& min, const QByteArray& max)
+{
+    tCalibrationTable table;
+    table.Min = min;
+    table.Max = max;
+    table.Points = {{"0", min}, {QByteArray::number(kRawCodeMax), max}};
+    return table;
 }
 
 } // namespace hubsim

@@ -18,6 +18,9 @@ bool AddKeyEntry(tPortConfig& port, const QByteArray& entry, const QByteArray& v
 // Entries the port already has stay as they are.
 void ApplyCalibratedDefaults(tPortConfig& port);
 
+// A table that maps the converter's whole code range linearly onto min..max.
+tCalibrationTable LinearTable(const QByteArray& min, const QByteArray& max);
+
 // Sets the port's measuring ranges from "low,high" pairs separated by blanks and makes range
 // `active` the current one (its limits become the waveform's). False, and the port unchanged,
 // for a pair that is no two numbers or an active index outside the list.
