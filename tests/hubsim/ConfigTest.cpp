@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace hubsim;
 using namespace hubsim::test;
 
@@ -19,6 +21,19 @@ QByteArray Connect(tDriver& hub, int port, const QByteArray& command)
         return "ERROR";
     return answer.mid(39);
 }
+
+// A 39-byte answer as CONNECT returns it: the length byte, the text, NULs.
+QByteArray Text39(const QByteArray& text)
+{
+    return QByteArray(1, char(text.size())) + text + QByteArray(39 - text.size(), '\0');
+}
+
+// One command to a port and the reply expected (see Connect).
+struct tExchange {
+    int Port;
+    const char* Command;
+    QByteArray Reply;
+};
 
 } // namespace
 
@@ -56,35 +71,53 @@ TEST(ModelTables, ModelKeysAnswerInTheirOwnForms)
 TEST(ModelTables, ARangeSensorDescribesItsRangesAndSwitchesBetweenThem)
 {
     tDriver hub(MakeConfig({"R973", "V253", "L357"}));
-    const auto text39 = [](const QByteArray& text) {
-        return QByteArray(1, char(text.size())) + text + QByteArray(39 - text.size(), '\0');
-    };
-    struct tCase {
-        int Port;
-        const char* Command;
-        QByteArray Reply;
-    };
-    const tCase cases[] = {
-        {0, "MINMAX=0", text39("0,2")},
-        {0, "MINMAX=2", text39("0,100")},
+    const tExchange cases[] = {
+        {0, "MINMAX=0", Text39("0,2")},
+        {0, "MINMAX=2", Text39("0,100")},
         {0, "MINMAX=3", "ERROR"},      // the end of the list
         {0, "MINMAX=-1", "ERROR"},
         {0, "RANGE=?", QByteArray("\x01\x01")},
-        {0, "MAX_VALUE=?", text39("10")},
+        {0, "MAX_VALUE=?", Text39("10")},
         {0, "RANGE=2", ""},
         {0, "RANGE=?", QByteArray("\x01\x02")},
-        {0, "MIN_VALUE=?", text39("0")},
-        {0, "MAX_VALUE=?", text39("100")},
+        {0, "MIN_VALUE=?", Text39("0")},
+        {0, "MAX_VALUE=?", Text39("100")},
         {0, "RANGE=3", "ERROR"},
         {0, "RANGE=?", QByteArray("\x01\x02")},
         // The other voltage sensor knows the blank form only.
-        {1, "MINMAX 0", text39("-10,10")},
+        {1, "MINMAX 0", Text39("-10,10")},
         {1, "MINMAX=0", "ERROR"},
-        {2, "CAPTION=?", text39("\xCC\xE0\xF1\xF1\xE0")},   // "Масса" in Windows-1251
-        {2, "MAX_VALUE=?", text39("200")},
+        {2, "CAPTION=?", Text39("\xCC\xE0\xF1\xF1\xE0")},   // "Масса" in Windows-1251
+        {2, "MAX_VALUE=?", Text39("200")},
     };
-    for (const tCase& c : cases)
+    for (const tExchange& c : cases)
         EXPECT_EQ(Connect(hub, c.Port, c.Command), c.Reply) << c.Port << ' ' << c.Command;
+}
+
+// S757's tables cover 0..200 and 0..20 kPa: the chosen table is the sensor's range.
+TEST(ModelTables, S757sRangeFollowsItsTable)
+{
+    tDriver hub(MakeConfig({"S757", "S357"}));
+    const tExchange cases[] = {
+        {0, "MAX_VALUE=?", Text39("200")}, {0, "TABLE=U", ""}, {0, "TABLE=?", "\x01U"},
+        {0, "MIN_VALUE=?", Text39("0")},   {0, "MAX_VALUE=?", Text39("20")},
+        {0, "TABLE=B", ""},                {0, "MAX_VALUE=?", Text39("200")},
+        // The other pressure sensors' tables are alike: the range stays.
+        {1, "TABLE=U", ""},                {1, "MAX_VALUE=?", Text39("200")},
+    };
+    for (const tExchange& c : cases)
+        EXPECT_EQ(Connect(hub, c.Port, c.Command), c.Reply) << c.Port << ' ' << c.Command;
+}
+
+TEST(Waveform, RelaxSettlesFromMaxTowardsMinWithItsTimeConstant)
+{
+    eWave wave = eWave::Sine;
+    ASSERT_TRUE(ParseWave(QStringLiteral("Relax"), wave));
+    const tWaveform relax{wave, 100, 150, 0.5};
+    EXPECT_DOUBLE_EQ(relax.Value(0, 0, 0), 150);
+    EXPECT_NEAR(relax.Value(0, 500000, 0), 100 + 50 / M_E, 1e-12);
+    EXPECT_NEAR(relax.Value(0, 20000000, 0), 100, 1e-12); // it does not start again
+    EXPECT_EQ(WaveName(wave), QStringLiteral("relax"));
 }
 
 TEST(ModelTables, EveryModelAnswersTheGenericQueries)
