@@ -16,6 +16,15 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+// The fit's formula for the legend, its numbers rounded to three significant digits.
+QString FitLegend(double PInf, double P0, double Tau)
+{
+    return QStringLiteral("P = ") + FormatSignificant(3, PInf) + QLatin1Char('+') + FormatSignificant(3, P0 - PInf) +
+           QStringLiteral("·exp(-t/") + FormatSignificant(3, Tau) + QLatin1Char(')');
+}
+} // namespace
+
 TfmS357::TfmS357(IMainServices* mainServices, QWidget* parent)
     : TfmUnknown(mainServices, parent)
 {
@@ -98,12 +107,6 @@ std::pair<int, int> TfmS357::MarkedInterval() const
     const int a = std::clamp(std::min(LineMarker0->tag(), StaticMarker0->tag()), 0, last);
     const int b = std::clamp(std::max(LineMarker0->tag(), StaticMarker0->tag()), 0, last);
     return {a, b};
-}
-
-QString TfmS357::FitLegend(double PInf, double P0, double Tau)
-{
-    return QStringLiteral("P = ") + FormatSignificant(3, PInf) + QLatin1Char('+') + FormatSignificant(3, P0 - PInf) +
-           QStringLiteral("·exp(-t/") + FormatSignificant(3, Tau) + QLatin1Char(')');
 }
 
 void TfmS357::acToolsHyperbolExecute(QObject*)

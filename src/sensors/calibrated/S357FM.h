@@ -25,9 +25,6 @@ public:
     chart::Series* Line1 = nullptr;
     tAction* acToolsHyperbol = nullptr;
 
-    // What the legend rows say; the fit's formula rounds its numbers to three digits.
-    static QString FitLegend(double PInf, double P0, double Tau);
-
 protected:
     // The user's choice in cbRange: item 0 the base table, item 1 the user table.
     virtual void cbRangeChange();

@@ -55,13 +55,6 @@ protected:
     }
     static double Decay(double t) { return 100 + 50 * std::exp(-t / 2); }
 
-    // The time constant in a fit's legend, "...·exp(-t/<tau>)".
-    static double LegendTau(const QString& legend)
-    {
-        const qsizetype at = legend.indexOf(QStringLiteral("exp(-t/"));
-        return at < 0 ? NAN : legend.mid(at + 7).chopped(1).toDouble();
-    }
-
     // The message boxes so far as "<caption id> <text>".
     QStringList Boxes() const
     {
@@ -82,10 +75,8 @@ TEST_F(PressureTest, TheFitRecoversTheTimeConstantAndDrawsTheCurveOverTheInterva
     RunAndMark(w, Samples(200, Decay), 0, 50);
     ASSERT_TRUE(w->acToolsHyperbol->Execute());
     EXPECT_TRUE(Prompts.Records().isEmpty());
-    const QString legend = w->Line1->legend();
-    EXPECT_TRUE(legend.startsWith(QStringLiteral("P = 100+48.8·exp(-t/"))) << legend.toStdString();
-    EXPECT_NEAR(LegendTau(legend), 2, 0.01);
-    EXPECT_EQ(legend, QStringLiteral("P = 100+48.8·exp(-t/2.00)"));
+    // P∞ is the last point, 100.002; P0 148.77 at the first sample; three digits each.
+    EXPECT_EQ(w->Line1->legend(), QStringLiteral("P = 100+48.8·exp(-t/2.00)"));
     ASSERT_EQ(w->Line1->count(), 51);
     for (int i = 0; i <= 50; ++i) {
         EXPECT_DOUBLE_EQ(w->Line1->x(i), w->Line0->x(i)) << i;
