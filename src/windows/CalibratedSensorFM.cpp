@@ -93,13 +93,7 @@ void TfmCalibratedSensor::BuildChart()
     }
 
     FMarkers = new tMarkerSet(*this, *Plot0, *Line0, stbData);
-    LineMarker0 = FMarkers->LineMarker0;
-    StaticMarker0 = FMarkers->StaticMarker0;
-    hLineMarker0 = FMarkers->hLineMarker0;
-    hStaticMarker0 = FMarkers->hStaticMarker0;
-    lbData = FMarkers->lbData;
-    bb0 = FMarkers->bb0;
-    sbMarker = FMarkers->sbMarker;
+    AdoptMarkerParts(*FMarkers);
 }
 
 void TfmCalibratedSensor::Init()

@@ -1,10 +1,10 @@
 #pragma once
 #include "windows/Calibration.h"
 #include "windows/DatCMeasureMDIFM.h"
+#include "windows/MarkerSet.h"
 
 class QLabel;
 class QToolButton;
-class tMarkerSet;
 namespace chart {
 class LineMarker;
 class Plot;
@@ -20,7 +20,7 @@ class Series;
 // A value of channel 0 goes through PacketStep (cbInterpol on "АЦП (с калибровкой)") or
 // AverageStep; after a block with points LineMarker0 stands on the newest point, the reading may
 // go to the processing table, and both axes follow it.
-class TfmCalibratedSensor : public TfmDatCMeasureMDI {
+class TfmCalibratedSensor : public TfmDatCMeasureMDI, public tMarkerParts {
     Q_OBJECT
 public:
     explicit TfmCalibratedSensor(IMainServices* mainServices, QWidget* parent = nullptr);
@@ -44,13 +44,6 @@ public:
 
     chart::Plot* Plot0 = nullptr;
     chart::Series* Line0 = nullptr;
-    chart::LineMarker* LineMarker0 = nullptr;
-    chart::LineMarker* StaticMarker0 = nullptr;
-    chart::LineMarker* hLineMarker0 = nullptr;
-    chart::LineMarker* hStaticMarker0 = nullptr;
-    QLabel* lbData = nullptr;
-    QToolButton* bb0 = nullptr;
-    QToolButton* sbMarker = nullptr;
 
     // The marker read-outs of Line0.
     tMarkerSet& Markers() const { return *FMarkers; }

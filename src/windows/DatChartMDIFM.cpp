@@ -108,9 +108,7 @@ void TfmDatChartMDI::BuildChart(const QString& YCaption, const QString& XCaption
     Line0->setPointsVisible(false);
 
     Markers = new tMarkerSet(*this, *Plot0, *Line0, stbData);
-    LineMarker0 = Markers->LineMarker0;
-    StaticMarker0 = Markers->StaticMarker0;
-    lbData = Markers->lbData;
+    AdoptMarkerParts(*Markers);
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(16);
     font.setBold(true);

@@ -1,12 +1,12 @@
 #pragma once
 #include "windows/DatMeasureMDIFM.h"
+#include "windows/MarkerSet.h"
 #include "windows/ModeSwitch.h"
 #include <QPoint>
 #include <memory>
 #include <vector>
 
 class QLabel;
-class tMarkerSet;
 namespace chart {
 class LineMarker;
 class Plot;
@@ -62,7 +62,7 @@ public:
 // the base); each group is placed by PlacePoint (the time rule, or the main window's measuring
 // mode with FAbscissa = Mode) and shown in the status bar also when no point is placed; after
 // the block both axes follow the newest point and AfterBlock runs (the automatic transfer hook).
-class TfmDatChartMDI : public TfmDatMeasureMDI {
+class TfmDatChartMDI : public TfmDatMeasureMDI, public tMarkerParts {
     Q_OBJECT
 public:
     explicit TfmDatChartMDI(IMainServices* mainServices, QWidget* parent = nullptr);
@@ -82,10 +82,6 @@ public:
     chart::Plot* Plot0 = nullptr;
     chart::Series* Line0 = nullptr;
     tMarkerSet* Markers = nullptr;
-    // The marker set's items under their form names.
-    chart::LineMarker* LineMarker0 = nullptr;
-    chart::LineMarker* StaticMarker0 = nullptr;
-    QLabel* lbData = nullptr;
 
     // "caption = value" of the status bar, by Line0's Y-axis caption and FFormatY.
     QString StatusText(double Y) const;

@@ -30,16 +30,17 @@ chart::LineMarker& MakeMarker(chart::Plot& plot, const char* name, chart::Orient
 } // namespace
 
 tMarkerSet::tMarkerSet(TfmMeasureMDI& window, chart::Plot& plot, chart::Series& line, QStatusBar* status)
-    : QObject(&window), Plot0(plot), Line0(line),
-      LineMarker0(&MakeMarker(plot, "LineMarker0", chart::Orientation::Vertical, chart::MarkerRole::Moving,
-                              Qt::yellow, 2)),
-      StaticMarker0(&MakeMarker(plot, "StaticMarker0", chart::Orientation::Vertical, chart::MarkerRole::Static,
-                                QColor(0, 255, 0), 2)),
-      hLineMarker0(&MakeMarker(plot, "hLineMarker0", chart::Orientation::Horizontal,
-                               chart::MarkerRole::LevelMoving, Qt::magenta, 1)),
-      hStaticMarker0(&MakeMarker(plot, "hStaticMarker0", chart::Orientation::Horizontal,
-                                 chart::MarkerRole::LevelStatic, Qt::blue, 1)),
-      ZoomUndoOrder{chart::AxisId::Left, chart::AxisId::Bottom, chart::AxisId::Right, chart::AxisId::Top},
+    : QObject(&window),
+      tMarkerParts{
+          .LineMarker0 = &MakeMarker(plot, "LineMarker0", chart::Orientation::Vertical, chart::MarkerRole::Moving,
+                                     Qt::yellow, 2),
+          .StaticMarker0 = &MakeMarker(plot, "StaticMarker0", chart::Orientation::Vertical,
+                                       chart::MarkerRole::Static, QColor(0, 255, 0), 2),
+          .hLineMarker0 = &MakeMarker(plot, "hLineMarker0", chart::Orientation::Horizontal,
+                                      chart::MarkerRole::LevelMoving, Qt::magenta, 1),
+          .hStaticMarker0 = &MakeMarker(plot, "hStaticMarker0", chart::Orientation::Horizontal,
+                                        chart::MarkerRole::LevelStatic, Qt::blue, 1)},
+      Plot0(plot), Line0(line), ZoomUndoOrder{chart::AxisId::Left, chart::AxisId::Bottom, chart::AxisId::Right, chart::AxisId::Top},
       FWindow(window), FStatus(status)
 {
     plot.setZoomShiftKeys(Qt::AltModifier);

@@ -19,6 +19,20 @@ class Series;
 enum class AxisId;
 } // namespace chart
 
+// The marker set's items under the names the sensor windows' forms give them. A window that
+// shows them as its own components derives from this too and takes them with AdoptMarkerParts.
+struct tMarkerParts {
+    chart::LineMarker* LineMarker0 = nullptr;
+    chart::LineMarker* StaticMarker0 = nullptr;
+    chart::LineMarker* hLineMarker0 = nullptr;
+    chart::LineMarker* hStaticMarker0 = nullptr;
+    QLabel* lbData = nullptr;
+    QToolButton* bb0 = nullptr;
+    QToolButton* sbMarker = nullptr;
+
+    void AdoptMarkerParts(const tMarkerParts& from) { *this = from; }
+};
+
 // The marker read-outs of a one-curve sensor window: two vertical markers on the curve's points
 // (the moving LineMarker0 and the reference StaticMarker0), two horizontal level markers, the
 // read-out label lbData in the control bar, the marker button bb0 in the chart's top right corner
@@ -31,20 +45,13 @@ enum class AxisId;
 //
 // Markers act only between runs: RunStarted hides them with the button, RunStopped shows the
 // button again. Every item starts hidden; sbMarker stays hidden unless the window shows it.
-class tMarkerSet : public QObject {
+class tMarkerSet : public QObject, public tMarkerParts {
     Q_OBJECT
 public:
     tMarkerSet(TfmMeasureMDI& window, chart::Plot& plot, chart::Series& line, QStatusBar* status = nullptr);
 
     chart::Plot& Plot0;
     chart::Series& Line0;
-    chart::LineMarker* LineMarker0;
-    chart::LineMarker* StaticMarker0;
-    chart::LineMarker* hLineMarker0;
-    chart::LineMarker* hStaticMarker0;
-    QLabel* lbData;
-    QToolButton* bb0;
-    QToolButton* sbMarker;
 
     // The order in which a double click undoes one zoom step per axis.
     std::vector<chart::AxisId> ZoomUndoOrder;

@@ -126,13 +126,7 @@ void TfmJ853::BuildChart()
     Line1 = &AddCurve(*Plot0, "Line1", QColor(0, 0, 128));
 
     FMarkers = new tMarkerSet(*this, *Plot0, *Line0, stbData);
-    LineMarker0 = FMarkers->LineMarker0;
-    StaticMarker0 = FMarkers->StaticMarker0;
-    hLineMarker0 = FMarkers->hLineMarker0;
-    hStaticMarker0 = FMarkers->hStaticMarker0;
-    lbData = FMarkers->lbData;
-    bb0 = FMarkers->bb0;
-    sbMarker = FMarkers->sbMarker;
+    AdoptMarkerParts(*FMarkers);
     // Clicks read both channels; the marker set keeps the zoom, the button and its placement.
     Plot0->setOnMouseUp([this](Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint p) { Plot0MouseUp(b, m, p); });
 }

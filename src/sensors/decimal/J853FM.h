@@ -1,5 +1,6 @@
 #pragma once
 #include "windows/DatMeasureMDIFM.h"
+#include "windows/MarkerSet.h"
 #include "windows/SweepFramer.h"
 
 #include <QPoint>
@@ -8,7 +9,6 @@ class QLabel;
 class QToolButton;
 class TfmJ853_Params;
 class tAction;
-class tMarkerSet;
 struct tScopeReadout;
 namespace chart {
 class LineMarker;
@@ -29,7 +29,7 @@ class Series;
 // Read-outs work on the newest frame, also during a run; times count from the trigger point until
 // the fixed marker is placed. Nothing of it is told to the other windows, and their markers do not
 // reach this one.
-class TfmJ853 : public TfmDatMeasureMDI {
+class TfmJ853 : public TfmDatMeasureMDI, public tMarkerParts {
     Q_OBJECT
 public:
     explicit TfmJ853(IMainServices* mainServices, QWidget* parent = nullptr);
@@ -52,13 +52,6 @@ public:
     chart::Series* Line1 = nullptr;
     chart::LineMarker* ZeroLine0 = nullptr;
     chart::LineMarker* ZeroLine1 = nullptr;
-    chart::LineMarker* LineMarker0 = nullptr;
-    chart::LineMarker* StaticMarker0 = nullptr;
-    chart::LineMarker* hLineMarker0 = nullptr;
-    chart::LineMarker* hStaticMarker0 = nullptr;
-    QToolButton* sbMarker = nullptr;
-    QToolButton* bb0 = nullptr;
-    QLabel* lbData = nullptr;
     tAction* acToolsDumbProperties = nullptr;
 
 protected:

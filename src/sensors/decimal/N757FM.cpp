@@ -88,7 +88,6 @@ TfmN757::TfmN757(IMainServices* mainServices, QWidget* parent) : TfmDatChartMDI(
     Line2 = addLine("Line2", "Z - Координата", Qt::magenta, 2);
     Line3 = addLine("Line3", "Сумма", QColor(0, 255, 0), 3);
     LineMarker0->setPosition(5);
-    bb0 = Markers->bb0;
     Plot0->setOnDrawEnd([this](QPainter& painter, QRect field) { DrawLegend(*Plot0, painter, field); });
 
     std::vector<tReadoutCurve> curves;

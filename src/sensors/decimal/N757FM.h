@@ -55,7 +55,6 @@ public:
     tAction* acChooseCoords = nullptr;
     tAction* acToolsSetZero = nullptr;
     QTimer* tmZero = nullptr;
-    QToolButton* bb0 = nullptr;
 
     double AdcRef() const { return FAdcRef; }
     double AdcDrop() const { return FAdcDrop; }

@@ -105,10 +105,6 @@ TfmO757::TfmO757(IMainServices* mainServices, QWidget* parent) : TfmDatChartMDI(
     ZeroLine->setPosition(0);
     ZeroLine->setVisible(true);
 
-    hLineMarker0 = Markers->hLineMarker0;
-    hStaticMarker0 = Markers->hStaticMarker0;
-    bb0 = Markers->bb0;
-    sbMarker = Markers->sbMarker;
     sbMarker->show();
     FRunMarkers = {hLineMarker0, hStaticMarker0};
     SetMouseForm(std::make_unique<tScopeMouseForm>());

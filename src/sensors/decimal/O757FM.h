@@ -48,11 +48,7 @@ public:
     void RequestScopeRanges();
 
     QComboBox* cbScope = nullptr;     // the sensor's ranges; disabled in this window
-    QToolButton* sbMarker = nullptr;  // level markers while down
-    QToolButton* bb0 = nullptr;
     QToolButton* tbSetParams = nullptr;
-    chart::LineMarker* hLineMarker0 = nullptr;
-    chart::LineMarker* hStaticMarker0 = nullptr;
     chart::LineMarker* ZeroLine = nullptr;
     tAction* acSetCorrector = nullptr;
     tAction* acSetParams = nullptr;
