@@ -181,3 +181,36 @@ TEST(ChartAxis, ValueAtPixelUnsizedIsDefinedAndSizedRoundTrips)
 }
 
 } // namespace
+
+// A chart tiled small keeps readable labels: the ticks thin to a step whose labels no longer
+// overlap, both ends kept where a divisor of the step count allows; a tall chart keeps them all.
+TEST(ChartAxis, TicksThinOutWhenTheirLabelsWouldOverlap)
+{
+    Plot plot;
+    Axis& left = plot.leftAxis();
+    left.setMinMax(0, 200);
+    left.setTickCount(16);
+    plot.resize(400, 600);
+    plot.replotNow();
+    EXPECT_EQ(left.qcpAxis()->tickVector().size(), 16);
+
+    plot.resize(400, 110);
+    plot.replotNow();
+    const QVector<double> ticks = left.qcpAxis()->tickVector();
+    ASSERT_GE(ticks.size(), 2);
+    EXPECT_LT(ticks.size(), 16);
+    EXPECT_EQ(ticks.front(), 0);
+    EXPECT_EQ(ticks.back(), 200);
+    const double labelHeight = QFontMetricsF(left.qcpAxis()->tickLabelFont()).height();
+    EXPECT_GE(left.qcpAxis()->coordToPixel(ticks[0]) - left.qcpAxis()->coordToPixel(ticks[1]), labelHeight);
+
+    // Long labels on a narrow bottom axis thin the same way.
+    Axis& bottom = plot.bottomAxis();
+    bottom.setMinMax(0, 1000000);
+    bottom.setTickCount(11);
+    plot.resize(200, 300);
+    plot.replotNow();
+    const QVector<double> x = bottom.qcpAxis()->tickVector();
+    EXPECT_LT(x.size(), 11);
+    EXPECT_EQ(x.front(), 0);
+}

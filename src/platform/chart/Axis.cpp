@@ -1,6 +1,7 @@
 #include "platform/chart/Axis.h"
 #include "platform/chart/Plot.h"
 #include <qcustomplot.h>
+#include <QFontMetricsF>
 #include <algorithm>
 #include <cmath>
 
@@ -21,14 +22,52 @@ protected:
     QVector<double> createTickVector(double tickStep, const QCPRange& range) override
     {
         const int n = std::max(tickCount(), 2);
-        QVector<double> ticks(n);
-        for (int i = 0; i < n; ++i) {
+        const int every = TickSpan(n - 1, range);
+        QVector<double> ticks;
+        ticks.reserve(n);
+        for (int i = 0; i < n; i += every) {
             const double t = range.lower + i * tickStep;
             // Rounding must not turn the zero tick into "-0" or 1e-17.
-            ticks[i] = std::abs(t) < tickStep * 1e-9 ? 0.0 : t;
+            ticks.append(std::abs(t) < tickStep * 1e-9 ? 0.0 : t);
         }
-        ticks[n - 1] = range.upper;
+        if ((n - 1) % every == 0)
+            ticks.back() = range.upper;
         return ticks;
+    }
+
+    // How many of the steps one labelled tick spans: 1 while the labels fit, else the fewest
+    // steps, preferably a divisor of the step count so both ends keep their labels, whose labels
+    // no longer overlap (a window tiled small still reads, instead of a smear of digits).
+    int TickSpan(int steps, const QCPRange& range) const
+    {
+        const QCPAxis* axis = FAxis.qcpAxis();
+        if (!axis || !axis->axisRect() || steps <= 1)
+            return 1;
+        // Ticks are made before the layout places the axis rect, so its own size may still be the
+        // one before a resize: take the chart's current size less the rect's margins.
+        const bool vertical = axis->orientation() == Qt::Vertical;
+        const QRect view = axis->parentPlot()->viewport();
+        const QMargins margins = axis->axisRect()->margins();
+        const double length = vertical ? view.height() - margins.top() - margins.bottom()
+                                       : view.width() - margins.left() - margins.right();
+        if (length <= 0)
+            return 1;
+        const QFontMetricsF metrics(axis->tickLabelFont());
+        double need = metrics.height();
+        if (!vertical) {
+            double widest = 0;
+            for (double v : {range.lower, range.center(), range.upper})
+                widest = std::max(widest, metrics.horizontalAdvance(FAxis.tickLabel(v)));
+            need = widest + metrics.averageCharWidth() * 2;
+        }
+        const double spacing = length / steps;
+        if (spacing >= need)
+            return 1;
+        const int least = int(std::ceil(need / spacing));
+        for (int k = least; k <= steps && k < least * 2; ++k)
+            if (steps % k == 0)
+                return k;
+        return std::min(least, steps);
     }
 
     QString getTickLabel(double tick, const QLocale& locale, QChar formatChar, int precision) override
