@@ -399,3 +399,48 @@ TEST(HubEngine, MotionSensorsSendTheirSignalLevelOnChannel15AfterTheAxes)
     EXPECT_EQ(single[0].first, 0);
     EXPECT_EQ(single[1], (std::pair<int, double>(15, 7)));
 }
+
+// A two-channel sensor answers for the sub-channel selected last: its range, mode, table and
+// table contents; the stream carries each channel in its own range and mode.
+TEST(HubEngine, SubChannelsKeepTheirOwnSettings)
+{
+    tHubConfig cfg = MakeConfig({"FQ57"});
+    cfg.Ports[0].Wave.Wave = eWave::Constant;
+    tDriver hub(cfg);
+    const auto connect = [&](const QByteArray& command) {
+        return hub.Ask(Req(("CONNECT 0 " + QByteArray::number(command.size()) + ' ' + command).constData()));
+    };
+    const auto value = [&](const QByteArray& command) {
+        const QByteArray answer = connect(command);
+        return Trim(answer.mid(40, answer.size() > 39 ? uint8_t(answer[39]) : 0));
+    };
+    EXPECT_EQ(connect("SRC_CHANNEL=?").mid(39), QByteArray("\x01" "0"));
+    EXPECT_EQ(value("MAX_VALUE=?"), "100");
+    EXPECT_EQ(Trim(connect("MODE=S")), "CONNECT: Ok.");
+    EXPECT_EQ(Trim(connect("SRC_CHANNEL=1")), "CONNECT: Ok.");
+    EXPECT_EQ(connect("SRC_CHANNEL=?").mid(39), QByteArray("\x01" "1"));
+    EXPECT_EQ(value("MIN_VALUE=?"), "0");
+    EXPECT_EQ(value("MAX_VALUE=?"), "15");
+    EXPECT_EQ(connect("MODE=?").mid(39), QByteArray("\x01L"));
+    EXPECT_EQ(Trim(connect("TABLE=U")), "CONNECT: Ok.");
+    // A table written to one sub-channel stays with it.
+    for (const char* c : {"OPEN U", "CLEAR", "MIN_VALUE=-1", "MAX_VALUE=1", "CLOSE"})
+        EXPECT_EQ(Trim(connect(c)), "CONNECT: Ok.") << c;
+    EXPECT_EQ(value("CAPTION=?"), QByteArray("\xCF\xE5\xF0\xE5\xEC\xE5\xF9\xE5\xED\xE8\xE5")); // "Перемещение"
+    // No third sub-channel: refused, the selection stays.
+    EXPECT_EQ(Trim(connect("SRC_CHANNEL=2")), "CONNECT: Error.");
+    EXPECT_EQ(connect("SRC_CHANNEL=?").mid(39), QByteArray("\x01" "1"));
+    EXPECT_EQ(Trim(connect("SRC_CHANNEL=0")), "CONNECT: Ok.");
+    EXPECT_EQ(connect("MODE=?").mid(39), QByteArray("\x01S"));
+    EXPECT_EQ(connect("TABLE=?").mid(39), QByteArray("\x01" "B"));
+    connect("OPEN U");
+    EXPECT_EQ(connect("LENGTH").mid(39), QByteArray("\x01\x02"));
+    connect("CLOSE");
+
+    // Channel 0 in the force range, channel 1 in the displacement range, whichever is selected.
+    hub.Ask("START 1\r\n");
+    const std::vector<std::pair<int, double>> values = DecodeDecimal(PortData(hub.Pass(100), 0)).Values;
+    ASSERT_GE(values.size(), 2u);
+    EXPECT_EQ(values[0], (std::pair<int, double>(0, 50)));
+    EXPECT_EQ(values[1], (std::pair<int, double>(1, 7.5)));
+}

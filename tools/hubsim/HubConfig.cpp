@@ -6,6 +6,40 @@
 
 namespace hubsim {
 
+namespace {
+
+tSubChannel Current(const tPortConfig& port)
+{
+    return {port.Caption, port.Units, port.Wave.Min, port.Wave.Max, port.Mode, port.Table, port.Tables, port.Keys};
+}
+
+} // namespace
+
+void SelectSubChannel(tPortConfig& port, int n)
+{
+    if (n < 0 || size_t(n) >= port.SubChannels.size() || n == port.SubChannel)
+        return;
+    if (port.SubChannel >= 0 && size_t(port.SubChannel) < port.SubChannels.size())
+        port.SubChannels[size_t(port.SubChannel)] = Current(port);
+    tSubChannel& next = port.SubChannels[size_t(n)];
+    port.Caption = next.Caption;
+    port.Units = next.Units;
+    port.Wave.Min = next.Min;
+    port.Wave.Max = next.Max;
+    port.Mode = next.Mode;
+    port.Table = next.Table;
+    port.Tables = next.Tables;
+    port.Keys = next.Keys;
+    port.SubChannel = n;
+}
+
+tSubChannel SubChannelState(const tPortConfig& port, int n)
+{
+    if (n < 0 || size_t(n) >= port.SubChannels.size() || n == port.SubChannel)
+        return Current(port);
+    return port.SubChannels[size_t(n)];
+}
+
 tPortConfig MakePort(const QByteArray& model, eWave wave)
 {
     tPortConfig port;

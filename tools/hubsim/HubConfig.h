@@ -90,6 +90,18 @@ struct tCommandReply {
     int Size = 39;
 };
 
+// The settings a two-channel sensor keeps for each of its sub-channels (see tPortConfig).
+struct tSubChannel {
+    QString Caption;
+    QString Units;
+    double Min = 0.0;
+    double Max = 100.0;
+    char Mode = 'L';
+    char Table = 'B';
+    std::map<char, tCalibrationTable> Tables;
+    std::map<QByteArray, tKey> Keys;
+};
+
 struct tPortConfig {
     QByteArray Model = "NULL";
     QByteArray Version = "1.0";
@@ -130,6 +142,15 @@ struct tPortConfig {
     bool RangeFollowsTable = false;
     char Table = 'B';
     char Mode = 'L';
+    // A sensor measuring two quantities keeps caption, units, range (MIN_VALUE, MAX_VALUE),
+    // MODE, TABLE, its tables and its keys per sub-channel: "<SubChannelWord>=n" selects
+    // sub-channel n (others are refused), "<SubChannelWord>=?" answers the selected one as one
+    // digit, and every later command addresses the selected one. The fields above hold the
+    // selected sub-channel's settings; SubChannels[i] holds sub-channel i's while another is
+    // selected. Channel c of the stream follows sub-channel c's range and mode.
+    QByteArray SubChannelWord;
+    std::vector<tSubChannel> SubChannels;
+    int SubChannel = 0;
 
     bool HasSensor() const { return Model != "NULL" && Model != "ERROR" && !Model.isEmpty(); }
 };
@@ -150,6 +171,13 @@ struct tHubConfig {
     int DeviceFreq = 10000;     // a hub's own frequency: "FREQ=?" answers it, "FREQ=<n>" sets it
     std::vector<tPortConfig> Ports;
 };
+
+// Makes sub-channel n (an index of SubChannels) the selected one: the fields of the one
+// selected so far go back to its slot, those of n come out of it.
+void SelectSubChannel(tPortConfig& port, int n);
+// The settings of sub-channel n as they are now (the selected one's from the port's fields);
+// the port's own fields for a port without sub-channels or an n outside them.
+tSubChannel SubChannelState(const tPortConfig& port, int n);
 
 // A port for a model code with that model's table applied (caption, units, range, stream,
 // channels, extra keys). Unknown codes get the generic answers.

@@ -7,13 +7,13 @@ namespace hubsim {
 
 namespace {
 
-// The converter code of a value within the port's range (0 .. kRawCodeMax).
-double RawCode(const tPortConfig& port, double value)
+// The converter code of a value within a range (0 .. kRawCodeMax).
+double RawCode(const tWaveform& range, double value)
 {
-    const double span = port.Wave.Max - port.Wave.Min;
+    const double span = range.Max - range.Min;
     if (!(span > 0))
         return 0;
-    const double code = std::round((value - port.Wave.Min) / span * kRawCodeMax);
+    const double code = std::round((value - range.Min) / span * kRawCodeMax);
     return std::clamp(code, 0.0, double(kRawCodeMax));
 }
 
@@ -610,6 +610,25 @@ bool tHubEngine::RangeCommand(tPortConfig& port, const QByteArray& command, std:
     return true;
 }
 
+bool tHubEngine::SubChannelCommand(tPortConfig& port, const QByteArray& command, std::optional<tReply>& reply)
+{
+    const QByteArray& word = port.SubChannelWord;
+    if (word.isEmpty() || !command.startsWith(word + '='))
+        return false;
+    reply.reset();
+    const QByteArray value = command.mid(word.size() + 1);
+    if (value == "?") {
+        reply = tReply{Num(int64_t(port.SubChannel)), eForm::Fixed, 1};
+        return true;
+    }
+    const auto i = ToInt(value);
+    if (!i || *i < 0 || size_t(*i) >= port.SubChannels.size())
+        return true;   // a sub-channel the sensor does not have is refused
+    SelectSubChannel(port, *i);
+    reply = tReply{{}, eForm::None, 0};
+    return true;
+}
+
 std::optional<tHubEngine::tReply> tHubEngine::Command(int portIndex, const QByteArray& command)
 {
     std::optional<tReply> multi;
@@ -622,6 +641,9 @@ std::optional<tHubEngine::tReply> tHubEngine::Command(int portIndex, const QByte
     std::optional<tReply> ranged;
     if (RangeCommand(port, command, ranged))
         return ranged;
+    std::optional<tReply> selected;
+    if (SubChannelCommand(port, command, selected))
+        return selected;
     if (port.Calibrated)
         if (auto reply = TableCommand(port, state, command))
             return reply;
@@ -818,13 +840,22 @@ void tHubEngine::MakeSamples(int64_t frameMs)
                 continue;   // a sensor far ahead of its link loses values, never the link
             const int64_t timeUs = state.NextSample * period;
             if (port.Stream == eStream::Decimal) {
-                // In mode A a calibrated sensor sends its converter's codes instead of values.
-                const bool raw = port.Calibrated && port.Mode == 'A';
                 // With a signal level every value names its channel, or the level's would carry on.
                 const bool select = port.Channels > 1 || port.SignalLevel >= 0;
                 for (int c = 0; c < port.Channels; ++c) {
-                    const double value = port.Wave.Value(state.NextSample, timeUs, c);
-                    state.Items.push_back(raw ? EncodeDecimal(RawCode(port, value), 0, select ? c : -1)
+                    // Each channel of a sensor with sub-channels follows its own range and mode.
+                    tWaveform wave = port.Wave;
+                    char mode = port.Mode;
+                    if (!port.SubChannels.empty()) {
+                        const tSubChannel sub = SubChannelState(port, c);
+                        wave.Min = sub.Min;
+                        wave.Max = sub.Max;
+                        mode = sub.Mode;
+                    }
+                    // In mode A a calibrated sensor sends its converter's codes instead of values.
+                    const bool raw = port.Calibrated && mode == 'A';
+                    const double value = wave.Value(state.NextSample, timeUs, c);
+                    state.Items.push_back(raw ? EncodeDecimal(RawCode(wave, value), 0, select ? c : -1)
                                               : EncodeDecimal(value, port.Decimals, select ? c : -1));
                 }
                 if (port.SignalLevel >= 0)

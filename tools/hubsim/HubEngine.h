@@ -20,7 +20,8 @@
 //  - Sensor commands (inside CONNECT / C): the generic keys every model answers (MIN_FREQ=?,
 //    MAX_FREQ=?, FREQ=?, MIN_VALUE=?, MAX_VALUE=?, CAPTION=?, UNITS=?, FREQ=<µs>, PARAM_COUNT,
 //    PARAM=i, <param>=?), the multi-sensor keys of "ZZ" models, the calibration-table commands of
-//    calibrated models and the keys of the model table (ModelTables.h) and of the configuration.
+//    calibrated models, the sub-channel selection of two-channel models (HubConfig.h) and the
+//    keys of the model table (ModelTables.h) and of the configuration.
 //    Replies are: none (settings), fixed n (length byte, n bytes: 39 for texts, 1 for LENGTH,
 //    MODE=?, TABLE=?) or exact (length byte, that many bytes: enumerated parameter values).
 //  - Streams: packet frames (0xFE, counter, 0xF0 + port and data per started port, 0xF7 fill,
@@ -163,6 +164,8 @@ private:
     // True when command is one of the multi-sensor keys; reply is then its answer (none: refused).
     bool MultiSensorCommand(tPortConfig& port, const QByteArray& command, std::optional<tReply>& reply);
     bool RangeCommand(tPortConfig& port, const QByteArray& command, std::optional<tReply>& reply);
+    // The selection word of a sensor with sub-channels and its query; reply as above.
+    bool SubChannelCommand(tPortConfig& port, const QByteArray& command, std::optional<tReply>& reply);
     // The sensor that answers and streams on a port: the port's own, or the active hardware
     // sensor of a multi-sensor device.
     tPortConfig& Active(size_t port);

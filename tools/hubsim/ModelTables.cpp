@@ -80,7 +80,8 @@ const tModelEntry kModels[] = {
     {"J853 J873", "Осциллограф", "", 0, 4095, 10, 5000, 10, eStream::Decimal, 2, false, SCOPE2_KEYS, nullptr, 0, 0, 0.002},
     {"J857 J833", "Величина", "", 0, 100, 10000, 1000000, 100000, eStream::Decimal, 1, false, ""},
     {"N065", "Величина", "", 0, 100, 10000, 1000000, 100000, eStream::Decimal, 1, false, ""},
-    {"J057 V333 FQ57 D687 D637 D683 D677 H755 E757 S977 Q753", "Величина", "", 0, 100, 10000, 1000000, 100000,
+    {"FQ57", "Усилие", "Н", 0, 100, 10000, 1000000, 100000, eStream::Decimal, 2, true, ADC_KEYS ";!RAW=2048"},
+    {"J057 V333 D687 D637 D683 D677 H755 E757 S977 Q753", "Величина", "", 0, 100, 10000, 1000000, 100000,
      eStream::Decimal, 2, true, ADC_KEYS ";!RAW=2048"},
     {"D757 W757 Z973 Z353 Z357 Z757 J657 R957 Y757 G753 L757 Q657 R657 G757 V657 V857 V653 "
      "D953 D959 D956 Q053 Q057 Q059 N687 N683 N689 N686 N688 N682 Q857 "
@@ -102,6 +103,53 @@ const tModelEntry kModels[] = {
     {"ZZ57", "Датчик", "", 0, 100, 35000, 1000000, 35000, eStream::Decimal, 1, false, ""},
 };
 // clang-format on
+
+// Sensors with two sub-channels: the selection word and what each sub-channel reports (caption,
+// units, range); stream channel c carries sub-channel c.
+struct tSubChannelEntry {
+    const char* Code;
+    const char* Word;
+    struct {
+        const char* Caption; // UTF-8
+        const char* Units;   // UTF-8
+        double Min;
+        double Max;
+    } Channels[2];
+};
+
+// clang-format off
+const tSubChannelEntry kSubChannelModels[] = {
+    {"FQ57", "SRC_CHANNEL", {{"Усилие", "Н", 0, 100}, {"Перемещение", "мм", 0, 15}}},
+};
+// clang-format on
+
+void ApplySubChannels(tPortConfig& port)
+{
+    for (const tSubChannelEntry& entry : kSubChannelModels) {
+        if (port.Model != entry.Code)
+            continue;
+        port.SubChannelWord = entry.Word;
+        port.SubChannels.clear();
+        for (const auto& channel : entry.Channels) {
+            tSubChannel sub;
+            sub.Caption = QString::fromUtf8(channel.Caption);
+            sub.Units = QString::fromUtf8(channel.Units);
+            sub.Min = channel.Min;
+            sub.Max = channel.Max;
+            sub.Mode = port.Mode;
+            sub.Table = port.Table;
+            sub.Keys = port.Keys;
+            if (port.Calibrated) {
+                const tCalibrationTable table = LinearTable(QByteArray::number(channel.Min), QByteArray::number(channel.Max));
+                sub.Tables = {{'B', table}, {'U', table}};
+            }
+            port.SubChannels.push_back(sub);
+        }
+        port.SubChannel = -1;
+        SelectSubChannel(port, 0);
+        return;
+    }
+}
 
 const tModelEntry* Find(const QByteArray& model)
 {
@@ -219,6 +267,7 @@ void ApplyModelTable(tPortConfig& port)
         port.Tables['U'] = LinearTable(ends.value(0), ends.value(1));
         port.RangeFollowsTable = true;
     }
+    ApplySubChannels(port);
     if (port.Calibrated)
         ApplyCalibratedDefaults(port);
 }
