@@ -15,7 +15,7 @@ TEST_F(SensorClassesTest, EveryBuiltClassIsMadeUnderItsOwnName)
     const char* classes[] = {
         "TfmMeasureMDI", "TfmCalibratedSensor", "TfmUnknown", "TfmQ717", "TfmQ713",
         "TfmD357",       "TfmDatAMeasureMDI",   "TfmO757",    "TfmJ757",
-        "TfmS357",       "TfmS853",             "TfmS857",
+        "TfmS357",       "TfmS853",             "TfmS857",    "TfmFQ57",
     };
     tFakeMainServices main;
     for (const char* name : classes) {

@@ -1,0 +1,57 @@
+#include "sensors/calibrated/FQ57FM.h"
+#include "services/LogFile.h"
+#include "services/Numbers.h"
+#include "windows/MySensor.h"
+#include "windows/SensorWindowRegistry.h"
+
+#include <QComboBox>
+
+const tTwoChannelSpec& TfmFQ57::Design()
+{
+    static const tTwoChannelSpec spec = [] {
+        const tTwoChannelAxis force{QStringLiteral("F, Н"), 0, 15000, 6, QStringLiteral("###0.##")};
+        const tTwoChannelAxis displacement{QStringLiteral("X, мм"), -15, 15, 7, QStringLiteral("###0.0#")};
+        const tTwoChannelAxis time{QStringLiteral("t, с"), 0, 20};
+        tTwoChannelSpec s;
+        s.SelectWord = "SRC_CHANNEL";
+        s.Views = tTwoChannelSpec::tViews::XYNotebook;
+        s.Plots = {{QStringLiteral("PlotFX"), QStringLiteral("LineFX"), QStringLiteral("FX"), force, displacement},
+                   {QStringLiteral("PlotF"), QStringLiteral("LineF"), QStringLiteral("F"), force, time},
+                   {QStringLiteral("PlotX"), QStringLiteral("LineX"), QStringLiteral("X"), displacement, time}};
+        s.PageCaptions = {QStringLiteral("F(X)"), QStringLiteral("F(t); X(t)")};
+        s.ChannelItems = {QStringLiteral("Усилие"), QStringLiteral("Перемещение")};
+        s.ChannelItem = 0;
+        s.Channel1Format = QString(); // the general format
+        s.AnnounceMarkers = true;
+        s.ButtonAction = tTwoChannelSpec::tButton::WriteXY;
+        s.PostMarkersSync = true;
+        return s;
+    }();
+    return spec;
+}
+
+TfmFQ57::TfmFQ57(IMainServices* mainServices, QWidget* parent) : TfmTwoChannelMDI(Design(), mainServices, parent)
+{
+    setObjectName(QStringLiteral("fmFQ57"));
+}
+
+void TfmFQ57::InitExperiment(const tMySensor& Sensor)
+{
+    LogWrite(QStringLiteral("TfmFQ57::InitExperiment Start"));
+    double low = 0, high = 15.0;
+    if (!TryStrToFloatEx(Sensor.Param(QStringLiteral("X_MIN")), low))
+        low = 0;
+    if (!TryStrToFloatEx(Sensor.Param(QStringLiteral("X_MAX")), high))
+        high = 15.0;
+    ShowChannel1Limits(low, high);
+    TfmDatMeasureMDI::InitExperiment(Sensor);
+    cbView->setCurrentIndex(Sensor.ParamInt(QStringLiteral("Page"), 0));
+    cbViewChange();
+    LogWrite(QStringLiteral("TfmFQ57::InitExperiment Stop"));
+}
+
+namespace {
+const tSensorWindowRegistration registration("TfmFQ57", [](IMainServices* main) {
+    return std::make_unique<TfmFQ57>(main);
+});
+} // namespace
