@@ -10,12 +10,16 @@
 #include "services/LogFile.h"
 #include "services/Paths.h"
 #include "services/StringTable.h"
+#include "video/CameraFM.h"
 #include "video/ImgProcessFM.h"
 #include "video/PreviewFM.h"
 #include "windows/FramePreview.h"
 #include "windows/PictureMarkup.h"
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QScreen>
 #include <memory>
 
@@ -113,6 +117,14 @@ int RunApplication(const tApplicationOptions& options)
         QGuiApplication::setApplicationDisplayName(kTitle);
         QApplication::setWindowIcon(ApplicationIcon());
         TfmMain::SetAboutCreator([](QWidget* owner) { return std::make_unique<TfmAbout>(owner); });
+        TfmMain::SetCameraCreator([](TfmMain* owner) -> TfmMDI* {
+            auto* camera = new TfmCamera(owner);
+            owner->ClientArea()->addSubWindow(camera)->show();
+            QPointer<TfmCamera> alive = camera;
+            // The capture starts in a shown window, and a failure there is shown over it.
+            camera->AfterConstruction();
+            return alive.data();
+        });
         TfmMain::SetProcessCreator([](TfmMain& owner, const tMyExperiment& e) { return CreateProcessWindow(&owner, &owner, e); });
         SetFramePreviewCreator([](QWidget* owner) { return std::make_unique<TfmPreview>(owner); });
         SetPictureMarkupCreator([](QWidget* owner) { return std::make_unique<TfmImgProcess>(owner); });

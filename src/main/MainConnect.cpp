@@ -4,7 +4,7 @@
 #include "device/Device.h"
 #include "device/DeviceInfo.h"
 #include "device/FTDILibrary.h"
-#include "main/PanelStatusBar.h"
+#include "platform/PanelStatusBar.h"
 #include "main/SensorFactory.h"
 #include "platform/Action.h"
 #include "platform/MdiChildren.h"

@@ -6,7 +6,7 @@
 #include "device/FTDILibrary.h"
 #include "main/MainDM.h"
 #include "main/MainIcons.h"
-#include "main/PanelStatusBar.h"
+#include "platform/PanelStatusBar.h"
 #include "platform/Action.h"
 #include "platform/ActionList.h"
 #include "platform/EnableTimer.h"

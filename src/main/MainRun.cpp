@@ -3,7 +3,7 @@
 
 #include "device/Device.h"
 #include "main/MeasureRun.h"
-#include "main/PanelStatusBar.h"
+#include "platform/PanelStatusBar.h"
 #include "platform/Action.h"
 #include "platform/MdiChildren.h"
 #include "services/LogFile.h"

@@ -78,6 +78,8 @@ public:
         setOption(QFileDialog::DontConfirmOverwrite);
         setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         setFileMode(QFileDialog::AnyFile);
+        // Patterns match names in any letter case ("*BMP" takes "photo.bmp").
+        setFilter(filter() & ~QDir::CaseSensitive);
         const QString filter = QtFileFilter(options.Filter);
         if (!filter.isEmpty()) {
             setNameFilter(filter);
@@ -93,6 +95,12 @@ public:
     }
 
     QString Result() const { return FResult; }
+    // The filter left selected, 1-based.
+    int FilterIndex() const
+    {
+        const int index = static_cast<int>(nameFilters().indexOf(selectedNameFilter())) + 1;
+        return index > 0 ? index : FOptions.FilterIndex;
+    }
 
     void accept() override
     {
@@ -121,23 +129,21 @@ public:
     }
 
 private:
-    QString CurrentSuffix() const
-    {
-        const int index = static_cast<int>(nameFilters().indexOf(selectedNameFilter())) + 1;
-        return DefaultSuffixFor(FOptions.Filter, index > 0 ? index : FOptions.FilterIndex, FOptions.DefaultExt);
-    }
+    QString CurrentSuffix() const { return DefaultSuffixFor(FOptions.Filter, FilterIndex(), FOptions.DefaultExt); }
 
     tFileDialogOptions FOptions;
     bool FSave;
     QString FResult;
 };
 
-std::optional<QString> RunFileDialog(const tFileDialogOptions& options, bool save)
+std::optional<QString> RunFileDialog(const tFileDialogOptions& options, bool save, int* chosenFilter = nullptr)
 {
     tFileDialog dialog(options, save);
     DiscardPendingInput();
     if (dialog.exec() != QDialog::Accepted || dialog.Result().isEmpty())
         return std::nullopt;
+    if (chosenFilter)
+        *chosenFilter = dialog.FilterIndex();
     return dialog.Result();
 }
 } // namespace
@@ -251,7 +257,10 @@ std::optional<QString> tQtPrompts::InputBox(const QString& caption, const QStrin
     return dialog.textValue();
 }
 
-std::optional<QString> tQtPrompts::OpenFile(const tFileDialogOptions& options) { return RunFileDialog(options, false); }
+std::optional<QString> tQtPrompts::OpenFile(const tFileDialogOptions& options, int* chosenFilter)
+{
+    return RunFileDialog(options, false, chosenFilter);
+}
 
 std::optional<QString> tQtPrompts::SaveFile(const tFileDialogOptions& options) { return RunFileDialog(options, true); }
 

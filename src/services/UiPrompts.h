@@ -50,8 +50,9 @@ public:
     // A line of text; nullopt when cancelled.
     virtual std::optional<QString> InputBox(const QString& caption, const QString& prompt,
                                             const QString& initial) = 0;
-    // The chosen path; nullopt when cancelled.
-    virtual std::optional<QString> OpenFile(const tFileDialogOptions& options) = 0;
+    // The chosen path; nullopt when cancelled. `chosenFilter`, when given, gets the filter the user
+    // left selected (1-based, as FilterIndex).
+    virtual std::optional<QString> OpenFile(const tFileDialogOptions& options, int* chosenFilter = nullptr) = 0;
     virtual std::optional<QString> SaveFile(const tFileDialogOptions& options) = 0;
     // Shows a prepared dialog modally; its result code (QDialog::Accepted / Rejected or done(n)).
     virtual int ExecDialog(QDialog& dialog) = 0;
@@ -92,7 +93,7 @@ public:
     tMsgButton Message(tMsgKind kind, int captionId, const QString& text, tMsgButtons buttons = mbOK,
                        tMsgButton defaultButton = mbNone) override;
     std::optional<QString> InputBox(const QString& caption, const QString& prompt, const QString& initial) override;
-    std::optional<QString> OpenFile(const tFileDialogOptions& options) override;
+    std::optional<QString> OpenFile(const tFileDialogOptions& options, int* chosenFilter = nullptr) override;
     std::optional<QString> SaveFile(const tFileDialogOptions& options) override;
     int ExecDialog(QDialog& dialog) override;
     std::optional<QColor> ChooseColor(const QColor& initial) override;

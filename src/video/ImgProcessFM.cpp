@@ -142,22 +142,13 @@ void TfmImgProcess::BuildLayout()
 
     pcFile = new QTabWidget(spSplitter);
     pcFile->setObjectName(QStringLiteral("pcFile"));
-    const auto page = [this](const char* listName, const QString& caption, const QStringList& columns) {
-        auto* list = new tMarkupList(columns, pcFile);
-        list->setObjectName(QString::fromLatin1(listName));
-        pcFile->addTab(list, caption);
+    const tMarkupPages pages = AddMarkupPages(*pcFile);
+    lvPoints = pages.Points;
+    lvLines = pages.Lines;
+    lvAngles = pages.Angles;
+    lvCircle = pages.Circles;
+    for (tMarkupList* list : {lvPoints, lvLines, lvAngles, lvCircle})
         connect(list, &QTreeWidget::itemClicked, this, GuardedSlot([this, list] { lvClick(list); }));
-        return list;
-    };
-    const QString number = QStringLiteral("№"), frame = QStringLiteral("Кадр"), time = QStringLiteral("Время, с");
-    lvPoints = page("lvPoints", QStringLiteral("&Точки"),
-                    {number, frame, time, QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Радиус"), QStringLiteral("Угол")});
-    lvLines = page("lvLines", QStringLiteral("&Отрезки"),
-                   {number, frame, time, QStringLiteral("X1"), QStringLiteral("Y1"), QStringLiteral("X2"), QStringLiteral("Y2"),
-                    QStringLiteral("Длина"), QStringLiteral("Угол")});
-    lvAngles = page("lvAngles", QStringLiteral("&Углы"), {number, frame, time, QStringLiteral("Угол")});
-    lvCircle = page("lvCircle", QStringLiteral("О&кружности"),
-                    {number, frame, time, QStringLiteral("Xo"), QStringLiteral("Yo"), QStringLiteral("Радиус")});
     pcFile->setCurrentIndex(static_cast<int>(FController.Policy().FirstPage));
     FPage = pcFile->currentIndex();
     connect(pcFile, &QTabWidget::currentChanged, this, GuardedSlot([this](int index) { PageChanged(index); }));
@@ -180,17 +171,7 @@ void TfmImgProcess::BuildLayout()
 
 tMarkupList* TfmImgProcess::List(tMarkupKind kind) const
 {
-    switch (kind) {
-    case tMarkupKind::Points:
-        return lvPoints;
-    case tMarkupKind::Lines:
-        return lvLines;
-    case tMarkupKind::Angles:
-        return lvAngles;
-    case tMarkupKind::Circles:
-        return lvCircle;
-    }
-    return nullptr;
+    return tMarkupPages{lvPoints, lvLines, lvAngles, lvCircle}.Of(kind);
 }
 
 tMarkupList* TfmImgProcess::ActiveList() const { return qobject_cast<tMarkupList*>(pcFile->currentWidget()); }

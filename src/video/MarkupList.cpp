@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTabWidget>
 
 namespace {
 
@@ -108,4 +109,40 @@ std::vector<tMarkupRow> tMarkupList::Rows() const
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+tMarkupPages AddMarkupPages(QTabWidget& pages)
+{
+    const auto page = [&pages](const char* listName, const QString& caption, const QStringList& columns) {
+        auto* list = new tMarkupList(columns, &pages);
+        list->setObjectName(QString::fromLatin1(listName));
+        pages.addTab(list, caption);
+        return list;
+    };
+    const QString number = QStringLiteral("№"), frame = QStringLiteral("Кадр"), time = QStringLiteral("Время, с");
+    tMarkupPages made;
+    made.Points = page("lvPoints", QStringLiteral("&Точки"),
+                       {number, frame, time, QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Радиус"), QStringLiteral("Угол")});
+    made.Lines = page("lvLines", QStringLiteral("&Отрезки"),
+                      {number, frame, time, QStringLiteral("X1"), QStringLiteral("Y1"), QStringLiteral("X2"), QStringLiteral("Y2"),
+                       QStringLiteral("Длина"), QStringLiteral("Угол")});
+    made.Angles = page("lvAngles", QStringLiteral("&Углы"), {number, frame, time, QStringLiteral("Угол")});
+    made.Circles = page("lvCircle", QStringLiteral("О&кружности"),
+                        {number, frame, time, QStringLiteral("Xo"), QStringLiteral("Yo"), QStringLiteral("Радиус")});
+    return made;
+}
+
+tMarkupList* tMarkupPages::Of(tMarkupKind kind) const
+{
+    switch (kind) {
+    case tMarkupKind::Points:
+        return Points;
+    case tMarkupKind::Lines:
+        return Lines;
+    case tMarkupKind::Angles:
+        return Angles;
+    case tMarkupKind::Circles:
+        return Circles;
+    }
+    return nullptr;
 }

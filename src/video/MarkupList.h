@@ -1,10 +1,12 @@
 #pragma once
 #include "windows/MarkupRows.h"
+#include "windows/PictureMarkup.h"
 
 #include <QStringList>
 #include <QTreeWidget>
 #include <vector>
 
+class QTabWidget;
 class tAxis;
 class tGraphicObject;
 
@@ -32,3 +34,15 @@ public:
 private:
     void Write(QTreeWidgetItem* row, const tAxis* axis);
 };
+
+// The four list pages of a mark-up window ("&Точки", "&Отрезки", "&Углы", "О&кружности"), appended
+// to `pages` in the order of tMarkupKind.
+struct tMarkupPages {
+    tMarkupList* Points = nullptr;
+    tMarkupList* Lines = nullptr;
+    tMarkupList* Angles = nullptr;
+    tMarkupList* Circles = nullptr;
+
+    tMarkupList* Of(tMarkupKind kind) const;
+};
+tMarkupPages AddMarkupPages(QTabWidget& pages);

@@ -5,7 +5,7 @@
 #include "device/CancellableProgressFM.h"
 #include "device/Device.h"
 #include "device/InfoFM.h"
-#include "main/PanelStatusBar.h"
+#include "platform/PanelStatusBar.h"
 #include "platform/ValueListEditor.h"
 #include "platform/WaitUntil.h"
 #include "services/StringTable.h"

@@ -4,7 +4,7 @@
 #include "device/Device.h"
 #include "device/DeviceEnum.h"
 #include "device/FTDILibrary.h"
-#include "main/PanelStatusBar.h"
+#include "platform/PanelStatusBar.h"
 #include "platform/MdiChildren.h"
 #include "platform/WaitUntil.h"
 #include "windows/MeasureMDIFM.h"

@@ -4,7 +4,7 @@
 #include "hubsim/PtyHub.h"
 #include "main/MainDM.h"
 #include "main/MainFM.h"
-#include "main/PanelStatusBar.h"
+#include "platform/PanelStatusBar.h"
 #include "platform/Action.h"
 #include "platform/ActionList.h"
 #include "services/StringTable.h"

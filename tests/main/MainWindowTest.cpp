@@ -1,7 +1,7 @@
 #include "device/Device.h"
 #include "main/MainDM.h"
 #include "main/MainFM.h"
-#include "main/PanelStatusBar.h"
+#include "platform/PanelStatusBar.h"
 #include "platform/Action.h"
 #include "platform/ActionList.h"
 #include "platform/Exception.h"

@@ -4,12 +4,16 @@
 #include "main/MainDM.h"
 #include "main/MainFM.h"
 #include "platform/Action.h"
+#include "platform/ActionList.h"
+#include <QMdiArea>
 #include "platform/Exception.h"
 #include "platform/SystemError.h"
 #include "services/Format.h"
 #include "services/Paths.h"
 #include "services/StringTable.h"
 #include "support/UiFixture.h"
+#include "video/CameraFM.h"
+#include "video/VideoDevices.h"
 #include "windows/PictureMarkup.h"
 
 #include <QDialog>
@@ -53,6 +57,18 @@ TEST_F(RunApplicationTest, ANormalRunLogsStartAndStopAndLetsTheNextStartIn)
                       return int(QDialog::Accepted);
                   });
                   EXPECT_TRUE(window.acHelpAbout->Execute());
+                  // The camera command opens the camera window, once, as the window of Tag -1.
+                  tFixedVideoDevices noCameras({});
+                  tScopedVideoDeviceSource useNoCameras(noCameras);
+                  window.alMain->UpdateAll();
+                  ASSERT_TRUE(window.acMeasureCamera->Enabled());
+                  EXPECT_TRUE(window.acMeasureCamera->Execute());
+                  auto* camera = window.ClientArea()->findChild<TfmCamera*>();
+                  ASSERT_NE(camera, nullptr);
+                  EXPECT_EQ(camera->Tag(), -1);
+                  EXPECT_EQ(window.CameraWindow(), static_cast<ICameraWindow*>(camera));
+                  window.alMain->UpdateAll();
+                  EXPECT_FALSE(window.acMeasureCamera->Enabled());
                   // The processing window makes its picture mark-up window through the creator.
                   ASSERT_TRUE(FindPictureMarkupCreator());
                   EXPECT_NE(FindPictureMarkupCreator()(&window), nullptr);

@@ -2,7 +2,7 @@
 // sensor's window, in order, once.
 #include "hubsim/PtyHub.h"
 #include "main/HubMainFixture.h"
-#include "main/PanelStatusBar.h"
+#include "platform/PanelStatusBar.h"
 #include "main/PlainSensorFM.h"
 #include "main/SensorFactory.h"
 #include "platform/WaitUntil.h"

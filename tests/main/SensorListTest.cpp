@@ -1,6 +1,6 @@
 #include "platform/WaitUntil.h"
 #include <QTimer>
-#include "main/PanelStatusBar.h"
+#include "platform/PanelStatusBar.h"
 #include "device/DeviceEnum.h"
 #include "hubsim/PtyHub.h"
 #include "main/ExperimentKit.h"

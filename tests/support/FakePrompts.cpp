@@ -38,9 +38,9 @@ tFakePrompts& tFakePrompts::AnswerInput(std::optional<QString> text)
     return *this;
 }
 
-tFakePrompts& tFakePrompts::AnswerFile(std::optional<QString> path)
+tFakePrompts& tFakePrompts::AnswerFile(std::optional<QString> path, int filter)
 {
-    FScript.push_back({tAnswer::tKind::File, mbNone, std::move(path), {}, {}, {}});
+    FScript.push_back({tAnswer::tKind::File, mbNone, std::move(path), {}, {}, {}, filter});
     return *this;
 }
 
@@ -131,18 +131,20 @@ std::optional<QString> tFakePrompts::InputBox(const QString& caption, const QStr
     return answer ? answer->Text : std::nullopt;
 }
 
-std::optional<QString> tFakePrompts::File(tPromptRecord::tType type, const tFileDialogOptions& options)
+std::optional<QString> tFakePrompts::File(tPromptRecord::tType type, const tFileDialogOptions& options, int* chosenFilter)
 {
     tPromptRecord r;
     r.Type = type;
     r.File = options;
     const auto answer = Next(tAnswer::tKind::File, r);
+    if (answer && answer->Text && chosenFilter)
+        *chosenFilter = answer->Filter > 0 ? answer->Filter : options.FilterIndex;
     return answer ? answer->Text : std::nullopt;
 }
 
-std::optional<QString> tFakePrompts::OpenFile(const tFileDialogOptions& options)
+std::optional<QString> tFakePrompts::OpenFile(const tFileDialogOptions& options, int* chosenFilter)
 {
-    return File(tPromptRecord::tType::OpenFile, options);
+    return File(tPromptRecord::tType::OpenFile, options, chosenFilter);
 }
 
 std::optional<QString> tFakePrompts::SaveFile(const tFileDialogOptions& options)

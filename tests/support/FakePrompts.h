@@ -41,8 +41,9 @@ public:
     // (a timer tick, a posted message) in the nested loop of a real box.
     tFakePrompts& AnswerMessage(tMsgButton answer, std::function<void()> whileOpen = {});
     tFakePrompts& AnswerInput(std::optional<QString> text);
-    // Answers the next OpenFile or SaveFile.
-    tFakePrompts& AnswerFile(std::optional<QString> path);
+    // Answers the next OpenFile or SaveFile; an OpenFile reports `filter` (1-based) as the one
+    // chosen, or the dialog's own FilterIndex when it is 0.
+    tFakePrompts& AnswerFile(std::optional<QString> path, int filter = 0);
     // The script gets the prepared dialog (fill its fields, press its buttons) and returns the code.
     tFakePrompts& AnswerDialog(tDialogScript script);
     tFakePrompts& AnswerDialog(int result);
@@ -59,7 +60,7 @@ public:
     tMsgButton Message(tMsgKind kind, int captionId, const QString& text, tMsgButtons buttons = mbOK,
                        tMsgButton defaultButton = mbNone) override;
     std::optional<QString> InputBox(const QString& caption, const QString& prompt, const QString& initial) override;
-    std::optional<QString> OpenFile(const tFileDialogOptions& options) override;
+    std::optional<QString> OpenFile(const tFileDialogOptions& options, int* chosenFilter = nullptr) override;
     std::optional<QString> SaveFile(const tFileDialogOptions& options) override;
     int ExecDialog(QDialog& dialog) override;
     std::optional<QColor> ChooseColor(const QColor& initial) override;
@@ -72,10 +73,11 @@ private:
         tDialogScript Dialog;
         std::function<void()> WhileOpen;
         std::optional<QColor> Color;
+        int Filter = 0;
     };
     // The next answer when it is of `kind`; otherwise the test fails and null comes back.
     std::optional<tAnswer> Next(tAnswer::tKind kind, const tPromptRecord& record);
-    std::optional<QString> File(tPromptRecord::tType type, const tFileDialogOptions& options);
+    std::optional<QString> File(tPromptRecord::tType type, const tFileDialogOptions& options, int* chosenFilter = nullptr);
 
     QList<tPromptRecord> FRecords;
     std::deque<tAnswer> FScript;

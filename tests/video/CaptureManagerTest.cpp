@@ -12,20 +12,9 @@
 
 namespace {
 
+using videotest::tScopedCameras;
+
 const char* const kCamera = "testsrc=size=640x480:rate=25";
-
-// The test cameras for the length of a test.
-class tScopedCameras {
-public:
-    explicit tScopedCameras(const QByteArray& graphs) : FOld(qgetenv("VELTRANA_TEST_CAMERA"))
-    {
-        qputenv("VELTRANA_TEST_CAMERA", graphs);
-    }
-    ~tScopedCameras() { qputenv("VELTRANA_TEST_CAMERA", FOld); }
-
-private:
-    QByteArray FOld;
-};
 
 class CaptureManagerTest : public tUiFixture {
 protected:

@@ -6,7 +6,9 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 #include <ostream>
 
 // Readable QString values in failure messages.
@@ -69,6 +71,21 @@ public:
     bool IsActive() const override { return Active; }
     bool Active = false;
     int Interval = 0;
+};
+
+// The test cameras (VELTRANA_TEST_CAMERA) for the length of a test.
+class tScopedCameras {
+public:
+    explicit tScopedCameras(const QByteArray& graphs) : FOld(qgetenv("VELTRANA_TEST_CAMERA"))
+    {
+        qputenv("VELTRANA_TEST_CAMERA", graphs);
+    }
+    ~tScopedCameras() { qputenv("VELTRANA_TEST_CAMERA", FOld); }
+    tScopedCameras(const tScopedCameras&) = delete;
+    tScopedCameras& operator=(const tScopedCameras&) = delete;
+
+private:
+    QByteArray FOld;
 };
 
 // A clip of `frames` pattern frames 0, 1, 2, ...

@@ -1,4 +1,4 @@
-#include "main/PanelStatusBar.h"
+#include "platform/PanelStatusBar.h"
 
 #include <QPainter>
 #include <QResizeEvent>

@@ -1,0 +1,591 @@
+#include "VideoTestKit.h"
+#include "platform/Action.h"
+#include "platform/ActionList.h"
+#include "platform/PanelStatusBar.h"
+#include "support/FakeMainServices.h"
+#include "support/TestDir.h"
+#include "support/UiFixture.h"
+#include "video/CameraFM.h"
+#include "video/DxCaptureManager.h"
+#include "video/MarkupView.h"
+#include "video/VideoStepFM.h"
+#include "windows/BitmapFile.h"
+#include "platform/chart/ChartTypes.h"
+#include "services/Paths.h"
+#include "windows/MarkerMessage.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace videotest;
+
+namespace {
+
+const char* const kCamera = "testsrc=size=160x120:rate=25";
+
+// A device list that cannot be read: the capture cannot be set up at all.
+class tBrokenDevices : public tVideoDeviceSource {
+public:
+    std::vector<tVideoDevice> Devices() const override { throw Exception(QStringLiteral("Список устройств недоступен")); }
+};
+
+// A camera window as the main window makes it: the form, then the capture; the device list is
+// the derived fixture's.
+class tCameraFixture : public tUiFixture {
+protected:
+    ~tCameraFixture() override
+    {
+        if (Window)
+            Window->Teardown();
+        FlushDeferredDeletes();
+    }
+    TfmCamera& Make()
+    {
+        auto ticker = std::make_unique<tManualTicker>();
+        Ticker = ticker.get();
+        Window = new TfmCamera(&Services, nullptr, std::move(ticker));
+        Window->AfterConstruction();
+        return *Window;
+    }
+
+    tFakeMainServices Services;
+    TestDir Files;
+    tManualTicker* Ticker = nullptr;
+    QPointer<TfmCamera> Window;
+};
+
+class CameraTest : public tCameraFixture {
+protected:
+    // Only the test cameras count, never the machine's own V4L2 nodes.
+    CameraTest() : FCameras(kCamera), FDevices(ScanFolder.Root()), FUse(FDevices) {}
+
+    static bool WaitForFrame(TfmCamera& w)
+    {
+        return QTest::qWaitFor([&] {
+            QImage frame;
+            return w.GetFrame(frame) && !frame.isNull();
+        }, 5000);
+    }
+    static bool WaitForRecordedFrames(TfmCamera& w, int frames)
+    {
+        return QTest::qWaitFor([&] {
+            tCaptureSource* source = w.CaptureManager() ? w.CaptureManager()->Source() : nullptr;
+            return source && source->RecordedSlots() >= frames;
+        }, 5000);
+    }
+    // The enabled state of the capture actions, in a fixed order.
+    static std::vector<bool> CaptureEnabling(TfmCamera& w)
+    {
+        w.alCamera->UpdateAll();
+        return {w.acViewRecord->Enabled(), w.acViewSetup->Enabled(), w.acViewCompress->Enabled(),
+                w.acViewSource->Enabled(), w.acViewSave->Enabled()};
+    }
+
+    TestDir ScanFolder;
+
+private:
+    tScopedCameras FCameras;
+    tSystemVideoDevices FDevices;
+    tScopedVideoDeviceSource FUse;
+};
+
+// The file page's tests need no camera at all.
+class CameraFileTest : public tCameraFixture {
+protected:
+    CameraFileTest() : FUse(FNoDevices) {}
+
+    // 100 frames at 25 per second: 4 seconds, each frame showing its index.
+    QString Clip(int frames = 100)
+    {
+        return WritePatternClip(Files.Path(QStringLiteral("clip%1.avi").arg(frames)), frames, tVideoCompressor::Uncompressed());
+    }
+    static int ShownIndex(TfmCamera& w) { return PatternIndex(w.Picture()); }
+    // The marker times posted so far, seconds.
+    QList<double> PostedMarkers()
+    {
+        FlushPostedEvents();
+        QList<double> times;
+        for (const tAppMessage& m : Bus.Messages())
+            if (m.Msg == WM_LINE_MARKER_MOVED) {
+                EXPECT_EQ(m.WParam, -1);
+                const tMarkerMoved marker = m.Value.value<tMarkerMoved>();
+                EXPECT_EQ(marker.SourceTag, -1);
+                EXPECT_EQ(marker.Role, int(chart::MarkerRole::Moving));
+                times.append(marker.Position);
+            }
+        Bus.Clear();
+        return times;
+    }
+
+private:
+    tFixedVideoDevices FNoDevices{{}};
+    tScopedVideoDeviceSource FUse;
+};
+
+} // namespace
+
+TEST_F(CameraTest, ListsTheCameraAfterNonePreviewsItAndEnablesCaptureByRecordingState)
+{
+    TfmCamera& w = Make();
+    EXPECT_EQ(w.Caption(), "Устройство видеозахвата");
+    EXPECT_EQ(w.Tag(), -1);
+    EXPECT_EQ(ComboItems(w.cbCamera), QStringList({"Отсутствует", "Тестовая камера"}));
+    EXPECT_EQ(w.cbCamera->currentIndex(), 1) << "the one device is chosen at start";
+    auto* compressors = Child<QListWidget>(&w, QStringLiteral("lbVideoCompress"));
+    ASSERT_NE(compressors, nullptr);
+    EXPECT_EQ(compressors->item(0)->text(), "Отсутствует");
+    EXPECT_EQ(compressors->currentRow(), 0);
+    ASSERT_TRUE(WaitForFrame(w)) << "the live picture runs";
+    EXPECT_EQ(w.CaptureManager()->View()->parentWidget(), w.pnCamera);
+    EXPECT_EQ(w.pnCamera->size(), QSize(800, 600));
+    EXPECT_EQ(w.pcMain->tabText(0), "&Камера");
+    EXPECT_EQ(w.pcMain->tabText(1), "&Файл");
+    EXPECT_FALSE(w.acViewStart->Visible());
+    EXPECT_FALSE(w.acViewDisplay->Visible());
+    EXPECT_EQ(w.acViewSource->Caption(), "acViewSource");
+
+    EXPECT_EQ(CaptureEnabling(w), std::vector<bool>({true, true, true, true, true}));
+    Prompts.AnswerFile(Files.Path(QStringLiteral("rec.avi")));
+    ASSERT_TRUE(w.acViewRecord->Execute());
+    EXPECT_TRUE(w.acViewRecord->Checked());
+    EXPECT_FALSE(w.cbCamera->isEnabled());
+    EXPECT_EQ(CaptureEnabling(w), std::vector<bool>({true, false, false, false, false})) << "only the stop of the recording";
+    EXPECT_EQ(Prompts.Records()[0].File.InitialDir, ProgramFolder());
+    EXPECT_TRUE(Prompts.Records()[0].File.OverwritePrompt);
+
+    // A device of none: nothing to record or to set.
+    ASSERT_TRUE(WaitForRecordedFrames(w, 2));
+    w.acViewRecord->Execute();
+    w.cbCamera->setCurrentIndex(0);
+    w.cbCameraChange();
+    EXPECT_EQ(CaptureEnabling(w), std::vector<bool>({false, false, false, false, false}));
+    QImage untouched(4, 4, QImage::Format_RGB888);
+    EXPECT_FALSE(w.GetFrame(untouched));
+}
+
+TEST_F(CameraTest, RecordingOverAnExistingFileOpensTheNewVideoOnTheFilePage)
+{
+    TfmCamera& w = Make();
+    ASSERT_TRUE(WaitForFrame(w));
+    const QString path = Files.Write(QStringLiteral("old.avi"), QByteArrayLiteral("not a video at all"));
+    Prompts.AnswerFile(path);
+    ASSERT_TRUE(w.acViewRecord->Execute());
+    ASSERT_TRUE(WaitForRecordedFrames(w, 5));
+    EXPECT_TRUE(w.tm->isActive());
+    EXPECT_EQ(w.tm->interval(), 100);
+    w.tmTimer();
+    EXPECT_EQ(w.stbCamera->PanelText(1), "") << "no status texts while recording";
+
+    ASSERT_TRUE(w.acViewRecord->Execute());
+    EXPECT_FALSE(w.acViewRecord->Checked());
+    EXPECT_TRUE(w.cbCamera->isEnabled());
+    EXPECT_EQ(w.pcMain->currentWidget(), w.tsFile);
+    ASSERT_TRUE(w.MediaPlayer1().IsOpen());
+    EXPECT_EQ(w.MediaPlayer1().FileName(), path);
+    EXPECT_GE(w.MediaPlayer1().Length(), 5);
+    EXPECT_EQ(w.Picture().size(), QSize(160, 120));
+    EXPECT_EQ(w.pcMain->tabText(1), CompactPath(path, 25));
+    ASSERT_NE(w.Controller().Axis(), nullptr) << "a new axis for the video";
+    EXPECT_TRUE(w.CaptureManager()->IsRunning()) << "the preview goes on";
+}
+
+TEST_F(CameraTest, ClosingWhileRecordingLeavesAFinishedVideo)
+{
+    TfmCamera& w = Make();
+    ASSERT_TRUE(WaitForFrame(w));
+    const QString path = Files.Path(QStringLiteral("closed.avi"));
+    Prompts.AnswerFile(path);
+    ASSERT_TRUE(w.acViewRecord->Execute());
+    ASSERT_TRUE(WaitForRecordedFrames(w, 3));
+    w.close();
+    FlushDeferredDeletes();
+    EXPECT_TRUE(Window.isNull());
+    tAviReader reader(path);
+    EXPECT_GE(reader.FrameCount(), 3);
+    EXPECT_EQ(reader.Frame(reader.FrameCount() - 1).size(), QSize(160, 120));
+}
+
+TEST_F(CameraTest, ARecordingThatCannotStartIsReportedAndTheLivePictureComesBack)
+{
+    TfmCamera& w = Make();
+    ASSERT_TRUE(WaitForFrame(w));
+    Prompts.AnswerFile(Files.Path(QStringLiteral("no/such/folder/rec.avi"))).AnswerMessage(mbOK);
+    ASSERT_TRUE(w.acViewRecord->Execute());
+    ASSERT_EQ(Prompts.Records().size(), 2);
+    EXPECT_EQ(Prompts.Records()[1].CaptionId, 20001);
+    EXPECT_TRUE(Prompts.Records()[1].Text.contains("no/such/folder/rec.avi"));
+    EXPECT_TRUE(Prompts.Records()[1].Text.contains("\r\nПричина: ")) << Prompts.Records()[1].Text.toStdString();
+    EXPECT_FALSE(w.acViewRecord->Checked());
+    EXPECT_TRUE(w.cbCamera->isEnabled());
+    EXPECT_FALSE(w.CaptureManager()->IsCapturing());
+    EXPECT_TRUE(WaitForFrame(w));
+}
+
+TEST_F(CameraTest, AStillIsSavedAndOpenedOnlyOnceAFrameHasArrived)
+{
+    TfmCamera& w = Make();
+    // No frame (no device running): nothing is written.
+    const QString early = Files.Path(QStringLiteral("early.bmp"));
+    w.cbCamera->setCurrentIndex(0);
+    w.cbCameraChange();
+    Prompts.AnswerFile(early).AnswerMessage(mbOK);
+    w.acViewSaveExecute();
+    EXPECT_FALSE(QFile::exists(early));
+    EXPECT_EQ(Prompts.MessageTexts(), QStringList({"Кадр с камеры ещё не получен."}));
+    EXPECT_EQ(Prompts.Records().last().CaptionId, 20001);
+
+    w.cbCamera->setCurrentIndex(1);
+    w.cbCameraChange();
+    ASSERT_TRUE(WaitForFrame(w));
+    const QString still = Files.Path(QStringLiteral("still.bmp"));
+    Prompts.AnswerFile(still);
+    w.acViewSaveExecute();
+    ASSERT_TRUE(QFile::exists(still));
+    EXPECT_EQ(w.pcMain->currentWidget(), w.tsFile);
+    EXPECT_EQ(w.Picture().size(), QSize(160, 120));
+    EXPECT_NE(w.Controller().Axis(), nullptr);
+}
+
+TEST_F(CameraTest, AnAttachedLabelGetsLiveFramesUntilDetachedOrGone)
+{
+    TfmCamera& w = Make();
+    ASSERT_TRUE(WaitForFrame(w));
+    auto label = std::make_unique<QLabel>();
+    w.AttachImage(label.get());
+    EXPECT_TRUE(w.tmGrabFrame->isActive());
+    w.tmGrabFrameTimer();
+    EXPECT_EQ(label->pixmap().size(), QSize(160, 120));
+
+    w.DetachImage();
+    EXPECT_FALSE(w.tmGrabFrame->isActive());
+    label->clear();
+    w.tmGrabFrameTimer();
+    EXPECT_TRUE(label->pixmap().isNull());
+
+    // The processing window went without detaching: the timer stops at its next tick.
+    w.AttachImage(label.get());
+    label.reset();
+    w.tmGrabFrameTimer();
+    EXPECT_FALSE(w.tmGrabFrame->isActive());
+}
+
+TEST_F(CameraTest, ACaptureThatCannotBeSetUpIsShownAndFilesStillOpen)
+{
+    tBrokenDevices broken;
+    tScopedVideoDeviceSource use(broken);
+    Prompts.AnswerMessage(mbOK);
+    TfmCamera& w = Make();
+    EXPECT_EQ(Prompts.MessageTexts(), QStringList({"Список устройств недоступен"}));
+    EXPECT_EQ(Prompts.Records()[0].CaptionId, 20001);
+    EXPECT_EQ(w.CaptureManager(), nullptr);
+    EXPECT_EQ(CaptureEnabling(w), std::vector<bool>({false, false, false, false, false}));
+    QImage untouched(4, 4, QImage::Format_RGB888);
+    EXPECT_FALSE(w.GetFrame(untouched));
+    EXPECT_EQ(untouched.size(), QSize(4, 4)) << "left as it was";
+
+    const QString picture = Files.Path(QStringLiteral("p.bmp"));
+    SaveBitmapFile(picture, PatternFrame(7), QStringLiteral("x"));
+    Prompts.AnswerFile(picture, 2);
+    ASSERT_TRUE(w.acFileOpen->Execute());
+    EXPECT_EQ(PatternIndex(w.Picture()), 7);
+}
+
+TEST_F(CameraTest, ADeviceThatStopsMidRecordingEndsTheRecordingWithAWarning)
+{
+    tScopedCameras shortLived("testsrc=size=160x120:rate=25:duration=0.6");
+    TfmCamera& w = Make();
+    ASSERT_TRUE(WaitForFrame(w));
+    Prompts.AnswerFile(Files.Path(QStringLiteral("cut.avi"))).AnswerMessage(mbOK);
+    ASSERT_TRUE(w.acViewRecord->Execute());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.acViewRecord->Checked(); }, 5000));
+    EXPECT_TRUE(Prompts.MessageTexts().value(0).startsWith("Устройство видеозахвата перестало передавать изображение."));
+    EXPECT_TRUE(w.cbCamera->isEnabled());
+    EXPECT_TRUE(w.MediaPlayer1().IsOpen()) << "what was recorded opens";
+}
+
+// --- The file page ---------------------------------------------------------------------------------
+
+TEST(CameraCompactPath, KeepsTheStartAndTheNameWithinTheSize)
+{
+    const struct {
+        const char* Path;
+        int Size;
+        const char* Shown;
+    } cases[] = {
+        {"/tmp/a.avi", 25, "/tmp/a.avi"},
+        {"/home/user/video/clip.avi", 26, "/home/user/video/clip.avi"},
+        {"/home/user/video/clip.avi", 25, "/home/user/v.../clip.avi"},
+        {"/home/user/videos/lessons/2026/clip.avi", 25, "/home/user/v.../clip.avi"},
+        {"/a/very-long-file-name-of-a-recording.avi", 25, "very-long-file-name-o..."},
+        {"no-folder-at-all-but-long-name.avi", 25, "no-folder-at-all-but-..."},
+        {"", 25, ""},
+    };
+    for (const auto& c : cases) {
+        const QString shown = CompactPath(QString::fromUtf8(c.Path), c.Size);
+        EXPECT_EQ(shown, QString::fromUtf8(c.Shown)) << c.Path;
+        EXPECT_LT(shown.size(), c.Size) << c.Path;
+    }
+}
+
+TEST(CameraFramesPerSecond, IsAtLeastOneWhateverTheFileSays)
+{
+    const struct {
+        uint32_t Rate, Scale;
+        int Fps;
+    } cases[] = {{25, 1, 25}, {30000, 1001, 30}, {1, 3, 1}, {0, 1, 1}, {25, 0, 1}, {49, 100, 1}};
+    for (const auto& c : cases) {
+        tAviFileInfo info;
+        info.dwRate = c.Rate;
+        info.dwScale = c.Scale;
+        EXPECT_EQ(FramesPerSecond(info), c.Fps) << c.Rate << "/" << c.Scale;
+    }
+}
+
+TEST_F(CameraFileTest, AVideoOpensWithAStepOfOneSecondOrOneFrameAndAnAxisNearItsCorner)
+{
+    TfmCamera& w = Make();
+    EXPECT_EQ(ComboItems(w.cbCamera), QStringList({"Отсутствует"}));
+    EXPECT_EQ(w.pcFile->tabText(w.pcFile->currentIndex()), "&Отрезки");
+    const struct {
+        int Frames;
+        int Step;
+    } cases[] = {{100, 25}, {10, 1}};
+    for (const auto& c : cases) {
+        if (w.MediaPlayer1().IsOpen()) {
+            Prompts.AnswerMessage(mbNo);
+            w.acFileCloseExecute();
+        }
+        w.OpenVideo(Clip(c.Frames));
+        EXPECT_EQ(w.MediaPlayer1().Frames(), c.Step) << c.Frames;
+        EXPECT_EQ(w.pbNavigate->maximum(), c.Frames);
+        EXPECT_EQ(ShownIndex(w), 0);
+        EXPECT_TRUE(w.tm->isActive());
+        EXPECT_EQ(w.tm->interval(), 500);
+        const tAxis* axis = w.Controller().Axis();
+        ASSERT_NE(axis, nullptr);
+        EXPECT_EQ(axis->FOrigin.X, 50);
+        EXPECT_EQ(axis->FOrigin.Y, kHeight - 50);
+    }
+}
+
+TEST_F(CameraFileTest, StepsStopAtTheEndWhichShowsTheLastFrameAndTheStatusNamesTimeAndFrame)
+{
+    TfmCamera& w = Make();
+    w.show();
+    w.OpenVideo(Clip());
+    w.MediaPlayer1().Seek(90);
+    PostedMarkers();
+    ASSERT_TRUE(w.acVideoStep->Execute());
+    EXPECT_EQ(w.MediaPlayer1().Position(), 100);
+    EXPECT_EQ(ShownIndex(w), 99);
+    EXPECT_EQ(PostedMarkers(), QList<double>({4.0})) << "one marker message per step";
+    w.acVideoStep->Update();
+    EXPECT_FALSE(w.acVideoStep->Enabled()) << "nothing after the end";
+
+    ASSERT_TRUE(w.acVideoBack->Execute());
+    ASSERT_TRUE(w.acVideoBack->Execute());
+    EXPECT_EQ(w.MediaPlayer1().Position(), 50);
+    EXPECT_EQ(ShownIndex(w), 50);
+    w.tmTimer();
+    EXPECT_EQ(w.stbCamera->PanelText(1), "00:02.000 / 00:04.000");
+    EXPECT_EQ(w.stbCamera->PanelText(2), "50 / 100");
+    EXPECT_EQ(w.pbNavigate->value(), 50);
+    EXPECT_DOUBLE_EQ(w.LineMarker0, 2.0);
+    EXPECT_EQ(w.stbCamera->PanelWidth(0) + w.stbCamera->PanelWidth(1) + w.stbCamera->PanelWidth(2), w.stbCamera->width());
+
+    w.MediaPlayer1().Seek(10);
+    ASSERT_TRUE(w.acVideoBack->Execute());
+    EXPECT_EQ(w.MediaPlayer1().Position(), 0) << "never before the start";
+    EXPECT_EQ(PostedMarkers().last(), 0.0);
+}
+
+TEST_F(CameraFileTest, PlaybackShowsFramesAndEndsWithOneMarkerMessage)
+{
+    TfmCamera& w = Make();
+    w.OpenVideo(Clip(10));
+    ASSERT_TRUE(w.acVideoPlay->Execute());
+    EXPECT_EQ(w.MediaPlayer1().Mode(), tVideoPlayer::tMode::Playing);
+    Ticker->Active = true;
+    for (int i = 0; i < 4; ++i)
+        w.MediaPlayer1().Tick();
+    EXPECT_EQ(ShownIndex(w), 4);
+    ASSERT_TRUE(w.acVideoPause->Execute());
+    EXPECT_EQ(w.MediaPlayer1().Mode(), tVideoPlayer::tMode::Paused);
+    QList<double> posted = PostedMarkers();
+    ASSERT_EQ(posted.size(), 1);
+    EXPECT_NEAR(posted[0], 0.16, 1e-9);
+    ASSERT_TRUE(w.acVideoPause->Execute());
+    while (w.MediaPlayer1().Mode() == tVideoPlayer::tMode::Playing)
+        w.MediaPlayer1().Tick();
+    EXPECT_EQ(w.MediaPlayer1().Position(), 9);
+    EXPECT_EQ(ShownIndex(w), 9);
+    posted = PostedMarkers();
+    ASSERT_EQ(posted.size(), 1);
+    EXPECT_NEAR(posted[0], 0.36, 1e-9);
+}
+
+TEST_F(CameraFileTest, BackwardPlaybackVisitsEveryFrameDownToTheTargetWithAMarkerEach)
+{
+    TfmCamera& w = Make();
+    w.OpenVideo(Clip());
+    w.MediaPlayer1().Seek(30);
+    PostedMarkers();
+    ASSERT_TRUE(w.acVideoPlayStepBack->Execute());
+    EXPECT_TRUE(w.tmPlayBack->isActive());
+    EXPECT_EQ(w.tmPlayBack->interval(), 40);
+    QList<int> shown;
+    while (w.tmPlayBack->isActive()) {
+        w.tmPlayBackTimer();
+        shown.append(ShownIndex(w));
+        ASSERT_LT(shown.size(), 40);
+    }
+    QList<int> expected;
+    QList<double> times;
+    for (int frame = 29; frame >= 5; --frame) {
+        expected.append(frame);
+        times.append(frame * 0.04);
+    }
+    expected.append(5); // the tick that finds the target stops the timer and posts once more
+    times.append(5 * 0.04);
+    EXPECT_EQ(shown, expected);
+    const QList<double> posted = PostedMarkers();
+    ASSERT_EQ(posted.size(), times.size());
+    for (qsizetype i = 0; i < times.size(); ++i)
+        EXPECT_NEAR(posted[i], times[i], 1e-9) << i;
+}
+
+TEST_F(CameraFileTest, ClosingDuringBackwardPlaybackStopsItAndYesKeepsTheAxisForTheNextFile)
+{
+    TfmCamera& w = Make();
+    w.OpenVideo(Clip());
+    const tAxis* axis = w.Controller().Axis();
+    ASSERT_NE(axis, nullptr);
+    w.MediaPlayer1().Seek(30);
+    w.acVideoPlayStepBack->Execute();
+    w.tmPlayBackTimer();
+
+    Prompts.AnswerMessage(mbYes);
+    ASSERT_TRUE(w.acFileClose->Execute());
+    EXPECT_EQ(Prompts.Records().last().Text, "Сохранить положение осей коррдинат и масштабный отрезок?");
+    EXPECT_EQ(Prompts.Records().last().CaptionId, 20003);
+    EXPECT_FALSE(w.tmPlayBack->isActive());
+    EXPECT_FALSE(w.tm->isActive());
+    EXPECT_FALSE(w.MediaPlayer1().IsOpen());
+    EXPECT_TRUE(w.Picture().isNull());
+    EXPECT_EQ(w.pcMain->tabText(1), "Файл");
+    EXPECT_EQ(w.stbCamera->PanelText(2), "");
+    w.tmPlayBackTimer(); // a tick already queued does no harm
+    w.acFileClose->Update();
+    EXPECT_FALSE(w.acFileClose->Enabled());
+    ASSERT_EQ(w.Controller().Objects().size(), 1u);
+    EXPECT_EQ(w.Controller().Axis(), axis);
+
+    w.OpenVideo(Clip(10));
+    EXPECT_EQ(w.Controller().Axis(), axis) << "no new axis";
+    Prompts.AnswerMessage(mbNo);
+    w.acFileCloseExecute();
+    EXPECT_TRUE(w.Controller().Objects().empty());
+}
+
+TEST_F(CameraFileTest, TheOpenDialogsFilterDecidesHowAFileIsRead)
+{
+    TfmCamera& w = Make();
+    const QString video = Clip(10);
+    // "Все файлы": the picture loader refuses an AVI, which then opens as a video.
+    Prompts.AnswerFile(video);
+    ASSERT_TRUE(w.acFileOpen->Execute());
+    EXPECT_EQ(Prompts.Records().last().File.FilterIndex, 3);
+    EXPECT_TRUE(Prompts.Records().last().File.FileMustExist);
+    EXPECT_TRUE(w.MediaPlayer1().IsOpen());
+    EXPECT_EQ(w.pcMain->currentWidget(), w.tsFile);
+
+    // Pictures: as a picture, the video closed; JPEG by its extension in any letter case.
+    const QString bmp = Files.Path(QStringLiteral("frame.bmp"));
+    SaveBitmapFile(bmp, PatternFrame(3), QStringLiteral("x"));
+    const QString jpeg = Files.Path(QStringLiteral("frame.JPG"));
+    ASSERT_TRUE(PatternFrame(5).save(jpeg, "JPEG", 95));
+    Prompts.AnswerFile(bmp, 2).AnswerMessage(mbYes);
+    ASSERT_TRUE(w.acFileOpen->Execute());
+    EXPECT_EQ(ShownIndex(w), 3);
+    EXPECT_FALSE(w.MediaPlayer1().IsOpen());
+    Prompts.AnswerFile(jpeg).AnswerMessage(mbYes);
+    ASSERT_TRUE(w.acFileOpen->Execute());
+    EXPECT_EQ(Prompts.Records()[Prompts.Records().size() - 2].File.FilterIndex, 2) << "the filter chosen last time";
+    EXPECT_EQ(ShownIndex(w), 5);
+
+    // An AVI under the picture filter: the picture loader's error, and no video.
+    Prompts.AnswerFile(video, 2).AnswerMessage(mbYes);
+    EXPECT_TRUE(ErrorOf([&] { w.acFileOpenExecute(); }).startsWith("Не удалось открыть рисунок"));
+    EXPECT_FALSE(w.MediaPlayer1().IsOpen());
+    // A file that is neither: the video reader's error after the picture loader's.
+    const QString junk = Files.Write(QStringLiteral("junk.dat"), QByteArrayLiteral("RIFF....AVI junk"));
+    Prompts.AnswerFile(junk, 3).AnswerMessage(mbYes);
+    EXPECT_FALSE(ErrorOf([&] { w.acFileOpenExecute(); }).isEmpty());
+    EXPECT_FALSE(w.MediaPlayer1().IsOpen());
+}
+
+TEST_F(CameraFileTest, AVideoWithoutFramesIsRefusedAndLeavesNothingOpen)
+{
+    TfmCamera& w = Make();
+    const QString empty = Files.Path(QStringLiteral("empty.avi"));
+    {
+        tAviWriter writer(empty, {kWidth, kHeight}, {25, 1}, tVideoCompressor::Uncompressed());
+        writer.Close();
+    }
+    const QString error = ErrorOf([&] { w.OpenVideo(empty); });
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(w.MediaPlayer1().IsOpen());
+    EXPECT_FALSE(w.tm->isActive());
+    w.alControl->UpdateAll();
+    EXPECT_FALSE(w.acVideoPlay->Enabled());
+    EXPECT_FALSE(w.acVideoPlayStepBack->Enabled());
+}
+
+TEST_F(CameraFileTest, StepSizeAndFileInformationDialogsGetTheOpenVideo)
+{
+    TfmCamera& w = Make();
+    w.OpenVideo(Clip());
+    Prompts.AnswerDialog([](QDialog& d) {
+        auto& step = dynamic_cast<TfmVideoStep&>(d);
+        EXPECT_EQ(step.FrameRate(), 25);
+        EXPECT_EQ(step.FrameCount(), 100);
+        EXPECT_TRUE(step.rbFrames->isChecked());
+        EXPECT_EQ(step.udFrames->Position(), 25);
+        EXPECT_EQ(step.edTime->text(), "1.000");
+        step.edFrames->setText(QStringLiteral("7"));
+        return int(QDialog::Accepted);
+    });
+    ASSERT_TRUE(w.acVideoStepSize->Execute());
+    EXPECT_EQ(w.MediaPlayer1().Frames(), 7);
+    Prompts.AnswerDialog([](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Информация о файле ");
+        return int(QDialog::Accepted);
+    });
+    ASSERT_TRUE(w.acProcessInfo->Execute());
+}
+
+TEST_F(CameraFileTest, AnotherWindowsMarkerMovesTheVideoToItsFrame)
+{
+    TfmCamera& w = Make();
+    w.SyncLineMarker({3, 1.0, int(chart::MarkerRole::Moving)});
+    EXPECT_EQ(w.LineMarker0, 0.0) << "no video";
+    w.OpenVideo(Clip());
+    PostedMarkers();
+    w.SyncLineMarker({3, 1.23, int(chart::MarkerRole::Moving)});
+    EXPECT_EQ(w.MediaPlayer1().Position(), 30);
+    EXPECT_EQ(ShownIndex(w), 30);
+    EXPECT_NEAR(w.LineMarker0, 1.2, 1e-9);
+    EXPECT_TRUE(PostedMarkers().isEmpty()) << "no echo back to the other windows";
+    w.SyncStaticMarker({3, 2.5, int(chart::MarkerRole::Static)});
+    EXPECT_EQ(w.StaticMarker0, 2.5);
+}
