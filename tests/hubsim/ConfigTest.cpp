@@ -39,7 +39,7 @@ struct tExchange {
 
 TEST(ModelTables, ModelKeysAnswerInTheirOwnForms)
 {
-    tDriver hub(MakeConfig({"R357", "O757", "N757", "J357", "R757"}));
+    tDriver hub(MakeConfig({"R357", "O757", "N757", "J357", "R756"}));
     struct tCase {
         int Port;
         const char* Command;

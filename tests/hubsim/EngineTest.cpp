@@ -378,6 +378,59 @@ TEST(HubEngine, BitStreamCarriesLevels)
     EXPECT_EQ(uint8_t(data[1]) & 0x10, 0x00);
 }
 
+// The photogates' encodings over the first 100 ms frame (two samples at a period of 100 ms). The
+// slow square wave keeps inputs 0 and 1 high and 2 and 3 low (each input a quarter cycle on).
+TEST(HubEngine, PhotogatesPackTheirInputsTheirOwnWay)
+{
+    struct tCase {
+        const char* Name;
+        QByteArray Model;
+        int PeriodUs;
+        const char* Setting; // a sensor setting made before the start
+        QByteArray Data;     // the port's bytes of the first frame
+    } cases[] = {
+        {"four inputs: pairs chosen by bit 7", "R756", 100000, nullptr, QByteArray("\x3C\x8C\x3C\x8C")},
+        {"two inputs: one pair", "R753", 100000, nullptr, QByteArray("\x3C\x3C")},
+        {"joint mode: input 0 alone in bit 4", "R756", 100000, "COOPERATIVE=A", QByteArray("\x1C\x1C")},
+        {"separate inputs again", "R756", 100000, "COOPERATIVE=B", QByteArray("\x3C\x8C\x3C\x8C")},
+        {"one input at 500 us: a sample a byte", "R757", 500, nullptr, QByteArray(201, '\x1C')},
+        // 1001 samples in the first 100 ms: 333 whole bytes, the 1001st waits for two more.
+        {"one input at 100 us: three samples a byte", "R757", 100, nullptr, QByteArray(333, '\x7C')},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        tHubConfig cfg = MakeConfig({c.Model});
+        cfg.PacketSize = 1024;
+        tPortConfig& port = cfg.Ports[0];
+        port.Wave.Wave = eWave::Square;
+        port.Wave.PeriodS = 10.0; // no level changes within the frame
+        port.Period = c.PeriodUs;
+        tDriver hub(cfg);
+        if (c.Setting) {
+            const QByteArray setting(c.Setting);
+            hub.Ask("CONNECT 0 " + QByteArray::number(setting.size()) + ' ' + setting + '\0');
+        }
+        hub.Ask("START 1\r\n");
+        EXPECT_EQ(PortData(hub.Pass(100), 0).toHex(), c.Data.toHex());
+    }
+}
+
+// The pulse wave is a train of short high levels: the first tenth of every cycle.
+TEST(HubEngine, PulseWaveIsHighForATenthOfEachCycle)
+{
+    const tWaveform pulse{eWave::Pulse, 0, 1, 0.01};
+    EXPECT_EQ(pulse.Value(0, 0, 0), 1);
+    EXPECT_EQ(pulse.Value(0, 999, 0), 1);
+    EXPECT_EQ(pulse.Value(0, 1000, 0), 0);
+    EXPECT_EQ(pulse.Value(0, 10500, 0), 1);
+    EXPECT_EQ(pulse.Value(0, 2500, 1), 0); // the next input's pulse is a quarter cycle early
+    EXPECT_EQ(pulse.Value(0, 7600, 1), 1);
+    QString name = WaveName(eWave::Pulse);
+    eWave parsed = eWave::Sine;
+    EXPECT_TRUE(ParseWave(name, parsed));
+    EXPECT_EQ(parsed, eWave::Pulse);
+}
+
 TEST(HubEngine, MotionSensorsSendTheirSignalLevelOnChannel15AfterTheAxes)
 {
     tHubConfig cfg = MakeConfig({"N757", "Q717"});

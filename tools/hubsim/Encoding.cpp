@@ -61,9 +61,14 @@ QByteArray EncodeDecimal(double value, int decimals, int channel)
     return out;
 }
 
-uint8_t EncodeBits(bool a, bool b, int pair)
+uint8_t EncodeBits(bool a, bool b, int pair, int pairBit)
 {
-    return uint8_t(0x0C | (a ? 0x10 : 0) | (b ? 0x20 : 0) | (pair ? 0x40 : 0));
+    return uint8_t(0x0C | (a ? 0x10 : 0) | (b ? 0x20 : 0) | (pair ? 1 << pairBit : 0));
+}
+
+uint8_t EncodeSamples(bool b6, bool b5, bool b4)
+{
+    return uint8_t(0x0C | (b6 ? 0x40 : 0) | (b5 ? 0x20 : 0) | (b4 ? 0x10 : 0));
 }
 
 namespace {
@@ -74,6 +79,7 @@ struct tWaveNameEntry {
 constexpr tWaveNameEntry kWaveNames[] = {
     {eWave::Constant, "constant"}, {eWave::Sine, "sine"},   {eWave::Ramp, "ramp"},
     {eWave::Square, "square"},     {eWave::Noise, "noise"}, {eWave::Relax, "relax"},
+    {eWave::Pulse, "pulse"},
 };
 } // namespace
 
@@ -114,6 +120,8 @@ double tWaveform::Value(int64_t index, int64_t timeUs, int channel) const
         return phase < 0.5 ? Max : Min;
     case eWave::Relax:
         return Min + (Max - Min) * std::exp(-double(timeUs) / 1e6 / period);
+    case eWave::Pulse:
+        return phase < 0.1 ? Max : Min;
     case eWave::Noise: {
         // A hash of seed, channel and sample: reproducible whatever the timing of the reads.
         uint64_t x = (uint64_t(Seed) << 32) ^ uint64_t(index) ^ (uint64_t(channel) << 56);

@@ -22,12 +22,16 @@ QByteArray PadTo(const QByteArray& text, int n);
 // trailing zeros of the fraction are dropped.
 QByteArray EncodeDecimal(double value, int decimals, int channel = -1);
 
-// Bit stream: one data byte for a channel pair (0 = channels 0/1, 1 = channels 2/3).
-uint8_t EncodeBits(bool a, bool b, int pair);
+// Bit stream: one data byte for a channel pair (0 = channels 0/1, 1 = channels 2/3), the pair
+// chosen by `pairBit` (6, or 7 for the four-input photogates).
+uint8_t EncodeBits(bool a, bool b, int pair, int pairBit = 6);
+// Bit stream of one input: up to three samples, the oldest in bit 6, the newest in bit 4.
+uint8_t EncodeSamples(bool b6, bool b5, bool b4);
 
 // Relax settles from Max towards Min as Min + (Max − Min)·exp(−t / PeriodS), once, from the
 // stream's start: the pressure relaxation the exponent fit is made for.
-enum class eWave { Constant, Sine, Ramp, Square, Noise, Relax };
+// Pulse: high during the first tenth of each cycle, low for the rest.
+enum class eWave { Constant, Sine, Ramp, Square, Noise, Relax, Pulse };
 bool ParseWave(const QString& text, eWave& wave);
 QString WaveName(eWave wave);
 

@@ -174,6 +174,19 @@ bool ApplyPortKey(tPortConfig& port, const QString& key, const QString& value, Q
         }
         return true;
     }
+    if (Is(key, "BitCode")) {
+        if (Is(value, "pairs"))
+            port.BitCode = eBitCode::Pairs;
+        else if (Is(value, "pairs7"))
+            port.BitCode = eBitCode::PairsBit7;
+        else if (Is(value, "one"))
+            port.BitCode = eBitCode::OneInput;
+        else {
+            error = QStringLiteral("BitCode: unknown %1").arg(value);
+            return false;
+        }
+        return true;
+    }
     if (Is(key, "Wave")) {
         if (!ParseWave(value, port.Wave.Wave)) {
             error = QStringLiteral("Wave: unknown %1").arg(value);

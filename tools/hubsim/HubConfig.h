@@ -16,8 +16,10 @@
 //   [Port0]
 //   Model=Q717            ; "NULL" (empty port), "ERROR" or a model code
 //   Stream=decimal        ; decimal, bits or none
+//   BitCode=pairs         ; bit streams: pairs, pairs7 (joint mode by COOPERATIVE=A) or one
 //   Channels=1
-//   Wave=sine             ; constant, sine, ramp, square, noise, relax
+//   Wave=sine             ; constant, sine, ramp, square, noise, relax, pulse (high the
+//                         ; first tenth of each cycle: short interruptions of a light gate)
 //   Min=0
 //   Max=100
 //   WavePeriod=1          ; s (relax: the time constant)
@@ -57,6 +59,14 @@
 namespace hubsim {
 
 enum class eStream { Decimal, Bits, None };
+
+// How a bit-stream sensor packs its input levels into data bytes (bits 2 and 3 always set).
+enum class eBitCode {
+    Pairs,     // levels of inputs 0/1 (bit 6 clear) or 2/3 (bit 6 set) in bits 4 and 5
+    PairsBit7, // the same pairs chosen by bit 7; in joint mode (COOPERATIVE=A) input 0 alone, in bit 4
+    OneInput,  // one input: at a period of 100 or 200 µs three samples a byte in bits 6, 5, 4
+               // (the oldest in bit 6), at any other period one sample in bit 4
+};
 
 // The channel of a sensor's signal level (SignalLevel).
 constexpr int kSignalChannel = 15;
@@ -108,6 +118,7 @@ struct tPortConfig {
     QByteArray Date = "01.09.2020";
     QByteArray Serial = "00000001";
     eStream Stream = eStream::Decimal;
+    eBitCode BitCode = eBitCode::Pairs;
     int Channels = 1;
     tWaveform Wave;
     int Decimals = 2;

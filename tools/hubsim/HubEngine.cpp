@@ -814,6 +814,7 @@ void tHubEngine::StartStream(eStreamMode mode, int mask, int64_t startMs, int64_
     for (tPortState& state : FPorts) {
         state.NextSample = 0;
         state.Items.clear();
+        state.PendingSamples.clear();
     }
 }
 
@@ -862,14 +863,38 @@ void tHubEngine::MakeSamples(int64_t frameMs)
                     state.Items.push_back(EncodeDecimal(port.SignalLevel, 1, kSignalChannel));
                 continue;
             }
-            const double mid = (port.Wave.Min + port.Wave.Max) / 2.0;
-            for (int pair = 0; pair * 2 < std::min(port.Channels, 4); ++pair) {
-                const bool a = port.Wave.Value(state.NextSample, timeUs, pair * 2) > mid;
-                const bool b = port.Wave.Value(state.NextSample, timeUs, pair * 2 + 1) > mid;
-                state.Items.push_back(QByteArray(1, char(EncodeBits(a, b, pair))));
-            }
+            MakeBitSample(port, state, timeUs);
         }
     }
+}
+
+void tHubEngine::MakeBitSample(const tPortConfig& port, tPortState& state, int64_t timeUs)
+{
+    const double mid = (port.Wave.Min + port.Wave.Max) / 2.0;
+    const auto level = [&](int input) { return port.Wave.Value(state.NextSample, timeUs, input) > mid; };
+    const auto push = [&](uint8_t b) { state.Items.push_back(QByteArray(1, char(b))); };
+    if (port.BitCode == eBitCode::OneInput) {
+        // At the two fastest periods one byte carries three samples, the oldest in bit 6.
+        if (port.Period != 100 && port.Period != 200) {
+            push(EncodeSamples(false, false, level(0)));
+            return;
+        }
+        state.PendingSamples.push_back(level(0));
+        if (state.PendingSamples.size() < 3)
+            return;
+        push(EncodeSamples(state.PendingSamples[0], state.PendingSamples[1], state.PendingSamples[2]));
+        state.PendingSamples.clear();
+        return;
+    }
+    const int pairBit = port.BitCode == eBitCode::PairsBit7 ? 7 : 6;
+    const auto joint = port.Keys.find("COOPERATIVE");
+    if (port.BitCode == eBitCode::PairsBit7 && joint != port.Keys.end() && joint->second.Value == "A") {
+        // Joint mode: the inputs act as one, reported in bit 4 alone.
+        push(EncodeBits(level(0), false, 0, pairBit));
+        return;
+    }
+    for (int pair = 0; pair * 2 < std::min(port.Channels, 4); ++pair)
+        push(EncodeBits(level(pair * 2), level(pair * 2 + 1), pair, pairBit));
 }
 
 QByteArray tHubEngine::MakeFrame(std::map<int, QByteArray>& portData)

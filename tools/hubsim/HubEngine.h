@@ -143,6 +143,7 @@ private:
     struct tPortState {
         int64_t NextSample = 0;        // index of the next sample to make
         std::deque<QByteArray> Items;  // encoded values waiting for room in a frame
+        std::vector<bool> PendingSamples; // bit-stream samples waiting to fill a byte
         std::optional<char> OpenTable;
         // A multi-sensor device's hardware sensors, by index, made when first used.
         std::map<int, tPortConfig> Hardware;
@@ -182,6 +183,8 @@ private:
     void StartStream(eStreamMode mode, int mask, int64_t nowMs, int64_t firstFrameMs);
     void StopStream();
     void MakeSamples(int64_t frameMs);
+    // One sample of a bit-stream sensor's inputs, as its encoding packs them.
+    void MakeBitSample(const tPortConfig& port, tPortState& state, int64_t timeUs);
     QByteArray MakeFrame(std::map<int, QByteArray>& portData);
     QByteArray MakeRawBurst();
     void PumpStream(int64_t nowMs);

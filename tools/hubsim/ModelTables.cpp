@@ -30,6 +30,7 @@ struct tModelEntry {
     // A calibrated sensor whose user table covers another range than its base table
     // ("low,high"); choosing a table then sets the sensor's value range.
     const char* UserRange = nullptr;
+    eBitCode BitCode = eBitCode::Pairs;
 };
 
 // ADC constants every ADC-based sensor reports.
@@ -55,6 +56,10 @@ constexpr double kMotionSignalLevel = 85.9;
     "PACKET_SIZE=101;HISTORY_SIZE=0;START_CHANNEL=N;START_LEVEL=2048;DIRECTION=U;CHANNELS=3;"      \
     "MIN_VALUE0=0;MAX_VALUE0=4095;MIN_VALUE1=0;MAX_VALUE1=4095"
 
+// The one-byte keys of the photogates, with the mask of the inputs that are connected.
+#define PHOTOGATE_KEYS(sensors)                                                                    \
+    "SENSORS:1=" sensors ";POWER:1=1;AUTO_POWER:1=0;COOPERATIVE:1=B;VIEW:1=N;SENSOR_TYPE:1=0"
+
 // clang-format off
 const tModelEntry kModels[] = {
     {"Q717 Q713", "Температура", "°C", 0, 100, 35000, 1000000, 35000, eStream::Decimal, 1, false, "MODE:1:0=3"},
@@ -70,8 +75,14 @@ const tModelEntry kModels[] = {
     {"N757 N759 N777 N779 N756", "Ускорение", "м/с²", -20, 20, 10000, 1000000, 10000, eStream::Decimal, 3, false, ACCEL_KEYS},
     {"D687-1 D687-2 D6871 D6872 S353 D657", "Напряжение", "В", 0, 5, 1000, 1000000, 10000, eStream::Decimal, 1, false,
      ADC_KEYS ";MODE:1:0=L"},
-    {"R756 R757 R753", "Состояние", "", 0, 1, 100, 100000, 1000, eStream::Bits, 4, false,
-     "SENSORS:1=\x0F;POWER:1=1;AUTO_POWER:1=0;COOPERATIVE:1=B;VIEW:1=N;SENSOR_TYPE:1=0"},
+    // The photogates: four (R756) or two (R753) inputs in pairs chosen by bit 7, with a joint mode
+    // and a magnet; a single gate (R757) sending up to three samples a byte.
+    {"R756", "Состояние", "", 0, 1, 100, 100000, 1000, eStream::Bits, 4, false, PHOTOGATE_KEYS("\x0F"),
+     nullptr, 0, -1, 0.5, nullptr, eBitCode::PairsBit7},
+    {"R753", "Состояние", "", 0, 1, 100, 100000, 1000, eStream::Bits, 2, false, PHOTOGATE_KEYS("\x03"),
+     nullptr, 0, -1, 0.5, nullptr, eBitCode::PairsBit7},
+    {"R757", "Состояние", "", 0, 1, 100, 100000, 1000, eStream::Bits, 1, false, "VIEW:1=N",
+     nullptr, 0, -1, 0.5, nullptr, eBitCode::OneInput},
     {"R057 R077", "Счёт", "", 0, 1, 100, 100000, 1000, eStream::Bits, 2, false, "VIEW:1=N"},
     {"V253", "Напряжение", "В", -10, 10, 1000, 1000000, 10000, eStream::Decimal, 1, false,
      "RANGE:1:0=0;!MINMAX 0=-10,10;!MINMAX 1=-1,1"},
@@ -245,6 +256,7 @@ void ApplyModelTable(tPortConfig& port)
     port.MaxPeriod = entry->MaxPeriod;
     port.Period = entry->Period;
     port.Stream = entry->Stream;
+    port.BitCode = entry->BitCode;
     port.Channels = entry->Channels;
     port.Calibrated = entry->Calibrated;
     if (entry->Decimals >= 0)
