@@ -16,6 +16,7 @@ TEST_F(SensorClassesTest, EveryBuiltClassIsMadeUnderItsOwnName)
         "TfmMeasureMDI", "TfmCalibratedSensor", "TfmUnknown", "TfmQ717", "TfmQ713",
         "TfmD357",       "TfmDatAMeasureMDI",   "TfmO757",    "TfmJ757",
         "TfmS357",       "TfmS853",             "TfmS857",    "TfmFQ57",
+        "TfmR757",       "TfmR756",             "TfmR753",
     };
     tFakeMainServices main;
     for (const char* name : classes) {
