@@ -77,14 +77,14 @@ QWidget* Page(QStackedWidget* nb)
 
 } // namespace
 
-TfmTwoChannelMDI::TfmTwoChannelMDI(const tTwoChannelSpec& Spec, IMainServices* mainServices, QWidget* parent)
-    : TfmDatCMeasureMDI(mainServices, parent), FChannel1Format(Spec.Channel1Format.value_or(QString())), FSpec(Spec)
+TfmTwoChannelMDI::TfmTwoChannelMDI(const tTwoChannelDesign& Form, IMainServices* mainServices, QWidget* parent)
+    : TfmDatCMeasureMDI(mainServices, parent), FChannel1Format(Form.Channel1Format.value_or(QString())), FDesign(Form)
 {
     // The sensor converts with its own table only: no copy of it is made here.
     while (cbInterpol->count() > 3)
         cbInterpol->removeItem(cbInterpol->count() - 1);
     cbInterpol->setCurrentIndex(-1);
-    cbInterpol->setVisible(FSpec.Interpolation);
+    cbInterpol->setVisible(FDesign.Interpolation);
 
     lbData = new QLabel(cbMDI);
     lbData->setObjectName(QStringLiteral("lbData"));
@@ -94,29 +94,29 @@ TfmTwoChannelMDI::TfmTwoChannelMDI(const tTwoChannelSpec& Spec, IMainServices* m
     lbData->hide();
     AddBand(lbData);
 
-    if (FSpec.Views == tTwoChannelSpec::tViews::XYNotebook) {
+    if (FDesign.Views == tTwoChannelDesign::tViews::XYNotebook) {
         cbView = new QComboBox(cbMDI);
         cbView->setObjectName(QStringLiteral("cbView"));
-        cbView->addItems(FSpec.PageCaptions);
+        cbView->addItems(FDesign.PageCaptions);
         connect(cbView, &QComboBox::activated, this, GuardedSlot([this](int) { cbViewChange(); }));
         AddBand(cbView);
     }
-    if (!FSpec.ChannelItems.isEmpty()) {
+    if (!FDesign.ChannelItems.isEmpty()) {
         cbChannel = new QComboBox(cbMDI);
         cbChannel->setObjectName(QStringLiteral("cbChannel"));
-        cbChannel->addItems(FSpec.ChannelItems);
-        cbChannel->setCurrentIndex(FSpec.ChannelItem);
+        cbChannel->addItems(FDesign.ChannelItems);
+        cbChannel->setCurrentIndex(FDesign.ChannelItem);
         connect(cbChannel, &QComboBox::activated, this, GuardedSlot([this](int) { cbChannelChange(); }));
         AddBand(cbChannel);
     }
 
     BuildViews();
     if (nb)
-        nb->setCurrentIndex(std::clamp(FSpec.FirstPage, 0, nb->count() - 1));
+        nb->setCurrentIndex(std::clamp(FDesign.FirstPage, 0, nb->count() - 1));
 
     using W = TfmTwoChannelMDI;
-    RegisterExact(FSpec.SelectWord + "=?", &W::OnGetSubChannel);
-    RegisterPrefix(FSpec.SelectWord, &W::OnSubChannel);
+    RegisterExact(FDesign.SelectWord + "=?", &W::OnGetSubChannel);
+    RegisterPrefix(FDesign.SelectWord, &W::OnSubChannel);
 }
 
 TfmTwoChannelMDI::~TfmTwoChannelMDI() = default;
@@ -181,7 +181,7 @@ QToolButton* TfmTwoChannelMDI::MakeButton(QWidget* parent, const char* name)
 
 void TfmTwoChannelMDI::BuildViews()
 {
-    const std::vector<tTwoChannelPlot>& plots = FSpec.Plots;
+    const std::vector<tTwoChannelPlot>& plots = FDesign.Plots;
     const auto stacked = [this](QWidget* parent, const tTwoChannelPlot& top, const tTwoChannelPlot& rest) {
         Splitter1 = new QSplitter(Qt::Vertical, parent);
         Splitter1->setObjectName(QStringLiteral("Splitter1"));
@@ -192,8 +192,8 @@ void TfmTwoChannelMDI::BuildViews()
         Splitter1->addWidget(Plot1);
         return Splitter1;
     };
-    switch (FSpec.Views) {
-    case tTwoChannelSpec::tViews::XYNotebook: {
+    switch (FDesign.Views) {
+    case tTwoChannelDesign::tViews::XYNotebook: {
         nb = new QStackedWidget(this);
         nb->setObjectName(QStringLiteral("nb"));
         QWidget* xyPage = Page(nb);
@@ -212,7 +212,7 @@ void TfmTwoChannelMDI::BuildViews()
         bb1 = MakeButton(timePage, "bb1");
         break;
     }
-    case tTwoChannelSpec::tViews::StackedPlots:
+    case tTwoChannelDesign::tViews::StackedPlots:
         ClientLayout()->addWidget(stacked(this, plots.at(0), plots.at(1)));
         Line0 = &MakeSeries(*Plot0, plots[0].Series, chart::SeriesKind::Time, Qt::red);
         Line1 = &MakeSeries(*Plot1, plots[1].Series, chart::SeriesKind::Time, Qt::red);
@@ -220,11 +220,11 @@ void TfmTwoChannelMDI::BuildViews()
         AddMarkers(*Plot1, *Line1, plots[1].MarkerSuffix);
         bb1 = MakeButton(this, "bb1");
         break;
-    case tTwoChannelSpec::tViews::OnePlot:
+    case tTwoChannelDesign::tViews::OnePlot:
         Plot0 = Plot1 = MakePlot(this, plots.at(0));
         ClientLayout()->addWidget(Plot0);
         Line0 = &MakeSeries(*Plot0, plots[0].Series, chart::SeriesKind::Time, Qt::red);
-        Line1 = &MakeSeries(*Plot0, FSpec.SecondSeries, chart::SeriesKind::Time, Qt::blue);
+        Line1 = &MakeSeries(*Plot0, FDesign.SecondSeries, chart::SeriesKind::Time, Qt::blue);
         AddMarkers(*Plot0, *Line0, plots[0].MarkerSuffix);
         bb0 = MakeButton(this, "bb0");
         bb1 = MakeButton(this, "bb1");
@@ -261,7 +261,7 @@ void TfmTwoChannelMDI::AfterConstruction()
     TfmDatCMeasureMDI::AfterConstruction();
     if (!cbView)
         return;
-    cbView->setCurrentIndex(FSpec.FirstPage);
+    cbView->setCurrentIndex(FDesign.FirstPage);
     cbViewChange();
 }
 
@@ -292,7 +292,7 @@ void TfmTwoChannelMDI::PlaceButtons()
         bb1->raise();
     }
     if (bb0) {
-        const int left = FSpec.Views == tTwoChannelSpec::tViews::OnePlot ? bb1->x() - bb0->width() - 5
+        const int left = FDesign.Views == tTwoChannelDesign::tViews::OnePlot ? bb1->x() - bb0->width() - 5
                                                                          : field.right() + 1 - bb0->width() - 5;
         bb0->move(left, field.top() + 5);
         bb0->raise();
@@ -417,7 +417,7 @@ void TfmTwoChannelMDI::ApplyChannelRange(int Channel)
 
 void TfmTwoChannelMDI::SelectSubChannel(int Channel)
 {
-    SendCommand(FSpec.SelectWord + '=' + QByteArray::number(Channel), 0);
+    SendCommand(FDesign.SelectWord + '=' + QByteArray::number(Channel), 0);
 }
 
 void TfmTwoChannelMDI::ReadRange()
@@ -430,7 +430,7 @@ void TfmTwoChannelMDI::Init()
 {
     const QString name = QString::fromLatin1(metaObject()->className());
     LogWrite(name + QStringLiteral("::Init Start"));
-    if (FSpec.InitStep == tTwoChannelSpec::tInitStep::Calibrated)
+    if (FDesign.InitStep == tTwoChannelDesign::tInitStep::Calibrated)
         TfmDatCMeasureMDI::Init();
     else
         TfmDatMeasureMDI::Init();
@@ -461,14 +461,14 @@ void TfmTwoChannelMDI::cbViewChange()
 void TfmTwoChannelMDI::ApplyYAxisRule()
 {
     bool enabled = false;
-    switch (FSpec.Views) {
-    case tTwoChannelSpec::tViews::XYNotebook:
+    switch (FDesign.Views) {
+    case tTwoChannelDesign::tViews::XYNotebook:
         enabled = !TimePageShown() && (!bb0->isHidden() || LineXY->count() == 0);
         break;
-    case tTwoChannelSpec::tViews::StackedPlots:
+    case tTwoChannelDesign::tViews::StackedPlots:
         enabled = !GateButton()->isHidden();
         break;
-    case tTwoChannelSpec::tViews::OnePlot:
+    case tTwoChannelDesign::tViews::OnePlot:
         return;
     }
     for (tAction* a : alYAxis->Actions())
@@ -484,7 +484,7 @@ void TfmTwoChannelMDI::acChangeXLimitsExecute(QObject* Sender)
     // On the X-Y page the dialog edits channel 1's range, in channel 1's format.
     const QString format = FFormatX;
     tRangeSwap swap(FMinX, FMaxX, FChannel1Min, FChannel1Max);
-    FFormatX = FSpec.Channel1Format ? FChannel1Format : FFormatY;
+    FFormatX = FDesign.Channel1Format ? FChannel1Format : FFormatY;
     tScopeExit restore([this, format] { FFormatX = format; });
     TfmMeasureMDI::acChangeXLimitsExecute(Sender);
     FChannel1Min = FMinX;
@@ -604,12 +604,12 @@ void TfmTwoChannelMDI::MakePairs()
     if (n < 1)
         return;
     const double period = FFreq * 0.001 * 0.001;
-    const bool sums = FSpec.SumsWithoutAveraging && !chAVG->isChecked();
+    const bool sums = FDesign.SumsWithoutAveraging && !chAVG->isChecked();
     for (;;) {
         const size_t shorter = std::min(FSamples0.size(), FSamples1.size());
         if (shorter < size_t(n))
             return;
-        const size_t b = FSpec.Block == tTwoChannelSpec::tBlock::N ? size_t(n) : shorter;
+        const size_t b = FDesign.Block == tTwoChannelDesign::tBlock::N ? size_t(n) : shorter;
         double m0 = 0, m1 = 0;
         for (size_t i = 0; i < b; ++i) {
             m0 += FSamples0[i];
@@ -623,7 +623,7 @@ void TfmTwoChannelMDI::MakePairs()
         }
         PairValues(m0, m1);
         double t = Line0->count() * period * n;
-        if (FSpec.Time == tTwoChannelSpec::tTime::BlockMiddle)
+        if (FDesign.Time == tTwoChannelDesign::tTime::BlockMiddle)
             t += period * 0.5 * n;
         if (LineXY)
             LineXY->addXY(m1, m0);
@@ -676,7 +676,7 @@ std::optional<QString> TfmTwoChannelMDI::StatusLine() const
 
 QString TfmTwoChannelMDI::FormatChannel1(double Value) const
 {
-    return FormatFloat(FSpec.Channel1Format ? FChannel1Format : FFormatY, Value);
+    return FormatFloat(FDesign.Channel1Format ? FChannel1Format : FFormatY, Value);
 }
 
 QString TfmTwoChannelMDI::YCaption(chart::Series* Series) const
@@ -737,7 +737,7 @@ void TfmTwoChannelMDI::PlotClick(chart::Plot& Plot, Qt::MouseButton Button, doub
                 m.Moving->setVisible(true);
             }
     ShowReadout(g, Button);
-    if (FSpec.AnnounceMarkers) {
+    if (FDesign.AnnounceMarkers) {
         const tPlotMarkers* time = MarkersOf(Plot0);
         PostMarkerMoved(Button == Qt::LeftButton ? *time->Moving : *time->Static);
     }
@@ -769,10 +769,10 @@ void TfmTwoChannelMDI::SetReadout(const QStringList& LabelItems, const QStringLi
 
 void TfmTwoChannelMDI::MarkerButtonClick(QToolButton* Sender)
 {
-    switch (FSpec.ButtonAction) {
-    case tTwoChannelSpec::tButton::None:
+    switch (FDesign.ButtonAction) {
+    case tTwoChannelDesign::tButton::None:
         return;
-    case tTwoChannelSpec::tButton::WriteXY: {
+    case tTwoChannelDesign::tButton::WriteXY: {
         // The X-Y series' reading at its moving marker, counted from 0: channel 1 in the time
         // column, channel 0 as the value.
         const tPlotMarkers* xy = MarkersOf(PlotXY);
@@ -780,7 +780,7 @@ void TfmTwoChannelMDI::MarkerButtonClick(QToolButton* Sender)
                             {xy->Static->tag(), 0.0, xy->Static->visible()}, tChartSeriesView(*LineXY), true);
         break;
     }
-    case tTwoChannelSpec::tButton::WriteOwnLine: {
+    case tTwoChannelDesign::tButton::WriteOwnLine: {
         const tPlotMarkers* time = MarkersOf(Plot0);
         chart::Series* line = Sender == bb1 ? Line1 : Line0;
         WriteMarkerReadings({time->Moving->tag(), time->Moving->position(), time->Moving->visible()},
@@ -789,7 +789,7 @@ void TfmTwoChannelMDI::MarkerButtonClick(QToolButton* Sender)
         break;
     }
     }
-    if (FSpec.PostMarkersSync)
+    if (FDesign.PostMarkersSync)
         AppBus::Post(WM_MARKERS_SYNC, Tag(), 0);
 }
 

@@ -49,7 +49,7 @@ struct tTwoChannelPlot {
 
 // What a two-channel calibrated window is: each window fills one of these and hands it to
 // TfmTwoChannelMDI, which builds the form and runs the shared behaviour from it.
-struct tTwoChannelSpec {
+struct tTwoChannelDesign {
     // The sensor's selection word ("SRC_CHANNEL", "SUBCHANNEL", "SUB_CHANNEL").
     QByteArray SelectWord;
 
@@ -121,7 +121,7 @@ struct tTwoChannelSpec {
 class TfmTwoChannelMDI : public TfmDatCMeasureMDI {
     Q_OBJECT
 public:
-    TfmTwoChannelMDI(const tTwoChannelSpec& Spec, IMainServices* mainServices, QWidget* parent = nullptr);
+    TfmTwoChannelMDI(const tTwoChannelDesign& Form, IMainServices* mainServices, QWidget* parent = nullptr);
     ~TfmTwoChannelMDI() override;
 
     void Init() override;
@@ -132,7 +132,7 @@ public:
     void SetXRange(double Min, double Max) override;
     void SetYRange(double Min, double Max) override;
 
-    const tTwoChannelSpec& Spec() const { return FSpec; }
+    const tTwoChannelDesign& Design() const { return FDesign; }
     // The sub-channel last selected (0 after construction).
     uint8_t SubChannel() const { return FSubChannel; }
     double Channel1Min() const { return FChannel1Min; }
@@ -145,7 +145,7 @@ public:
     // The read-out label's exact text (lines end in CR LF).
     const QString& LabelText() const { return FLabelText; }
 
-    // Components (object names as the spec's names). Null where the view has none.
+    // Components (object names as the forms name them). Null where the view has none.
     QStackedWidget* nb = nullptr;
     QComboBox* cbView = nullptr;
     QComboBox* cbChannel = nullptr;
@@ -252,7 +252,7 @@ private:
     void SetSelector(int value);
     void StoreRange(const QByteArray& Answer, bool Max);
 
-    const tTwoChannelSpec FSpec;
+    const tTwoChannelDesign FDesign;
     std::vector<tPlotMarkers> FMarkers;
     QString FLabelText;
 };

@@ -20,12 +20,12 @@
 namespace {
 
 // An X-Y window in the shape of the force-displacement one, or any other shape a test gives.
-tTwoChannelSpec XYSpec()
+tTwoChannelDesign XYDesign()
 {
     const tTwoChannelAxis a{QStringLiteral("A, Н"), 0, 10};
     const tTwoChannelAxis b{QStringLiteral("B, мм"), -1, 1};
     const tTwoChannelAxis t{QStringLiteral("t, с"), 0, 20};
-    tTwoChannelSpec s;
+    tTwoChannelDesign s;
     s.SelectWord = "SRC_CHANNEL";
     s.Plots = {{QStringLiteral("PlotAB"), QStringLiteral("LineAB"), QStringLiteral("AB"), a, b},
                {QStringLiteral("PlotA"), QStringLiteral("LineA"), QStringLiteral("A"), a, t},
@@ -34,14 +34,14 @@ tTwoChannelSpec XYSpec()
     s.ChannelItems = {QStringLiteral("A"), QStringLiteral("B")};
     s.Channel1Format = QString();
     s.AnnounceMarkers = true;
-    s.ButtonAction = tTwoChannelSpec::tButton::WriteXY;
+    s.ButtonAction = tTwoChannelDesign::tButton::WriteXY;
     s.PostMarkersSync = true;
     return s;
 }
 
 class tTwoChannelWindow : public TfmTwoChannelMDI {
 public:
-    tTwoChannelWindow(IMainServices* main, const tTwoChannelSpec& spec) : TfmTwoChannelMDI(spec, main) {}
+    tTwoChannelWindow(IMainServices* main, const tTwoChannelDesign& design) : TfmTwoChannelMDI(design, main) {}
     using TfmTwoChannelMDI::FFormatX;
     using TfmTwoChannelMDI::FFreq;
     using TfmTwoChannelMDI::FMaxX;
@@ -92,10 +92,10 @@ protected:
         Sensor.Install(Main.Relay);
     }
 
-    tTwoChannelWindow* OpenWindow(const tTwoChannelSpec& spec = XYSpec())
+    tTwoChannelWindow* OpenWindow(const tTwoChannelDesign& design = XYDesign())
     {
         Main.SetRow(0, QStringLiteral("AB57"), QStringLiteral("01.09.2020"), QStringLiteral("1"));
-        auto* w = new tTwoChannelWindow(&Main, spec);
+        auto* w = new tTwoChannelWindow(&Main, design);
         Adopt(w, 0);
         w->Start({QStringLiteral("0 : AB57"), QStringLiteral("1"), 0, true});
         return w;
@@ -297,9 +297,9 @@ TEST_F(TwoChannelMDITest, PairingTakesBlocksOfNFromBothQueues)
 
 TEST_F(TwoChannelMDITest, DescriptorsChooseTheBlockTheTimeAndTheSums)
 {
-    tTwoChannelSpec spec = XYSpec();
-    spec.Block = tTwoChannelSpec::tBlock::ShorterQueue;
-    tTwoChannelWindow* w = OpenWindow(spec);
+    tTwoChannelDesign design = XYDesign();
+    design.Block = tTwoChannelDesign::tBlock::ShorterQueue;
+    tTwoChannelWindow* w = OpenWindow(design);
     // N = 2: 5 and 3 values make one point of 3, then 4 and 4 one of 4 (2 waiting + 2 new).
     Pair(w, 2, {1, 2, 3, 4, 5}, {10, 20, 30});
     EXPECT_EQ(w->Waiting(0), 2u);
@@ -314,13 +314,13 @@ TEST_F(TwoChannelMDITest, DescriptorsChooseTheBlockTheTimeAndTheSums)
     w->OnStop();
 
     // One plot, two lines: points in the middle of their block, sums while averaging is off.
-    tTwoChannelSpec one;
+    tTwoChannelDesign one;
     one.SelectWord = "SUBCHANNEL";
-    one.Views = tTwoChannelSpec::tViews::OnePlot;
+    one.Views = tTwoChannelDesign::tViews::OnePlot;
     one.Plots = {{QStringLiteral("Plot0"), QStringLiteral("Line0"), QStringLiteral("0"), {QStringLiteral("a, °"), 0, 3600},
                   {QStringLiteral("t, c"), 0, 20}}};
     one.SecondSeries = QStringLiteral("Line1");
-    one.Time = tTwoChannelSpec::tTime::BlockMiddle;
+    one.Time = tTwoChannelDesign::tTime::BlockMiddle;
     one.SumsWithoutAveraging = true;
     for (bool average : {true, false}) {
         tTwoChannelWindow* q = OpenWindow(one);

@@ -6,15 +6,15 @@
 
 #include <QComboBox>
 
-const tTwoChannelSpec& TfmFQ57::Design()
+const tTwoChannelDesign& TfmFQ57::FormDesign()
 {
-    static const tTwoChannelSpec spec = [] {
+    static const tTwoChannelDesign design = [] {
         const tTwoChannelAxis force{QStringLiteral("F, Н"), 0, 15000, 6, QStringLiteral("###0.##")};
         const tTwoChannelAxis displacement{QStringLiteral("X, мм"), -15, 15, 7, QStringLiteral("###0.0#")};
         const tTwoChannelAxis time{QStringLiteral("t, с"), 0, 20};
-        tTwoChannelSpec s;
+        tTwoChannelDesign s;
         s.SelectWord = "SRC_CHANNEL";
-        s.Views = tTwoChannelSpec::tViews::XYNotebook;
+        s.Views = tTwoChannelDesign::tViews::XYNotebook;
         s.Plots = {{QStringLiteral("PlotFX"), QStringLiteral("LineFX"), QStringLiteral("FX"), force, displacement},
                    {QStringLiteral("PlotF"), QStringLiteral("LineF"), QStringLiteral("F"), force, time},
                    {QStringLiteral("PlotX"), QStringLiteral("LineX"), QStringLiteral("X"), displacement, time}};
@@ -23,14 +23,14 @@ const tTwoChannelSpec& TfmFQ57::Design()
         s.ChannelItem = 0;
         s.Channel1Format = QString(); // the general format
         s.AnnounceMarkers = true;
-        s.ButtonAction = tTwoChannelSpec::tButton::WriteXY;
+        s.ButtonAction = tTwoChannelDesign::tButton::WriteXY;
         s.PostMarkersSync = true;
         return s;
     }();
-    return spec;
+    return design;
 }
 
-TfmFQ57::TfmFQ57(IMainServices* mainServices, QWidget* parent) : TfmTwoChannelMDI(Design(), mainServices, parent)
+TfmFQ57::TfmFQ57(IMainServices* mainServices, QWidget* parent) : TfmTwoChannelMDI(FormDesign(), mainServices, parent)
 {
     setObjectName(QStringLiteral("fmFQ57"));
 }

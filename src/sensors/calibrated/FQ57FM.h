@@ -16,5 +16,5 @@ public:
     // axes only; then the framework's step with the time page shown, then the page ("Page").
     void InitExperiment(const tMySensor& Sensor) override;
 
-    static const tTwoChannelSpec& Design();
+    static const tTwoChannelDesign& FormDesign();
 };
