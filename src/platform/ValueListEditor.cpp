@@ -1,5 +1,43 @@
 #include "platform/ValueListEditor.h"
+#include "platform/Guard.h"
+
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Hands the characters typed into a cell editor to the list's key hook first.
+class tKeyHookDelegate : public QStyledItemDelegate {
+public:
+    explicit tKeyHookDelegate(tValueListEditor& list) : QStyledItemDelegate(&list), FList(list) {}
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* editor = qobject_cast<QLineEdit*>(object);
+        if (!editor || event->type() != QEvent::KeyPress || !FList.OnKeyPress)
+            return QStyledItemDelegate::eventFilter(object, event);
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        if (text.size() != 1 || !text[0].isPrint())
+            return QStyledItemDelegate::eventFilter(object, event);
+        const QChar typed = text[0];
+        QChar key = typed;
+        if (!Guard([&] { FList.OnKeyPress(key, editor->text()); }))
+            return true;
+        if (key == typed)
+            return QStyledItemDelegate::eventFilter(object, event);
+        if (!key.isNull())
+            editor->insert(QString(key));
+        return true;
+    }
+
+private:
+    tValueListEditor& FList;
+};
+
+} // namespace
 
 tValueListEditor::tValueListEditor(QWidget* parent) : QTableWidget(0, 2, parent)
 {
@@ -10,6 +48,7 @@ tValueListEditor::tValueListEditor(QWidget* parent) : QTableWidget(0, 2, parent)
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                     | QAbstractItemView::AnyKeyPressed);
     SetTitles(QStringLiteral("Key"), QStringLiteral("Value"));
+    setItemDelegate(new tKeyHookDelegate(*this));
 }
 
 void tValueListEditor::SetTitles(const QString& keyTitle, const QString& valueTitle)

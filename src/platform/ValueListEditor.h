@@ -1,6 +1,7 @@
 #pragma once
 #include <QStringList>
 #include <QTableWidget>
+#include <functional>
 
 // A two-column key=value list: rows keep their order, keys compare without regard to letter case
 // (the first row of a key wins), keys are shown read-only and values can be edited in place.
@@ -37,6 +38,12 @@ public:
     // '=' becomes a key with an empty value).
     QStringList Strings() const;
     void SetStrings(const QStringList& lines);
+
+    // Runs for each character typed into a value's cell editor, before the editor takes it, with
+    // the value's text as it stands in the editor: the hook may change the character (the
+    // changed one is typed) or clear it (nothing is typed). Errors it raises are shown and the
+    // character is dropped.
+    std::function<void(QChar& key, const QString& valueText)> OnKeyPress;
 
 private:
     void SetRow(int row, const QString& key, const QString& value);

@@ -160,6 +160,12 @@ void TfmProcess::BuildActions()
     acTableClearTable->OnExecute = [this](QObject* sender) { acTableClearTableExecute(sender); };
     acTableDropRecord->OnUpdate = [this](tAction* action) { acTableDropRecordUpdate(action); };
     acTableClearTable->OnUpdate = acTableDropRecord->OnUpdate;
+    BindCommands();
+}
+
+bool TfmProcess::PageVisible(const QWidget* page) const
+{
+    return TabVisible(pcProcess, page);
 }
 
 void TfmProcess::BuildPages()

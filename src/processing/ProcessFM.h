@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/MemTable.h"
 #include "processing/ChartPage.h"
+#include "services/UiPrompts.h"
 #include "windows/ProcessWindow.h"
 
 #include <QList>
@@ -102,6 +103,28 @@ public:
     void acTableClearTableExecute(QObject* Sender);
     void acTableDropRecordUpdate(tAction* action);
 
+    // Table and statistics commands (ProcessCommands.cpp). The update handlers act only when
+    // given an action.
+    void acTableFillIncNewExecute(QObject* Sender);
+    void acTableFillIncNewUpdate(tAction* action);
+    void acTableDropRecordExecute(QObject* Sender);
+    void acTableExportTableExecute(QObject* Sender);
+    void acTableExportPictureExecute(QObject* Sender);
+    void acTableAddStatExecute(QObject* Sender);
+    void acTableAddStatUpdate(tAction* action);
+    void acTableRunExternalExecute(QObject* Sender);
+    void acStatClearTableExecute(QObject* Sender);
+    void acStatClearTableUpdate(tAction* action);
+    void acStatDropRecordExecute(QObject* Sender);
+    void acStatDropRecordUpdate(tAction* action);
+    void acStatExportTableExecute(QObject* Sender);
+    void acStatExportPictureExecute(QObject* Sender);
+    // The grid as TAB-separated text, or a picture of the control, into the file the user chooses
+    // in sdData or sdPicture; Cancel writes nothing, a failed write raises EFOpenError and leaves
+    // an earlier file whole.
+    void ExportGridToText(tDataGrid& grid);
+    void ExportControlToBitmap(QWidget& control);
+
     // Variable texts of the formulas (ProcessRecords.cpp): each piece's entries end with ';', so
     // the handlers join pieces by concatenation. Source rows count only while their page shows.
     QString GetSourceVariables() const;
@@ -128,6 +151,15 @@ public:
     void jvmdTableCalcFields(tMemTable& DataSet);
     void jvdsTableRecordChanged(tMemTable& Sender);
     void jvdsTableDataSetScrolled(tMemTable& Sender);
+
+    // Editing of the source and intermediate data and the table's column titles
+    // (ProcessRecords.cpp). The key filter makes '.' the values' one decimal separator; the
+    // whole-table pass recomputes every row's formula and linearisation columns from the lists
+    // with the table's recalculation held back, then runs it once. A right check answer and a
+    // linearisation chosen with OK run the pass too.
+    void vleSourceKeyPress(QChar& Key, const QString& ValueText);
+    void vleSourceStringsChange(QObject* Sender);
+    void dbgeTableTitleBtnClick(int Column);
 
     // Recalculation after a change (ProcessRecalc.cpp), bound to AfterPost and AfterDelete of the
     // processing table and of the statistics table; other windows run the first one directly
@@ -178,6 +210,8 @@ public:
     tAction* acChartExportPicture;
     tAction* acChartX;
     tAction* acChartY;
+    tFileDialogOptions sdData;
+    tFileDialogOptions sdPicture;
 
     // Members, as the window keeps them.
     std::map<int, std::pair<QString, QString>> FErrorExpressions;            // chart -> X, Y error expressions
@@ -218,6 +252,9 @@ private:
     void BuildTablePage();
     void BuildStatPage();
     void BuildActions();
+    void BindCommands();
+    // Whether a page's tab shows.
+    bool PageVisible(const QWidget* page) const;
     void SetUpTable(const QStringList& process, const QStringList& table);
     void SetUpChecks(const QStringList& table);
     void SetUpCamera(const tMyExperiment& experiment);

@@ -8,6 +8,7 @@
 #include "processing/ChartPoints.h"
 #include "processing/ProcessFM.h"
 #include "processing/ProcessVariables.h"
+#include "processing/TableEvents.h"
 #include "windows/MainServices.h"
 
 #include <initializer_list>
@@ -15,29 +16,6 @@
 #include <vector>
 
 namespace {
-
-// Takes a table's post and delete handlers away for a walk that posts every record, so that no
-// post starts the recalculation again; at the end, on every path, the kept post handler goes on
-// both events.
-class tKeptPostHandler {
-public:
-    explicit tKeptPostHandler(tMemTable& table)
-        : FTable(table), FKept(std::exchange(table.AfterPost, tDataSetEvent{}))
-    {
-        FTable.AfterDelete = {};
-    }
-    ~tKeptPostHandler()
-    {
-        FTable.AfterPost = FKept;
-        FTable.AfterDelete = FKept;
-    }
-    tKeptPostHandler(const tKeptPostHandler&) = delete;
-    tKeptPostHandler& operator=(const tKeptPostHandler&) = delete;
-
-private:
-    tMemTable& FTable;
-    tDataSetEvent FKept;
-};
 
 // Holds back the redraw of a chart's series while they are refilled; the release, on every path,
 // asks for one replot.

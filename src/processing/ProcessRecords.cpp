@@ -4,15 +4,18 @@
 #include "platform/DataGrid.h"
 #include "platform/Exception.h"
 #include "platform/FormatSettings.h"
+#include "platform/Guard.h"
 #include "platform/ValueListEditor.h"
 #include "processing/LinearizationFM.h"
 #include "processing/ProcessCheckFR.h"
 #include "processing/ProcessFM.h"
 #include "processing/ProcessVariables.h"
+#include "processing/TableEvents.h"
 #include "processing/core/FormulaEvaluator.h"
 #include "services/FormatFloat.h"
 #include "services/LogFile.h"
 #include "services/Numbers.h"
+#include "services/UiPrompts.h"
 #include "windows/DependencyWindow.h"
 #include "windows/MainServices.h"
 
@@ -36,26 +39,6 @@ std::vector<tVariableRow> RowsOf(const tValueListEditor& list)
 std::optional<double> Evaluate(const QString& formula, const QString& variables)
 {
     return TryEvaluate(formula.toStdString(), variables.toStdString());
-}
-
-// Values the program writes go in whether or not the column is closed to typing: a column's
-// read-only flag keeps the user's hands off it, not the window's. The flag is back on every path.
-class tProgramWrite {
-public:
-    explicit tProgramWrite(tField& field) : FField(field), FReadOnly(std::exchange(field.ReadOnly, false)) {}
-    ~tProgramWrite() { FField.ReadOnly = FReadOnly; }
-    tProgramWrite(const tProgramWrite&) = delete;
-    tProgramWrite& operator=(const tProgramWrite&) = delete;
-
-private:
-    tField& FField;
-    bool FReadOnly;
-};
-
-void WriteComputed(tField& field, double value)
-{
-    const tProgramWrite write(field);
-    field.SetAsFloat(value);
 }
 
 void LogBadDefault(const tField& field, const QString& text)
@@ -101,6 +84,14 @@ void TfmProcess::BindTableEvents()
     jvmdTable.AfterDelete = jvmdTable.AfterPost;
     jvmdStat.AfterPost = [this](tMemTable& table) { jvmdStatAfterPostDelete(table); };
     jvmdStat.AfterDelete = jvmdStat.AfterPost;
+
+    for (tValueListEditor* list : {vleSource, vleTemp}) {
+        list->OnKeyPress = [this](QChar& key, const QString& text) { vleSourceKeyPress(key, text); };
+        connect(list, &QTableWidget::cellChanged, this, GuardedSlot([this] { vleSourceStringsChange(nullptr); }));
+    }
+    connect(this, &TfmProcess::CheckAnswered, this, GuardedSlot([this] { vleSourceStringsChange(nullptr); }));
+    connect(dbgeTable, &tDataGrid::TitleButtonClicked, this,
+            GuardedSlot([this](int column) { dbgeTableTitleBtnClick(column); }));
 }
 
 // ---- variable texts --------------------------------------------------------------------------
@@ -263,4 +254,69 @@ void TfmProcess::jvdsTableDataSetScrolled(tMemTable& Sender)
     UpdateCheckValues(GetSourceVariables() + GetStatFooterVariables() + GetTempVariables()
                       + GetCoefficientVariables() + RecordVariables(Sender, tRecordVariant::C)
                       + GetTableFooterVariables());
+}
+
+// ---- source data -----------------------------------------------------------------------------
+
+void TfmProcess::vleSourceKeyPress(QChar& Key, const QString& ValueText)
+{
+    if (Key != u'.' && Key != u',')
+        return;
+    Key = ValueText.contains(u'.') ? QChar() : QChar(u'.');
+}
+
+void TfmProcess::vleSourceStringsChange(QObject*)
+{
+    if (!jvmdTable.Active())
+        return;
+    const QString base = GetSourceVariables() + GetStatFooterVariables() + GetTempVariables();
+    {
+        const tScopedDecimalSeparator point;
+        const tKeptPostHandler handlers(jvmdTable);
+        const tTableWalkGuard walk(jvmdTable);
+        try {
+            for (jvmdTable.First(); !jvmdTable.Eof(); jvmdTable.Next())
+                for (int q = 0; q < jvmdTable.FieldCount(); ++q) {
+                    // Built anew per column; the pass writes only columns that are no variables,
+                    // so every formula of a row sees the same inputs.
+                    const QString variables = base + RecordVariables(jvmdTable, tRecordVariant::F);
+                    tField& field = jvmdTable.Fields(q);
+                    const QString name = field.FieldName();
+                    std::optional<double> value;
+                    if (name.contains(u':')) {
+                        // A column linked to a check value keeps its value until the check is right.
+                        value = Evaluate(name, variables);
+                        if (value && !CheckGateOpen(q))
+                            continue;
+                    }
+                    if (!value && name.startsWith(QLatin1String("_Linearization"))) {
+                        const TfmLinearization* chooser = Linearization(name);
+                        const QString function = chooser ? chooser->GetFunction() : QString();
+                        if (!function.isEmpty())
+                            value = Evaluate(function, variables);
+                    }
+                    if (!value)
+                        continue;
+                    jvmdTable.Edit();
+                    WriteComputed(field, *value);
+                    jvmdTable.Post();
+                }
+        } catch (...) {
+            // A row left in edit would be stored by the walk's way back.
+            jvmdTable.Cancel();
+            jvmdTableAfterPostDelete(jvmdTable);
+            throw;
+        }
+    }
+    jvmdTableAfterPostDelete(jvmdTable);
+}
+
+void TfmProcess::dbgeTableTitleBtnClick(int Column)
+{
+    const tGridColumns& columns = dbgeTable->Columns();
+    if (Column < 0 || Column >= columns.Count())
+        return;
+    TfmLinearization* chooser = Linearization(columns[Column].FieldName);
+    if (chooser && Prompts().ExecDialog(*chooser) == QDialog::Accepted)
+        vleSourceStringsChange(nullptr);
 }

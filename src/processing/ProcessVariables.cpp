@@ -63,6 +63,8 @@ bool TakesField(const tField& field, tRecordVariant variant, int fieldLimit)
         return !IsFormulaName(name) && !field.IsNull();
     case tRecordVariant::E:
         return !field.IsNull();
+    case tRecordVariant::F:
+        return !IsFormulaName(name) && !name.contains(QLatin1String("_Linearization"));
     }
     return false;
 }

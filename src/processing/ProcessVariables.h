@@ -47,7 +47,9 @@ QString GetFieldValueText(const tField& field);
 //   C  check values: as B
 //   D  chart points over the processing table: no formula columns, no empty fields
 //   E  chart points over the statistics table: every field, named "Stat_Field<i>", no empty fields
-enum class tRecordVariant { A, B, C, D, E };
+//   F  the whole-table pass after a source change: no formula or linearisation columns, empty
+//      fields included
+enum class tRecordVariant { A, B, C, D, E, F };
 QString RecordVariables(const tMemTable& table, tRecordVariant variant, int fieldLimit = -1);
 
 // Row variables "<name>_<recno>=<value>;" of numeric fields, empty ones included, formula columns

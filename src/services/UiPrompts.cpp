@@ -270,6 +270,11 @@ int tQtPrompts::ExecDialog(QDialog& dialog)
     return dialog.exec();
 }
 
+void tQtPrompts::Beep()
+{
+    QApplication::beep();
+}
+
 std::optional<QColor> tQtPrompts::ChooseColor(const QColor& initial)
 {
     QColorDialog dialog(initial, DialogParent());

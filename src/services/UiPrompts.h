@@ -58,6 +58,8 @@ public:
     virtual int ExecDialog(QDialog& dialog) = 0;
     // The colour dialog opened on `initial`; the chosen colour, nullopt when cancelled.
     virtual std::optional<QColor> ChooseColor(const QColor& initial) = 0;
+    // The system's error sound, for a refusal that shows no box.
+    virtual void Beep() = 0;
 
     // The usual boxes: error captioned 20000, warning 20001, information 20002, and a Yes/No
     // question captioned `captionId` (20003 by default) that is true on Yes.
@@ -97,6 +99,7 @@ public:
     std::optional<QString> SaveFile(const tFileDialogOptions& options) override;
     int ExecDialog(QDialog& dialog) override;
     std::optional<QColor> ChooseColor(const QColor& initial) override;
+    void Beep() override;
 };
 
 // Helpers of the file dialogs, public for tests.

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QWidget>
 
 void WriteWholeFile(const QString& path, const std::function<void(const QString&)>& write)
 {
@@ -27,13 +28,33 @@ void SaveBitmapFile(const QString& path, const QImage& image, const QString& enc
     WriteWholeFile(path, [&bytes](const QString& p) { WriteTextFileRaw(p, bytes); });
 }
 
-tFileDialogOptions BitmapSaveOptions()
+void SaveWidgetPicture(const QString& path, QWidget& widget, const QString& encodeError)
+{
+    widget.repaint();
+    SaveBitmapFile(path, widget.grab().toImage(), encodeError);
+}
+
+namespace {
+
+tFileDialogOptions ExportOptions(const QString& filter, const QString& extension)
 {
     tFileDialogOptions options;
     options.Title = QStringLiteral("Экспорт данных");
-    options.Filter = QStringLiteral("Графические файлы (*.bmp)|*.bmp|Все файлы (*.*)|*.*");
-    options.DefaultExt = QStringLiteral("bmp");
+    options.Filter = filter;
+    options.DefaultExt = extension;
     options.OverwritePrompt = true;
     options.PathMustExist = true;
     return options;
+}
+
+} // namespace
+
+tFileDialogOptions BitmapSaveOptions()
+{
+    return ExportOptions(QStringLiteral("Графические файлы (*.bmp)|*.bmp|Все файлы (*.*)|*.*"), QStringLiteral("bmp"));
+}
+
+tFileDialogOptions TextSaveOptions()
+{
+    return ExportOptions(QStringLiteral("Текстовые файлы (*.txt)|*.txt|Все файлы (*.*)|*.*"), QStringLiteral("txt"));
 }

@@ -5,6 +5,7 @@
 #include <functional>
 
 class QImage;
+class QWidget;
 
 // Pictures and exports the windows write to files the user chose.
 
@@ -17,6 +18,11 @@ void WriteWholeFile(const QString& path, const std::function<void(const QString&
 // touches no file.
 void SaveBitmapFile(const QString& path, const QImage& image, const QString& encodeError);
 
+// A picture of `widget` as it is drawn now (pending paints done first), saved by SaveBitmapFile.
+void SaveWidgetPicture(const QString& path, QWidget& widget, const QString& encodeError);
+
 // The save dialog of the windows' bitmap pictures: "Экспорт данных", bitmap files or all files,
 // ".bmp" appended, asking before replacing a file, in an existing folder.
 tFileDialogOptions BitmapSaveOptions();
+// The same for text exports: text files or all files, ".txt" appended.
+tFileDialogOptions TextSaveOptions();

@@ -112,13 +112,8 @@ void TfmMeasureMDI::acToolsExportExecute(QObject*)
     QStringList lines;
     if (!TakeExportData(*this, lines))
         return;
-    tFileDialogOptions options;
-    options.Title = QStringLiteral("Экспорт данных");
-    options.Filter = QStringLiteral("Текстовые файлы (*.txt)|*.txt|Все файлы (*.*)|*.*");
-    options.DefaultExt = QStringLiteral("txt");
+    tFileDialogOptions options = TextSaveOptions();
     options.InitialDir = ProgramFolder();
-    options.OverwritePrompt = true;
-    options.PathMustExist = true;
     const std::optional<QString> path = Prompts().SaveFile(options);
     if (!path)
         return;
@@ -143,8 +138,7 @@ void TfmMeasureMDI::acToolsImageExecute(QObject*)
     if (!path)
         return;
     // The client area as it is drawn now, pending changes included.
-    repaint();
-    SaveBitmapFile(*path, grab(rect()).toImage(), QStringLiteral("Не удалось создать изображение окна."));
+    SaveWidgetPicture(*path, *this, QStringLiteral("Не удалось создать изображение окна."));
 }
 
 void TfmMeasureMDI::acToolsPrintExecute(QObject*)

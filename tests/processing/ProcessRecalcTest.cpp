@@ -10,6 +10,7 @@
 
 #include <QLineEdit>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QTabWidget>
 
 namespace {
@@ -135,7 +136,11 @@ TEST_F(ProcessRecalcTest, RecalcTableDecidesWhetherOnePostRecomputesEveryRow)
         Main.ProcessValues["RecalcTable"] = whole ? "true" : "FALSE";
         TfmProcess& w = Open({"tsTempData.TabVisible=true"}, TableTemplate());
         ASSERT_EQ(Product(1), 6);
-        w.vleTemp->SetStrings({"k=10"});
+        {
+            // Quietly: a changed list would recompute every row itself.
+            const QSignalBlocker quiet(w.vleTemp);
+            w.vleTemp->SetStrings({"k=10"});
+        }
         int& passes = CountTablePasses();
         Table().SetRecNo(2);
         Table().Edit();

@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QPointer>
 #include <QTableView>
 #include <QTabWidget>
@@ -397,8 +398,12 @@ TEST_F(ProcessRecordsTest, TheWindowsVariablePieces)
                              "Field1_Footer0_DisplayFormat=0.0"};
 
     TfmProcess& hidden = Open({"tsTempData.TabVisible=false"}, RecordTemplate(footer), {}, experiment);
-    hidden.vleSource->SetStrings(experiment.SourceData);
-    hidden.vleTemp->SetStrings(experiment.TempData);
+    {
+        // Quietly: a changed list would recompute the table and its footers.
+        const QSignalBlocker quiet(hidden.vleSource), quietToo(hidden.vleTemp);
+        hidden.vleSource->SetStrings(experiment.SourceData);
+        hidden.vleTemp->SetStrings(experiment.TempData);
+    }
     EXPECT_EQ(hidden.GetSourceVariables(), "");
     EXPECT_EQ(hidden.GetTempVariables(), "k=2;");
     EXPECT_EQ(hidden.GetTableFooterVariables(), "Table_Field1_Footer0=;");

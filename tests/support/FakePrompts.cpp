@@ -75,6 +75,7 @@ void tFakePrompts::Clear()
 {
     FRecords.clear();
     FScript.clear();
+    FBeeps = 0;
 }
 
 std::optional<tFakePrompts::tAnswer> tFakePrompts::Next(tAnswer::tKind kind, const tPromptRecord& record)

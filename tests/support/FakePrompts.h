@@ -64,6 +64,9 @@ public:
     std::optional<QString> SaveFile(const tFileDialogOptions& options) override;
     int ExecDialog(QDialog& dialog) override;
     std::optional<QColor> ChooseColor(const QColor& initial) override;
+    // Beeps are counted, not scripted.
+    void Beep() override { ++FBeeps; }
+    int Beeps() const { return FBeeps; }
 
 private:
     struct tAnswer {
@@ -81,4 +84,5 @@ private:
 
     QList<tPromptRecord> FRecords;
     std::deque<tAnswer> FScript;
+    int FBeeps = 0;
 };
