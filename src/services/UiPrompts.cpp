@@ -202,7 +202,13 @@ QString WithDefaultSuffix(const QString& path, const QString& suffix)
 tMsgButton tQtPrompts::Message(tMsgKind kind, int captionId, const QString& text, tMsgButtons buttons,
                                tMsgButton defaultButton)
 {
-    QMessageBox box(IconOf(kind), LoadStr(captionId), ForDisplay(text), QMessageBox::NoButton, DialogParent());
+    return CaptionMessage(kind, LoadStr(captionId), text, buttons, defaultButton);
+}
+
+tMsgButton tQtPrompts::CaptionMessage(tMsgKind kind, const QString& caption, const QString& text, tMsgButtons buttons,
+                                      tMsgButton defaultButton)
+{
+    QMessageBox box(IconOf(kind), caption, ForDisplay(text), QMessageBox::NoButton, DialogParent());
     box.setTextFormat(Qt::PlainText);
     struct tButtonText {
         tMsgButton Button;

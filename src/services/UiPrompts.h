@@ -47,6 +47,10 @@ public:
     // first button. Returns the button pressed.
     virtual tMsgButton Message(tMsgKind kind, int captionId, const QString& text, tMsgButtons buttons = mbOK,
                                tMsgButton defaultButton = mbNone) = 0;
+    // The same box with a caption text of its own, for the few boxes whose caption is no entry of
+    // the string table (a literal "Warning", a control's own title).
+    virtual tMsgButton CaptionMessage(tMsgKind kind, const QString& caption, const QString& text,
+                                      tMsgButtons buttons = mbOK, tMsgButton defaultButton = mbNone) = 0;
     // A line of text; nullopt when cancelled.
     virtual std::optional<QString> InputBox(const QString& caption, const QString& prompt,
                                             const QString& initial) = 0;
@@ -94,6 +98,8 @@ class tQtPrompts : public UiPrompts {
 public:
     tMsgButton Message(tMsgKind kind, int captionId, const QString& text, tMsgButtons buttons = mbOK,
                        tMsgButton defaultButton = mbNone) override;
+    tMsgButton CaptionMessage(tMsgKind kind, const QString& caption, const QString& text, tMsgButtons buttons = mbOK,
+                              tMsgButton defaultButton = mbNone) override;
     std::optional<QString> InputBox(const QString& caption, const QString& prompt, const QString& initial) override;
     std::optional<QString> OpenFile(const tFileDialogOptions& options, int* chosenFilter = nullptr) override;
     std::optional<QString> SaveFile(const tFileDialogOptions& options) override;

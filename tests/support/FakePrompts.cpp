@@ -97,11 +97,23 @@ std::optional<tFakePrompts::tAnswer> tFakePrompts::Next(tAnswer::tKind kind, con
 tMsgButton tFakePrompts::Message(tMsgKind kind, int captionId, const QString& text, tMsgButtons buttons,
                                  tMsgButton defaultButton)
 {
+    return Box(kind, captionId, LoadStr(captionId), text, buttons, defaultButton);
+}
+
+tMsgButton tFakePrompts::CaptionMessage(tMsgKind kind, const QString& caption, const QString& text,
+                                        tMsgButtons buttons, tMsgButton defaultButton)
+{
+    return Box(kind, 0, caption, text, buttons, defaultButton);
+}
+
+tMsgButton tFakePrompts::Box(tMsgKind kind, int captionId, const QString& caption, const QString& text,
+                             tMsgButtons buttons, tMsgButton defaultButton)
+{
     tPromptRecord r;
     r.Type = tPromptRecord::tType::Message;
     r.Kind = kind;
     r.CaptionId = captionId;
-    r.Caption = LoadStr(captionId);
+    r.Caption = caption;
     r.Text = text;
     r.Buttons = buttons;
     r.DefaultButton = defaultButton;

@@ -14,7 +14,7 @@ struct tPromptRecord {
     enum class tType { Message, Input, OpenFile, SaveFile, Dialog, Color };
     tType Type = tType::Message;
     tMsgKind Kind = tMsgKind::Information; // Message
-    int CaptionId = 0;                     // Message
+    int CaptionId = 0;                     // Message: 0 for a caption text of its own
     QString Caption;                       // Message: LoadStr(CaptionId); Input: its caption
     QString Text;                          // Message: the text; Input: the prompt
     tMsgButtons Buttons = 0;               // Message
@@ -59,6 +59,8 @@ public:
 
     tMsgButton Message(tMsgKind kind, int captionId, const QString& text, tMsgButtons buttons = mbOK,
                        tMsgButton defaultButton = mbNone) override;
+    tMsgButton CaptionMessage(tMsgKind kind, const QString& caption, const QString& text, tMsgButtons buttons = mbOK,
+                              tMsgButton defaultButton = mbNone) override;
     std::optional<QString> InputBox(const QString& caption, const QString& prompt, const QString& initial) override;
     std::optional<QString> OpenFile(const tFileDialogOptions& options, int* chosenFilter = nullptr) override;
     std::optional<QString> SaveFile(const tFileDialogOptions& options) override;
@@ -80,6 +82,8 @@ private:
     };
     // The next answer when it is of `kind`; otherwise the test fails and null comes back.
     std::optional<tAnswer> Next(tAnswer::tKind kind, const tPromptRecord& record);
+    tMsgButton Box(tMsgKind kind, int captionId, const QString& caption, const QString& text, tMsgButtons buttons,
+                   tMsgButton defaultButton);
     std::optional<QString> File(tPromptRecord::tType type, const tFileDialogOptions& options, int* chosenFilter = nullptr);
 
     QList<tPromptRecord> FRecords;
