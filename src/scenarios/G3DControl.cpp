@@ -1,5 +1,6 @@
 #include "scenarios/G3DControl.h"
 
+#include "platform/Exception.h"
 #include "platform/Guard.h"
 #include "scenarios/G3DHelp.h"
 #include "scenarios/IGraph3D.h"
@@ -34,6 +35,16 @@ QString FixedText(double value)
     char rounded[32];
     std::snprintf(rounded, sizeof rounded, "%.7e", value);
     return FormatFloat(QStringLiteral("0.00"), std::strtod(rounded, nullptr));
+}
+
+// A limit as the graph keeps it: a number that stays finite as a float, else the conversion error
+// of any other text that is no number.
+float StrToSingle(const QString& text)
+{
+    const float v = static_cast<float>(StrToFloat(text));
+    if (!std::isfinite(v))
+        throw EConvertError(QStringLiteral("'%1' не является правильным вещественным числом").arg(text));
+    return v;
 }
 
 // The rotation buttons turn +X, +Y, +Z, -X, -Y, -Z; the shift buttons move -X, -Y, -Z, +X, +Y, +Z.
@@ -345,7 +356,7 @@ void TGG3DControl::Refresh()
         for (const auto& e : ends) {
             e.Fix = e.Box->isChecked();
             if (e.Fix)
-                e.Limit = static_cast<float>(StrToFloat(e.Edit->text()));
+                e.Limit = StrToSingle(e.Edit->text());
         }
         m.ColorRepeats = StrToIntDef(ColorRepeats->text(), m.ColorRepeats);
         m.ColorAxis = static_cast<GGraphAxis>(qBound(0, ColorAxis->currentIndex(), 2));

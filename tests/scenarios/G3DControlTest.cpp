@@ -103,7 +103,7 @@ TEST_F(G3DControlTest, BadTextStopsRefreshWithTheConversionError)
 
     // Limits take finite numbers only.
     Get<QCheckBox>("YMaxC")->setChecked(true);
-    for (const char* text : {"inf", "nan"}) {
+    for (const char* text : {"inf", "nan", "1e39"}) { // the last is beyond a float
         Type("YMax", text);
         Prompts.AnswerMessage(mbOK);
         PressRefresh();
