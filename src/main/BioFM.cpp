@@ -3,11 +3,8 @@
 #include "platform/Action.h"
 #include "platform/ActionList.h"
 #include "platform/DataGrid.h"
-#include "platform/Exception.h"
-#include "platform/TextFile.h"
+#include "windows/BitmapFile.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -120,15 +117,7 @@ void TfmBio::acTableExportPictureExecute(QObject*)
     const std::optional<QString> path = Prompts().SaveFile(sdPicture);
     if (!path)
         return;
-    // The grid as it is drawn now, pending changes included.
-    dbgeTable->repaint();
-    const QImage image = dbgeTable->grab().toImage();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "BMP"))
-        throw EFOpenError(QStringLiteral("Не удалось создать изображение таблицы."));
-    WriteTextFileRaw(*path, bytes);
+    SaveWidgetPicture(*path, *dbgeTable, QStringLiteral("Не удалось создать изображение таблицы."));
 }
 
 void TfmBio::acTableDropRecordUpdate(tAction* action)

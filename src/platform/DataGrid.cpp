@@ -1,14 +1,86 @@
 #include "platform/DataGrid.h"
 #include "platform/Exception.h"
+#include "platform/Guard.h"
+#include "platform/KeyHook.h"
 #include "platform/MemTable.h"
 #include "platform/MemTableModel.h"
 #include "platform/TextFile.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTableView>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+#include <utility>
+
+namespace {
+
+bool IsEnter(const QKeyEvent& event)
+{
+    return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+}
+
+// The view, telling whether a cell's editor is open.
+class tGridView : public QTableView {
+public:
+    using QTableView::QTableView;
+    bool Editing() const { return state() == EditingState; }
+};
+
+} // namespace
+
+// Hands the keys of a cell's editor to the grid's hooks. The view installs the delegate on each
+// editor it opens, so the delegate sees the keys before the editor does.
+class tGridKeyDelegate : public QStyledItemDelegate {
+public:
+    explicit tGridKeyDelegate(tDataGrid& grid) : QStyledItemDelegate(&grid), FGrid(grid) {}
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* editor = qobject_cast<QWidget*>(object);
+        if (!editor || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+            return QStyledItemDelegate::eventFilter(object, event);
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        if (event->type() == QEvent::KeyRelease) {
+            // What the editor pasted belongs in the record before the hook looks at it.
+            if (key.matches(QKeySequence::Paste) && !key.isAutoRepeat())
+                emit commitData(editor);
+            const bool taken = QStyledItemDelegate::eventFilter(object, event);
+            FGrid.ReleasedKey(key);
+            return taken;
+        }
+        if (IsEnter(key)) {
+            // The delegate commits the text and closes the editor by a posted call; the hook
+            // sees Enter after that one.
+            const bool taken = QStyledItemDelegate::eventFilter(object, event);
+            QMetaObject::invokeMethod(
+                &FGrid,
+                [grid = &FGrid] {
+                    QChar enter(13);
+                    grid->TypedKey(enter);
+                },
+                Qt::QueuedConnection);
+            return taken;
+        }
+        QChar typed;
+        // A key the view hands on to the editor it opens has been through the hook already.
+        if (FGrid.FResending || !TypedChar(key, typed))
+            return QStyledItemDelegate::eventFilter(object, event);
+        if (!FGrid.OnKeyPress)
+            return QStyledItemDelegate::eventFilter(object, event);
+        return HookTypedChar(editor, typed, FGrid.OnKeyPress) || QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    tDataGrid& FGrid;
+};
 
 // The footer rows, painted cell by cell under the header sections of the grid's view.
 class tGridFooterStrip : public QWidget {
@@ -51,21 +123,17 @@ protected:
         const int left = viewport->mapTo(FGrid, QPoint(0, 0)).x() - x();
         painter.fillRect(rect(), palette().window());
         painter.setClipRect(QRect(left, 0, viewport->width(), height()));
-        painter.setPen(Qt::gray);
         for (int row = 0; row < columns.FooterRowCount(); ++row) {
             for (int c = 0; c < columns.Count(); ++c) {
                 const QRect cell = CellRect(row, c);
                 if (cell.isEmpty())
                     continue;
-                painter.fillRect(cell, Qt::yellow);
-                painter.drawRect(cell.adjusted(0, 0, -1, -1));
-                Qt::Alignment alignment = columns[c].Alignment;
-                if (!alignment)
-                    alignment = Qt::AlignRight;
-                painter.setPen(Qt::black);
-                painter.drawText(cell.adjusted(3, 0, -3, 0), int(alignment | Qt::AlignVCenter),
-                                 columns.FooterText(row, c));
-                painter.setPen(Qt::gray);
+                painter.save();
+                if (FGrid->OnDrawFooterCell)
+                    Guard([&] { FGrid->OnDrawFooterCell(painter, cell, row, c); });
+                else
+                    FGrid->DrawFooterCellDefault(painter, cell, row, c);
+                painter.restore();
             }
         }
     }
@@ -75,9 +143,11 @@ private:
 };
 
 tDataGrid::tDataGrid(QWidget* parent)
-    : QWidget(parent), FView(new QTableView(this)), FStrip(new tGridFooterStrip(this))
+    : QWidget(parent), FView(new tGridView(this)), FStrip(new tGridFooterStrip(this))
 {
     FView->setObjectName(QStringLiteral("view"));
+    FView->setItemDelegate(new tGridKeyDelegate(*this));
+    FView->installEventFilter(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -101,6 +171,12 @@ tDataGrid::tDataGrid(QWidget* parent)
     connect(Header(), &QHeaderView::geometriesChanged, FStrip, repaint);
     connect(FView->horizontalScrollBar(), &QScrollBar::valueChanged, FStrip, repaint);
     connect(FView->horizontalScrollBar(), &QScrollBar::rangeChanged, FStrip, repaint);
+
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        const auto inside = [this](const QWidget* w) { return w == this || isAncestorOf(w); };
+        if (OnExit && old && now && inside(old) && !inside(now))
+            Guard(OnExit);
+    });
 
     FColumns.OnChanged = [this](tGridColumns::tChange change) {
         if (change == tGridColumns::tChange::Layout)
@@ -244,4 +320,85 @@ QStringList tDataGrid::ExportLines() const
 void tDataGrid::ExportToText(const QString& path) const
 {
     WriteTextFileRaw(path, ExportLines().join(QStringLiteral("\r\n")).toUtf8());
+}
+
+void tDataGrid::DrawFooterCellDefault(QPainter& painter, const QRect& cell, int row, int column) const
+{
+    painter.fillRect(cell, Qt::yellow);
+    painter.setPen(Qt::gray);
+    painter.drawRect(cell.adjusted(0, 0, -1, -1));
+    Qt::Alignment alignment = FColumns[column].Alignment;
+    if (!alignment)
+        alignment = Qt::AlignRight;
+    painter.setPen(Qt::black);
+    painter.drawText(cell.adjusted(3, 0, -3, 0), int(alignment | Qt::AlignVCenter), FColumns.FooterText(row, column));
+}
+
+// ---- keys ------------------------------------------------------------------------------------
+
+bool tDataGrid::TypedKey(QChar& key)
+{
+    if (!OnKeyPress)
+        return true;
+    return Guard([&] { OnKeyPress(key); }) && !key.isNull();
+}
+
+void tDataGrid::ReleasedKey(const QKeyEvent& event)
+{
+    if (OnKeyUp && !event.isAutoRepeat())
+        Guard([&] { OnKeyUp(event.key(), event.modifiers()); });
+}
+
+void tDataGrid::PasteIntoCurrentCell()
+{
+    const QModelIndex index = FView->currentIndex();
+    if (!FModel || !index.isValid() || !(FModel->flags(index) & Qt::ItemIsEditable))
+        return;
+    // A cell takes one value: the clipboard's text up to its first TAB or line break.
+    QString text = QGuiApplication::clipboard()->text();
+    const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[\\t\\r\\n]")));
+    if (end >= 0)
+        text.truncate(end);
+    FModel->setData(index, text, Qt::EditRole);
+}
+
+bool tDataGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != FView || FResending || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+        return QWidget::eventFilter(watched, event);
+    // While a cell's editor is open the keys that reach the view are the editor's, which the
+    // delegate has handled.
+    if (static_cast<const tGridView*>(FView)->Editing())
+        return false;
+    const auto& key = *static_cast<QKeyEvent*>(event);
+    if (event->type() == QEvent::KeyRelease) {
+        ReleasedKey(key);
+        return false;
+    }
+    if (key.matches(QKeySequence::Paste)) {
+        if (!FReadOnly)
+            PasteIntoCurrentCell();
+        return true;
+    }
+    if (IsEnter(key)) {
+        QChar enter(13);
+        TypedKey(enter);
+        return false;
+    }
+    QChar typed;
+    if (!TypedChar(key, typed))
+        return false;
+    QChar changed = typed;
+    if (!TypedKey(changed))
+        return true;
+    // The view opens an editor with the key and hands it on: the key as the hook left it, and
+    // marked as seen, so that the editor's filter does not run the hook again.
+    const int code = changed == typed ? key.key()
+                     : changed.unicode() < 0x80 ? changed.toUpper().unicode()
+                                                : int(Qt::Key_unknown);
+    QKeyEvent replaced(QEvent::KeyPress, code, key.modifiers(), QString(changed));
+    const bool resending = std::exchange(FResending, true);
+    QCoreApplication::sendEvent(FView, &replaced);
+    FResending = resending;
+    return true;
 }

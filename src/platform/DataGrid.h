@@ -3,6 +3,7 @@
 
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QTableView;
@@ -11,6 +12,8 @@ class tMemTable;
 class tField;
 class tMemTableModel;
 class tGridFooterStrip;
+class QKeyEvent;
+class QPainter;
 
 // A data grid over a tMemTable: a QTableView with centred, white bold titles on blue and, under
 // it, a painted strip of yellow bold footer rows whose cells stand under the header sections and
@@ -33,6 +36,7 @@ public:
     tMemTableModel* Model() const { return FModel.get(); }
     QWidget* FooterStrip() const;
 
+    // The grid's editing option: off, no cell takes typing or a paste.
     void SetReadOnly(bool readOnly);
     bool ReadOnly() const;
     // Columns share the grid's width (and follow it) instead of keeping their own widths.
@@ -53,12 +57,36 @@ public:
     // Writes ExportLines joined by CR LF, without a final line break, replacing the file.
     void ExportToText(const QString& path) const;
 
+    // The owner's hooks; what they raise is shown and the key is dropped.
+    // OnKeyPress runs for each character typed into the grid or a cell's editor before it is taken:
+    // the hook may change it (the changed one is typed) or clear it (nothing is typed). Enter
+    // (character 13) reaches it after an open editor has handed its text to the record.
+    std::function<void(QChar& key)> OnKeyPress;
+    // A key released in the grid or a cell's editor; after a paste in an editor the pasted text is
+    // in the record by then. Auto-repeats are not reported.
+    std::function<void(int key, Qt::KeyboardModifiers modifiers)> OnKeyUp;
+    // The focus went from the grid (or one of its editors) to another control of the program.
+    std::function<void()> OnExit;
+    // Paints footer cell (row, column) in place of the grid; DrawFooterCellDefault is the grid's
+    // own painting of it.
+    std::function<void(QPainter& painter, const QRect& cell, int row, int column)> OnDrawFooterCell;
+    void DrawFooterCellDefault(QPainter& painter, const QRect& cell, int row, int column) const;
+
 signals:
     // The title of a column whose TitleButton is set was clicked.
     void TitleButtonClicked(int column);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    friend class tGridKeyDelegate;
     void ApplyLayout();
+    // What the grid does with a key typed or released in it or in an editor: true when it was
+    // taken. `key` may come back changed.
+    bool TypedKey(QChar& key);
+    void ReleasedKey(const QKeyEvent& event);
+    void PasteIntoCurrentCell();
     void SyncViewToTable();
     void ViewRowChanged(int row);
 
@@ -69,4 +97,5 @@ private:
     std::unique_ptr<tMemTableModel> FModel;
     bool FReadOnly = false;
     bool FSyncing = false;
+    bool FResending = false;
 };

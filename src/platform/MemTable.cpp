@@ -546,6 +546,8 @@ void tMemTable::Post()
         NotifyReset();
     else
         NotifyRow(FCurrent);
+    // The data source tells its controls the data set changed, as after a delete.
+    FireDataSetChanged();
     Fire(AfterPost);
 }
 

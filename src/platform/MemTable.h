@@ -174,7 +174,8 @@ public:
     // calculated fields may be written from it in any state.
     tDataSetEvent OnCalcFields;
     // Data-source events: quiet while controls are disabled. RecordChanged names the field that
-    // was set, or none when the record as a whole changed.
+    // was set, or none when the record as a whole changed. DataSetChanged follows an open, a
+    // clear, a post, a delete and the last enable of the controls.
     tFieldChangeEvent OnRecordChanged;
     tDataSetEvent OnDataSetScrolled, OnDataSetChanged, OnStateChanged;
 

@@ -1,5 +1,5 @@
 #include "platform/ValueListEditor.h"
-#include "platform/Guard.h"
+#include "platform/KeyHook.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -17,20 +17,12 @@ protected:
     bool eventFilter(QObject* object, QEvent* event) override
     {
         auto* editor = qobject_cast<QLineEdit*>(object);
-        if (!editor || event->type() != QEvent::KeyPress || !FList.OnKeyPress)
+        QChar typed;
+        if (!editor || event->type() != QEvent::KeyPress || !FList.OnKeyPress
+            || !TypedChar(*static_cast<QKeyEvent*>(event), typed))
             return QStyledItemDelegate::eventFilter(object, event);
-        const QString text = static_cast<QKeyEvent*>(event)->text();
-        if (text.size() != 1 || !text[0].isPrint())
-            return QStyledItemDelegate::eventFilter(object, event);
-        const QChar typed = text[0];
-        QChar key = typed;
-        if (!Guard([&] { FList.OnKeyPress(key, editor->text()); }))
-            return true;
-        if (key == typed)
-            return QStyledItemDelegate::eventFilter(object, event);
-        if (!key.isNull())
-            editor->insert(QString(key));
-        return true;
+        const auto hook = [&](QChar& key) { FList.OnKeyPress(key, editor->text()); };
+        return HookTypedChar(editor, typed, hook) || QStyledItemDelegate::eventFilter(object, event);
     }
 
 private:

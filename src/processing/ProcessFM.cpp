@@ -503,15 +503,17 @@ void TfmProcess::SetUpChart(tChartPage& page, const QStringList& P)
 
 void TfmProcess::SetUpStatistics(const QStringList& P, const QStringList& S)
 {
+    // The editing option first: the preset rows go in under it, and an editable table computes
+    // none of its rows on its own.
+    const bool editable = ReadFlag(P, QStringLiteral("Stat_Editable"));
+    FStatEditable = editable;
+    dbgeStat->SetReadOnly(!editable);
     DefineFields(jvmdStat, S);
     dbgeStat->SetDataSet(&jvmdStat);
     DefineFooters(dbgeStat->Columns(), S);
     const QString caption = ListValue(S, QStringLiteral("Caption"));
     if (!caption.isEmpty())
         pcProcess->setTabText(TabOf(pcProcess, tsStat), caption);
-    const bool editable = ReadFlag(P, QStringLiteral("Stat_Editable"));
-    FStatEditable = editable;
-    dbgeStat->SetReadOnly(!editable);
     dbgeStat->View()->setSelectionBehavior(editable ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
     tGridColumns& columns = dbgeStat->Columns();
     for (int n = 0; n < columns.Count(); ++n)

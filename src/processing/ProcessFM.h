@@ -15,6 +15,8 @@
 #include <vector>
 
 class QLabel;
+class QPainter;
+class QRect;
 class QTabWidget;
 class tAction;
 class tActionList;
@@ -161,6 +163,25 @@ public:
     void vleSourceStringsChange(QObject* Sender);
     void dbgeTableTitleBtnClick(int Column);
 
+    // Keys of the two grids and the statistics row events (ProcessEditing.cpp). '.' and ',' become
+    // the system's separator in both grids. Enter stores the processing table's row being edited,
+    // whichever grid it comes from; in the statistics grid Enter and a paste compute the row's
+    // formula columns (with the grid's editing option off for the moment) and store it. Leaving
+    // the processing grid stores its pending row. The statistics row is computed again before
+    // it is stored, before the cursor leaves it and when the table changed; with the editing
+    // option on that calculation returns at once, so those only store the row again.
+    void dbgeTableKeyPress(QChar& Key);
+    void dbgeTableExit(QObject* Sender);
+    void dbgeTableDrawFooterCell(QObject* Sender, QPainter& Painter, const QRect& Cell, int Row, int Column);
+    void dbgeStatKeyPress(QChar& Key);
+    void dbgeStatKeyUp(QObject* Sender, int Key, Qt::KeyboardModifiers Shift);
+    void jvdsStatDataSetChanged(tMemTable& Sender);
+    void jvmdStatBeforePost(tMemTable& DataSet);
+    void jvmdStatBeforeScroll(tMemTable& DataSet);
+    // Double-clicking a page's tool bar does nothing.
+    void tlbTableDblClick(QObject* Sender);
+    void tlbStatDblClick(QObject* Sender);
+
     // Recalculation after a change (ProcessRecalc.cpp), bound to AfterPost and AfterDelete of the
     // processing table and of the statistics table; other windows run the first one directly
     // after they wrote many rows. The table is left on the record that was current.
@@ -263,6 +284,13 @@ private:
     void SetUpStatistics(const QStringList& process, const QStringList& statistic);
     void ClearLinearizations();
     void BindTableEvents();
+    void BindGridEvents();
+    // The statistics row recalculation: the statistics table's record-changed handler, when it
+    // has one; false when it has none.
+    bool RunStatRowRecalc();
+    // The statistics row computed again and stored (a row being edited only computed), with the
+    // event that asks for it detached meanwhile.
+    void RepostStatRow(tDataSetEvent& Own);
     // Whether the dependency window is the two-thermometer one, which fills the table itself.
     bool TwoThermometerPlot() const;
     TfrProcessCheck* CheckFrame(int index) const;

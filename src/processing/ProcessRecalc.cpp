@@ -88,6 +88,9 @@ void TfmProcess::jvmdTableAfterPostDelete(tMemTable& DataSet)
 
 void TfmProcess::jvmdStatAfterPostDelete(tMemTable& DataSet)
 {
+    // The walks below end with a data-set change, which would store the current row again and
+    // start this recalculation inside itself.
+    const tDetachedEvent<tDataSetEvent> quiet(DataSet.OnDataSetChanged);
     QString variables = GetSourceVariables() + GetTempVariables();
     RecalcFooters(*dbgeStat, DataSet);
     variables += GetStatFooterVariables();

@@ -92,6 +92,7 @@ void TfmProcess::BindTableEvents()
     connect(this, &TfmProcess::CheckAnswered, this, GuardedSlot([this] { vleSourceStringsChange(nullptr); }));
     connect(dbgeTable, &tDataGrid::TitleButtonClicked, this,
             GuardedSlot([this](int column) { dbgeTableTitleBtnClick(column); }));
+    BindGridEvents();
 }
 
 // ---- variable texts --------------------------------------------------------------------------
@@ -227,7 +228,9 @@ void TfmProcess::jvdsTableRecordChanged(tMemTable& Sender)
 {
     if (Sender.State() != tDataSetState::Edit)
         return;
-    if (&Sender == &jvmdStat && FStatEditable)
+    // While the statistics grid takes typing its formulas wait for Enter or a paste, which switch
+    // its editing option off around this.
+    if (&Sender == &jvmdStat && !dbgeStat->ReadOnly())
         return;
     const tScopedDecimalSeparator point;
     const QString base =

@@ -6,7 +6,11 @@
 #include "platform/MemTableModel.h"
 #include "support/TestDir.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
@@ -304,6 +308,111 @@ TEST_F(DataGridTest, TitleButtonsReportClicksAndMultiLineTitlesBreakAtBars)
     EXPECT_GT(Grid.Header()->sizeHint().height(), oneLine);
     // The text export writes the title as stored.
     EXPECT_TRUE(Grid.ExportLines().first().startsWith("Время|t, с\t"));
+}
+
+TEST_F(DataGridTest, KeyHooksSeeTypedAndReleasedKeysInTheViewAndInAnEditor)
+{
+    QStringList log;
+    Grid.OnKeyPress = [&](QChar& key) {
+        log << QString(key);
+        if (key == u'.')
+            key = u',';
+        else if (key == u'x')
+            key = QChar();
+    };
+    Grid.OnKeyUp = [&](int key, Qt::KeyboardModifiers modifiers) {
+        if (key == Qt::Key_V && (modifiers & Qt::ControlModifier))
+            log << "^V up";
+    };
+    QTableView* view = Grid.View();
+    view->setCurrentIndex(Grid.Model()->index(0, 1));
+    const auto editor = [view]() -> QLineEdit* {
+        for (QLineEdit* open : view->viewport()->findChildren<QLineEdit*>())
+            if (!open->isHidden())
+                return open;
+        return nullptr;
+    };
+
+    // A changed key in the view opens the editor with it; in the editor it is typed changed; a
+    // cleared one is not typed.
+    QTest::keyClicks(view, ".");
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->text(), ",");
+    QTest::keyClicks(editor(), "5x.");
+    EXPECT_EQ(editor()->text(), ",5,");
+
+    // Enter reaches the hook once, after the editor's text is in the record.
+    editor()->setText("6");
+    Grid.OnKeyPress = [&](QChar& key) {
+        if (key == QChar(13))
+            log << QStringLiteral("enter %1").arg(Table.Fields(1).AsString());
+    };
+    QTest::keyClick(editor(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor(), nullptr);
+    QTest::keyClick(view, Qt::Key_Return);
+    Grid.SetReadOnly(true); // no paste: the key alone
+    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(log, (QStringList{".", "5", "x", ".", "enter 6", "enter 6", "^V up"}));
+}
+
+TEST_F(DataGridTest, PasteWritesTheClipboardsFirstCellIntoTheCurrentCellUnlessTheGridIsReadOnly)
+{
+    QStringList errors;
+    Grid.Model()->OnEditError = [&](const QString& message) { errors << message; };
+    QTableView* view = Grid.View();
+    view->setCurrentIndex(Grid.Model()->index(1, 2));
+    QGuiApplication::clipboard()->setText("12.5\t3\r\n4");
+    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Table.RecNo(), 2);
+    EXPECT_EQ(Table.Fields(2).AsFloat(), 12.5);
+
+    QGuiApplication::clipboard()->setText("abc");
+    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(errors.size(), 1) << "a text that is no number is refused";
+    EXPECT_EQ(Table.Fields(2).AsFloat(), 12.5);
+    Table.Post();
+
+    Grid.SetReadOnly(true);
+    QGuiApplication::clipboard()->setText("1");
+    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Table.State(), tDataSetState::Browse);
+    EXPECT_EQ(Table.Fields(2).AsFloat(), 12.5);
+}
+
+TEST_F(DataGridTest, ExitIsReportedWhenTheFocusLeavesTheGridAndItsEditors)
+{
+    QWidget window;
+    auto* other = new QLineEdit(&window);
+    auto* grid = new tDataGrid(&window);
+    grid->move(0, 30);
+    grid->SetDataSet(&Table);
+    window.resize(300, 300);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    int exits = 0;
+    grid->OnExit = [&] { ++exits; };
+    grid->View()->setFocus();
+    const QModelIndex cell = grid->Model()->index(0, 0);
+    grid->View()->setCurrentIndex(cell);
+    grid->View()->edit(cell);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(exits, 0) << "the editor is part of the grid";
+    other->setFocus();
+    EXPECT_EQ(exits, 1);
+}
+
+TEST_F(DataGridTest, AFooterCellHookPaintsInPlaceOfTheGrid)
+{
+    Grid.OnDrawFooterCell = [&](QPainter& painter, const QRect& cell, int row, int column) {
+        if (column == 1)
+            painter.fillRect(cell, Qt::red);
+        else
+            Grid.DrawFooterCellDefault(painter, cell, row, column);
+    };
+    EXPECT_EQ(FooterPixel(0, 1), QColor(Qt::red));
+    EXPECT_EQ(FooterPixel(0, 0), QColor(Qt::yellow));
 }
 
 } // namespace

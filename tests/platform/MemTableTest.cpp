@@ -80,7 +80,7 @@ TEST_F(MemTableTest, OperationsGiveStateRecordsAndEventsInOrder)
          tDataSetState::Browse,
          {1, 2, 3, 4},
          {"BeforeInsert", "BeforeScroll", "StateChanged", "AfterInsert", "AfterScroll", "RecordChanged(X)",
-          "BeforePost", "StateChanged", "AfterPost"}},
+          "BeforePost", "StateChanged", "DataSetChanged", "AfterPost"}},
         {"insert goes before the current record",
          [](tMemTable& t) {
              t.Next();
@@ -91,7 +91,8 @@ TEST_F(MemTableTest, OperationsGiveStateRecordsAndEventsInOrder)
          tDataSetState::Browse,
          {1, 9, 2, 3},
          {"BeforeScroll", "Scrolled", "AfterScroll", "BeforeInsert", "BeforeScroll", "StateChanged",
-          "AfterInsert", "AfterScroll", "RecordChanged(X)", "BeforePost", "StateChanged", "AfterPost"}},
+          "AfterInsert", "AfterScroll", "RecordChanged(X)", "BeforePost", "StateChanged", "DataSetChanged",
+          "AfterPost"}},
         {"moving off a modified record posts it",
          [](tMemTable& t) {
              t.Edit();
@@ -100,8 +101,8 @@ TEST_F(MemTableTest, OperationsGiveStateRecordsAndEventsInOrder)
          },
          tDataSetState::Browse,
          {7, 2, 3},
-         {"BeforeEdit", "StateChanged", "RecordChanged(X)", "BeforePost", "StateChanged", "AfterPost",
-          "BeforeScroll", "Scrolled", "AfterScroll"}},
+         {"BeforeEdit", "StateChanged", "RecordChanged(X)", "BeforePost", "StateChanged", "DataSetChanged",
+          "AfterPost", "BeforeScroll", "Scrolled", "AfterScroll"}},
         {"moving off an untouched insert cancels it",
          [](tMemTable& t) {
              t.Append();

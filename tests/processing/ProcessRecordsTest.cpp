@@ -11,6 +11,7 @@
 #include "support/FakeMainServices.h"
 #include "support/UiFixture.h"
 
+#include <QAbstractItemDelegate>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -99,9 +100,10 @@ protected:
                 editor = open;
         ASSERT_NE(editor, nullptr) << "no editor on " << row << ", " << column;
         editor->setText(text);
-        QTest::keyClick(editor, Qt::Key_Return);
-        // The delegate commits Enter after the editor has seen the key.
-        FlushPostedEvents();
+        // Handed to the record as leaving the cell does: Enter would store the row too.
+        QAbstractItemDelegate* delegate = view->itemDelegate();
+        emit delegate->commitData(editor);
+        emit delegate->closeEditor(editor);
     }
     // Moves the grid's cursor a row up or down with the arrow keys.
     void Arrow(Qt::Key key)
