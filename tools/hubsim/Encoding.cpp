@@ -2,6 +2,7 @@
 
 #include <QList>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -80,6 +81,7 @@ constexpr tWaveNameEntry kWaveNames[] = {
     {eWave::Constant, "constant"}, {eWave::Sine, "sine"},   {eWave::Ramp, "ramp"},
     {eWave::Square, "square"},     {eWave::Noise, "noise"}, {eWave::Relax, "relax"},
     {eWave::Pulse, "pulse"},
+    {eWave::Cuff, "cuff"},         {eWave::Beat, "beat"},
 };
 } // namespace
 
@@ -122,6 +124,14 @@ double tWaveform::Value(int64_t index, int64_t timeUs, int channel) const
         return Min + (Max - Min) * std::exp(-double(timeUs) / 1e6 / period);
     case eWave::Pulse:
         return phase < 0.1 ? Max : Min;
+    case eWave::Cuff: {
+        const double span = Max - Min;
+        const double cuff = std::max(Min + 0.05 * span, Min + 0.9 * span - span / 60.0 * double(timeUs) / 1e6);
+        const double d = (cuff - mid) / (0.2 * span);
+        return cuff + 0.015 * span * std::exp(-d * d) * std::sin(2.0 * std::numbers::pi * phase);
+    }
+    case eWave::Beat:
+        return Min + (Max - Min) * std::exp(-4.0 * phase);
     case eWave::Noise: {
         // A hash of seed, channel and sample: reproducible whatever the timing of the reads.
         uint64_t x = (uint64_t(Seed) << 32) ^ uint64_t(index) ^ (uint64_t(channel) << 56);

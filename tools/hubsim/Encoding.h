@@ -31,7 +31,10 @@ uint8_t EncodeSamples(bool b6, bool b5, bool b4);
 // Relax settles from Max towards Min as Min + (Max − Min)·exp(−t / PeriodS), once, from the
 // stream's start: the pressure relaxation the exponent fit is made for.
 // Pulse: high during the first tenth of each cycle, low for the rest.
-enum class eWave { Constant, Sine, Ramp, Square, Noise, Relax, Pulse };
+// Cuff is a cuff's pressure let down from 90 % of the span at a sixtieth of the span a second to
+// 5 %, with pulsations of one period strongest half-way down. Beat rises to Max at the start of
+// each period and decays towards Min: a pulse seen through the skin.
+enum class eWave { Constant, Sine, Ramp, Square, Noise, Relax, Pulse, Cuff, Beat };
 bool ParseWave(const QString& text, eWave& wave);
 QString WaveName(eWave wave);
 

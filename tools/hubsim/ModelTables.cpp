@@ -31,6 +31,7 @@ struct tModelEntry {
     // ("low,high"); choosing a table then sets the sensor's value range.
     const char* UserRange = nullptr;
     eBitCode BitCode = eBitCode::Pairs;
+    const char* Wave = nullptr; // the sensor's own signal (a wave name); null keeps the port's
 };
 
 // ADC constants every ADC-based sensor reports.
@@ -94,7 +95,7 @@ const tModelEntry kModels[] = {
     {"FQ57", "Усилие", "Н", 0, 100, 10000, 1000000, 100000, eStream::Decimal, 2, true, ADC_KEYS ";!RAW=2048"},
     {"J057 V333 D687 D637 D683 D677 H755 E757 S977 Q753", "Величина", "", 0, 100, 10000, 1000000, 100000,
      eStream::Decimal, 2, true, ADC_KEYS ";!RAW=2048"},
-    {"D757 W757 Z973 Z353 Z357 Z757 J657 R957 Y757 G753 L757 Q657 R657 G757 V657 V857 V653 "
+    {"D757 W757 Z973 Z353 Z357 Z757 R957 Y757 G753 L757 R657 G757 V657 V857 V653 "
      "D953 D959 D956 Q053 Q057 Q059 N687 N683 N689 N686 N688 N682 Q857 "
      "V677 V673 V697 V693 V676 V678 V637 V633",
      "Величина", "", 0, 100, 10000, 1000000, 100000, eStream::Decimal, 1, true, ADC_KEYS ";!RAW=2048"},
@@ -111,6 +112,14 @@ const tModelEntry kModels[] = {
     {"S857", "Расход", "л/с", -4, 4, 20000, 1000000, 100000, eStream::Decimal, 1, true, ADC_KEYS ";!RAW=2048"},
     {"S877", "", "", -10, 10, 20000, 1000000, 100000, eStream::Decimal, 1, true, ADC_KEYS ";!RAW=2048"},
     {"S837", "", "", 0, 100, 20000, 1000000, 100000, eStream::Decimal, 1, true, ADC_KEYS ";!RAW=2048"},
+    // The cuff blood-pressure sensor samples every millisecond; breathing warms and cools the
+    // breathing sensor every 4 s; a pulse beats every 0.8 s.
+    {"S957", "P", "мм рт. ст.", 0, 200, 1000, 1000000, 1000, eStream::Decimal, 1, true, ADC_KEYS ";!RAW=2048;FILTER=1",
+     nullptr, 0, -1, 0.8, nullptr, eBitCode::Pairs, "cuff"},
+    {"Q657", "Температура", "°C", 24, 26, 20000, 1000000, 100000, eStream::Decimal, 1, true, ADC_KEYS ";!RAW=2048",
+     nullptr, 0, 3, 4, nullptr, eBitCode::Pairs, "sine"},
+    {"J657", "Пульс", "", 0, 1, 10000, 1000000, 20000, eStream::Decimal, 1, true, ADC_KEYS ";!RAW=2048",
+     nullptr, 0, 3, 0.8, nullptr, eBitCode::Pairs, "beat"},
     {"ZZ57", "Датчик", "", 0, 100, 35000, 1000000, 35000, eStream::Decimal, 1, false, ""},
 };
 // clang-format on
@@ -263,6 +272,8 @@ void ApplyModelTable(tPortConfig& port)
         port.Decimals = entry->Decimals;
     if (entry->WavePeriodS > 0)
         port.Wave.PeriodS = entry->WavePeriodS;
+    if (entry->Wave)
+        ParseWave(QString::fromLatin1(entry->Wave), port.Wave.Wave);
     for (const QByteArray& pair : QByteArray(entry->Keys).split(';')) {
         const qsizetype eq = pair.indexOf('=');
         if (eq > 0)
