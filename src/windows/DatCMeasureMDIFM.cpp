@@ -15,6 +15,7 @@
 #include "windows/MySensor.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
@@ -376,6 +377,10 @@ void TfmDatCMeasureMDI::CopyTable()
         if (self)
             self->FinishCopy();
         AppBus::Post(WM_SET_BUSY, tag, 0);
+        // The wait let the main window take the busy state; the end must reach it before the
+        // caller goes on, or commands the caller runs next (the window tiling after the sensor
+        // list was read) find every action still suspended.
+        QCoreApplication::sendPostedEvents(nullptr, tAppBusReceiver::EventType());
         // A window closed meanwhile has nobody left to tell.
         if (unread && self && !self->IsTornDown())
             Prompts().Warning(QStringLiteral("Не удалось прочитать калибровочную таблицу."));

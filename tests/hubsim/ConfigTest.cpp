@@ -196,6 +196,11 @@ TEST(HubConfig, CommandLine)
     ASSERT_TRUE(ParseCommandLine({"--frame-period", "5", "Q717"}, line, error));
     EXPECT_EQ(line.Config.FramePeriodMs, 5);
 
+    // A code without a wave keeps its model's own signal; a named wave replaces it.
+    ASSERT_TRUE(ParseCommandLine({"J657", "J657:square"}, line, error));
+    EXPECT_EQ(line.Config.Ports[0].Wave.Wave, eWave::Beat);
+    EXPECT_EQ(line.Config.Ports[1].Wave.Wave, eWave::Square);
+
     ASSERT_TRUE(ParseCommandLine({"--direct", "D757:noise"}, line, error));
     EXPECT_TRUE(line.Config.Direct);
     EXPECT_EQ(line.Config.Name, "D757");

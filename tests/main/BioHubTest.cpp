@@ -27,6 +27,11 @@ TEST_F(BioHubTest, TheCuffPressureAndThePulseRateOfOneRun)
     config.FramePeriodMs = 5;
     auto main = ConnectTo({config});
     ShowConnected(*main);
+    // The blood-pressure window copies the sensor's table while it opens: once the list is read
+    // the program is no longer busy, whatever the event loop has not yet run, so the commands that
+    // follow the list (tiling the windows, starting) are not refused.
+    main->alMain->UpdateAll();
+    ASSERT_TRUE(main->acMeasureStart->Enabled());
     auto* s957 = qobject_cast<TfmS957*>(main->FindSensorWindow(0));
     auto* q657 = qobject_cast<TfmQ657*>(main->FindSensorWindow(1));
     auto* j657 = qobject_cast<TfmJ657*>(main->FindSensorWindow(2));
@@ -38,7 +43,6 @@ TEST_F(BioHubTest, TheCuffPressureAndThePulseRateOfOneRun)
     EXPECT_EQ(j657->Line0->yAxis().max(), 1);
     EXPECT_EQ(q657->Line0->yAxis().max(), 24);
 
-    main->alMain->UpdateAll();
     main->acMeasureStart->Execute();
     // Beats every 0.8 s: the first rate closes the period opened after 5.3 s.
     EXPECT_TRUE(WaitUntil([&] { return j657->Line1->count() >= 1; }, 20000, main.get()));

@@ -1,8 +1,8 @@
 #include "hubsim/HubConfig.h"
-
 #include "hubsim/ModelTables.h"
 
 #include <QFile>
+#include <optional>
 
 namespace hubsim {
 
@@ -339,7 +339,8 @@ bool ParseCommandLine(const QStringList& args, tCommandLine& out, QString& error
     bool direct = false;
     QString configFile;
     QList<QByteArray> models;
-    QList<eWave> waves;
+    // A wave named after the code replaces the model's own signal; without one the model's stays.
+    QList<std::optional<eWave>> waves;
     int framePeriodMs = 0;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
@@ -364,17 +365,19 @@ bool ParseCommandLine(const QStringList& args, tCommandLine& out, QString& error
         } else {
             const QStringList parts = arg.split(':');
             eWave wave = eWave::Sine;
-            if (parts.size() > 2 || parts[0].isEmpty() || (parts.size() == 2 && !ParseWave(parts[1], wave))) {
+            const bool named = parts.size() == 2;
+            if (parts.size() > 2 || parts[0].isEmpty() || (named && !ParseWave(parts[1], wave))) {
                 error = QStringLiteral("bad sensor %1 (CODE or CODE:wave)").arg(arg);
                 return false;
             }
             models.append(parts[0].toLatin1());
-            waves.append(wave);
+            waves.append(named ? std::optional<eWave>(wave) : std::nullopt);
         }
     }
     tHubConfig cfg = MakeConfig(models.isEmpty() ? QList<QByteArray>{"NULL"} : models, direct);
     for (qsizetype i = 0; i < waves.size() && size_t(i) < cfg.Ports.size(); ++i)
-        cfg.Ports[size_t(i)].Wave.Wave = waves[i];
+        if (waves[i])
+            cfg.Ports[size_t(i)].Wave.Wave = *waves[i];
     if (!configFile.isEmpty() && !LoadConfigFile(configFile, cfg, error))
         return false;
     if (framePeriodMs > 0)
