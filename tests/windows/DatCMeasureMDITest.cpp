@@ -241,6 +241,9 @@ TEST_F(DatCMeasureMDITest, CopyTurnsTheSensorsTableIntoCodesBetweenBusyMessages)
     EXPECT_EQ(w->FDeflection, 5);
     EXPECT_EQ(w->FMaxY, 50);
     EXPECT_EQ(w->CalibrationDialog(), nullptr);
+    // Both ends of the busy state are delivered before the copy returns: what its caller does
+    // next must not find the program's commands suspended.
+    ASSERT_EQ(Bus.Ids(), QList<int>({WM_SET_BUSY, WM_SET_BUSY}));
     FlushPostedEvents();
     ASSERT_EQ(Bus.Ids(), QList<int>({WM_SET_BUSY, WM_SET_BUSY}));
     EXPECT_EQ(Bus.Messages()[0].LParam, 1);
