@@ -117,17 +117,7 @@ int FramesPerSecond(const tAviFileInfo& info)
 
 TfmCamera::TfmCamera(IMainServices* mainServices, QWidget* parent, std::unique_ptr<tPlayerTicker> ticker)
     : TfmMDI(mainServices, parent),
-      FController(tMarkupPolicy::Camera([this](tGraphicObject& shape) {
-          // The frame and time of the video position; a picture has neither.
-          if (!VideoOpen()) {
-              shape.FFrame = 0;
-              shape.FTime = 0;
-              return;
-          }
-          const int64_t frame = FPlayer->Position();
-          shape.FFrame = static_cast<int>(frame);
-          shape.FTime = double(FPlayer->FramesToMs(frame)) / 86400000.0;
-      })),
+      FController(tMarkupPolicy::Camera([this](tGraphicObject& shape) { StampShape(shape); })),
       FPlayer(std::make_unique<tVideoPlayer>(std::move(ticker)))
 {
     setObjectName(QStringLiteral("fmCamera"));
@@ -136,6 +126,7 @@ TfmCamera::TfmCamera(IMainServices* mainServices, QWidget* parent, std::unique_p
     SetTag(-1);
     BuildCameraActions();
     BuildControlActions();
+    BuildProcessActions();
     BuildLayout();
 
     FPlayer->OnNotify = [this] { MediaPlayer1Notify(); };
@@ -144,6 +135,7 @@ TfmCamera::TfmCamera(IMainServices* mainServices, QWidget* parent, std::unique_p
     FController.OnShapeAdded = [this](tMarkupKind kind, tGraphicObject* shape) { List(kind)->AddRow(shape, FController.Axis()); };
     FController.OnRefreshRows = [this] { RefreshLists(); };
     FController.OnDragStep = [this] { EnableTimer(*tmUpdate); };
+    FController.OnToolChanged = [this](tMarkupTool tool) { ShowTool(tool); };
     pbView->CurrentFrame = [this] { return VideoOpen() ? static_cast<int>(FPlayer->Position()) : 0; };
 }
 
@@ -389,8 +381,14 @@ void TfmCamera::BuildFilePage()
     lvAngles = pages.Angles;
     lvCircle = pages.Circles;
     pcFile->setCurrentIndex(static_cast<int>(FController.Policy().FirstPage));
+    ClearSelectionOnLeave(*pcFile);
+    for (tMarkupList* list : {lvPoints, lvLines, lvAngles, lvCircle})
+        connect(list, &QTreeWidget::itemSelectionChanged, this, GuardedSlot([this, list] { RowSelectionChanged(list); }));
+    tbProcess = BuildProcessToolBar(pnProcess);
     auto* processLayout = new QVBoxLayout(pnProcess);
     processLayout->setContentsMargins(0, 0, 0, 0);
+    processLayout->setSpacing(0);
+    processLayout->addWidget(tbProcess);
     processLayout->addWidget(pcFile);
     slH->setStretchFactor(0, 1);
     slH->setStretchFactor(1, 0);
@@ -922,6 +920,9 @@ void TfmCamera::acFileCloseExecute()
     FController.ToolChanged(tMarkupTool::Move);
     FController.SetPinned(false);
     FController.SetFrameFilter(false);
+    ShowTool(tMarkupTool::Move);
+    acActionsPin->SetChecked(false);
+    acActionsHide->SetChecked(false);
     tm->stop();
     ShowFrame(QImage());
     // The rows point at the shapes: they go before any shape does.

@@ -1,5 +1,6 @@
 #pragma once
 #include "video/AviReader.h"
+#include "video/MarkupActions.h"
 #include "video/MarkupController.h"
 #include "video/VideoPlayer.h"
 #include "video/VideoCompressFM.h"
@@ -19,7 +20,9 @@ class QSplitter;
 class QTabWidget;
 class QTimer;
 class QToolBar;
+class QTreeWidget;
 class QWidget;
+class tIniFile;
 class TdxCaptureManager;
 class tCaptureSource;
 class TfmVideoCompress;
@@ -47,7 +50,7 @@ int FramesPerSecond(const tAviFileInfo& info);
 // Life: the constructor builds the form only; AfterConstruction() sets up the capture (a failure
 // there is shown and leaves a window that still opens files). Cleanup, run by Teardown, frees the
 // capture manager (which finishes a recording) and the mark-up shapes.
-class TfmCamera : public TfmMDI, public ICameraWindow, public ICompressorOwner {
+class TfmCamera : public TfmMDI, public ICameraWindow, public ICompressorOwner, public tMarkupActions {
     Q_OBJECT
 public:
     // `ticker` drives the media player's playback (null: a timer); tests give their own.
@@ -63,8 +66,23 @@ public:
     bool GetFrame(QImage& Frame) override;
     void AttachImage(QLabel* Label) override;
     void DetachImage() override;
+    // Writes the camera's sensor entry of a scenario: ID 7, Name "CAMERA", Freq 20000.
+    void SaveExperiment(tIniFile& Ini, const QString& Section) override;
     // ICompressorOwner
     void ConfigureCompressor(const QString& name) override;
+
+    // The mark-up page.
+    // Sends the list of the page shown to the processing table, by the table's write mode; with a
+    // picture attached for the processing window's photo and automatic transfer on, the picture
+    // goes there as the row's photo instead.
+    virtual void AddToProcess();
+    // Writes a list as text: the column captions, then a line per row, every field followed by a
+    // TAB and every line by CR LF. An empty list writes no file.
+    void ExportList(tMarkupList* list, const QString& fileName);
+    // Rewrites every row of `list` against the axis.
+    void UpdateListView(tMarkupList* list);
+    // The list of the page shown, or null.
+    tMarkupList* GetActiveListView() const;
 
     // The file page.
     void OpenVideo(const QString& fileName);
@@ -99,6 +117,10 @@ public:
     void tmPlayBackTimer();
     void tmGrabFrameTimer();
     void tmUpdateTimer();
+    void acFiguresExecute(tMarkupTool tool);
+    void acActionsDeleteExecute();
+    void acActionClearExecute();
+    void acActionsExportExecute();
 
     // State, for the processing and report windows and for tests.
     TdxCaptureManager* CaptureManager() const { return FCaptureManager.get(); }
@@ -137,6 +159,12 @@ public:
     tAction* acAddProcessSheet = nullptr;
     tAction* acDropProcessSheet = nullptr;
 
+    // The mark-up commands both windows share are members of the tMarkupActions base.
+    tActionList* alProcess = nullptr;
+    tAction* acActionClear = nullptr;
+    tAction* acActionsExport = nullptr;
+    tAction* acActionProcess = nullptr;
+
     QComboBox* cbCamera = nullptr;
     QTabWidget* pcMain = nullptr;
     QWidget* tsCamera = nullptr;
@@ -152,6 +180,8 @@ public:
     QProgressBar* pbNavigate = nullptr;
     QToolBar* tbViewControl = nullptr;
     QWidget* pnProcess = nullptr;
+    // The mark-up tool bar, in two rows (the second from the ruler on).
+    QWidget* tbProcess = nullptr;
     QTabWidget* pcFile = nullptr;
     tMarkupList* lvPoints = nullptr;
     tMarkupList* lvLines = nullptr;
@@ -175,6 +205,13 @@ private:
     void BuildControlActions();
     void BuildLayout();
     void BuildFilePage();
+    void BuildProcessActions();
+    QWidget* BuildProcessToolBar(QWidget* parent);
+    // The frame and time of the video position into a completed shape; 0 without a video.
+    void StampShape(tGraphicObject& shape);
+    // Each shape's highlight follows its row's selection.
+    void RowSelectionChanged(tMarkupList* list);
+    bool PictureShown() const;
     bool DeviceChosen() const;
     bool VideoOpen() const;
     bool StoppedOrPaused() const;

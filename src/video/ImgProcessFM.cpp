@@ -1,5 +1,7 @@
 #include "video/ImgProcessFM.h"
 
+#include "video/MarkupActions.h"
+
 #include "platform/Action.h"
 #include "platform/ActionList.h"
 #include "platform/Guard.h"
@@ -18,13 +20,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
-
-namespace {
-
-const tMarkupTool kTools[6] = {tMarkupTool::Move,  tMarkupTool::Point,  tMarkupTool::Line,
-                               tMarkupTool::Angle, tMarkupTool::Circle, tMarkupTool::Axis};
-
-} // namespace
 
 TfmImgProcess::TfmImgProcess(QWidget* owner) : QDialog(owner), FController(tMarkupPolicy::Picture())
 {
@@ -56,46 +51,23 @@ TfmImgProcess::~TfmImgProcess() { ClearObjects(); }
 void TfmImgProcess::BuildActions()
 {
     alProcess = new tActionList(this, QStringLiteral("alProcess"));
+    static_cast<tMarkupActions&>(*this) = AddMarkupActions(*alProcess, FController, QStringLiteral("acActionsPin"),
+                                                           [this](tMarkupTool tool) { acFiguresExecute(tool); });
     const auto add = [this](const char* name, const QString& caption, const QString& hint) {
         tAction* a = alProcess->Add(QString::fromLatin1(name), caption, hint);
         a->setIcon(MarkupActionIcon(a->objectName()));
         return a;
     };
-    acActionsMove = add("acActionsMove", QStringLiteral("&Выделение..."), QStringLiteral("Выделяет и перемещает выделенный объект"));
-    acActionsPin = add("acActionsPin", QStringLiteral("acActionsPin"), QStringLiteral("Фиксирует текущий инструмент "));
-    acFiguresPoint = add("acFiguresPoint", QStringLiteral("&Точка"), QStringLiteral("Добавляет точку к изображению"));
-    acFiguresLine = add("acFiguresLine", QStringLiteral("&Отрезок"), QStringLiteral("Добавляет отрезок к изображению"));
-    acFiguresAngle = add("acFiguresAngle", QStringLiteral("&Угол"), QStringLiteral("Добавляет угол к изображению"));
-    acFiguresCircle = add("acFiguresCircle", QStringLiteral("&Окружность"), QStringLiteral("Добавляет окружность к изображению"));
-    acFiguresAxis = add("acFiguresAxis", QStringLiteral("acFiguresAxis"), QStringLiteral("Добавляет оси координат к изображению"));
-    acFiguresRuler = add("acFiguresRuler", QStringLiteral("&Масштабный отрезок"), QStringLiteral("Устанавливает длину масштабного отрезка"));
-    acActionsDelete = add("acActionsDelete", QStringLiteral("&Удалить"), QStringLiteral("Удаляет выделенный объект"));
     acActionsDelete->SetShortCuts({QStringLiteral("Ctrl+Del")});
-    acActionsHide = add("acActionsHide", QStringLiteral("&Объекты"),
-                        QStringLiteral("Показать все объекты или только присутствующие на текущем кадре"));
     acActionsHide->SetVisible(false);
-    acActionsColor = add("acActionsColor", QStringLiteral("&Цвет..."), QStringLiteral("Задает цвет объектов"));
     acCopyToFile = add("acCopyToFile", QStringLiteral("Со&хранить..."), QStringLiteral("Сохранить изображение в файл"));
     acCopyToClipboard = add("acCopyToClipboard", QStringLiteral("&Скопировать..."), QStringLiteral("Скопировать изображение в буфер обмена"));
     acTitleOK = add("acTitleOK", QStringLiteral("ОК"), QString());
     acTitleOK->SetVisible(false);
 
-    tAction* const tools[6] = {acActionsMove, acFiguresPoint, acFiguresLine, acFiguresAngle, acFiguresCircle, acFiguresAxis};
-    for (int i = 0; i < 6; ++i) {
-        FToolActions[i] = tools[i];
-        const tMarkupTool tool = kTools[i];
-        tools[i]->OnExecute = [this, tool](QObject*) { acFiguresExecute(tool); };
-    }
-    acActionsPin->SetAutoCheck(true);
-    acActionsPin->OnExecute = [this](QObject*) { FController.SetPinned(acActionsPin->Checked()); };
     acActionsPin->OnUpdate = [](tAction* a) { a->SetEnabled(true); };
-    acFiguresRuler->OnExecute = [this](QObject*) { acFiguresRulerExecute(); };
-    acFiguresRuler->OnUpdate = [this](tAction* a) { a->SetEnabled(FController.Axis() != nullptr); };
     acActionsDelete->OnExecute = [this](QObject*) { acActionsDeleteExecute(); };
     acActionsDelete->OnUpdate = [this](tAction* a) { a->SetEnabled(ActiveList() && ActiveList()->SelectedRow()); };
-    acActionsHide->OnExecute = [this](QObject*) { pbObjects->update(); };
-    acActionsHide->OnUpdate = [this](tAction* a) { a->SetEnabled(FController.Objects().size() > 1); };
-    acActionsColor->OnExecute = [this](QObject*) { acActionsColorExecute(); };
     acCopyToFile->OnExecute = [this](QObject*) { acCopyToFileExecute(); };
     acCopyToClipboard->OnExecute = [this](QObject*) { acCopyToClipboardExecute(); };
     // Both copies are of the picture: without one there is nothing to copy.
@@ -150,8 +122,7 @@ void TfmImgProcess::BuildLayout()
     for (tMarkupList* list : {lvPoints, lvLines, lvAngles, lvCircle})
         connect(list, &QTreeWidget::itemClicked, this, GuardedSlot([this, list] { lvClick(list); }));
     pcFile->setCurrentIndex(static_cast<int>(FController.Policy().FirstPage));
-    FPage = pcFile->currentIndex();
-    connect(pcFile, &QTabWidget::currentChanged, this, GuardedSlot([this](int index) { PageChanged(index); }));
+    ClearSelectionOnLeave(*pcFile);
     // The picture gets most of the width; the lists show their columns whole.
     spSplitter->setStretchFactor(0, 1);
     spSplitter->setStretchFactor(1, 0);
@@ -178,11 +149,7 @@ tMarkupList* TfmImgProcess::ActiveList() const { return qobject_cast<tMarkupList
 
 const QImage& TfmImgProcess::Picture() const { return pbObjects->Picture(); }
 
-void TfmImgProcess::ShowToolChecks()
-{
-    for (int i = 0; i < 6; ++i)
-        FToolActions[i]->SetChecked(kTools[i] == FController.Tool());
-}
+void TfmImgProcess::ShowToolChecks() { ShowTool(FController.Tool()); }
 
 void TfmImgProcess::LoadPicture(const QImage& picture)
 {
@@ -224,34 +191,14 @@ void TfmImgProcess::acFiguresExecute(tMarkupTool tool)
     pbObjects->update();
 }
 
-void TfmImgProcess::acFiguresRulerExecute()
-{
-    const std::optional<QString> text = Prompts().InputBox(QStringLiteral("Ввод данных"), QStringLiteral("Введите длину масштабного отрезка"),
-                                                           FController.RulerText());
-    if (text)
-        FController.SetRulerText(*text);
-}
+void TfmImgProcess::acFiguresRulerExecute() { AskRulerLength(FController); }
 
-void TfmImgProcess::acActionsDeleteExecute()
-{
-    if (!Prompts().Confirm(QStringLiteral("Удалить выделенный объект?")))
-        return;
-    tMarkupList* list = ActiveList();
-    QTreeWidgetItem* row = list ? list->SelectedRow() : nullptr;
-    if (!row)
-        return;
-    tGraphicObject* shape = tMarkupList::Shape(row);
-    list->RemoveRow(row);
-    FController.Remove(shape);
-    pbObjects->update();
-}
+void TfmImgProcess::acActionsDeleteExecute() { DeleteSelectedShape(ActiveList(), FController); }
 
 void TfmImgProcess::acActionsColorExecute()
 {
-    if (const std::optional<QColor> color = Prompts().ChooseColor(FController.ShapeColor())) {
-        FController.SetShapeColor(*color);
+    if (ChooseShapeColor(FController))
         pbObjects->update();
-    }
 }
 
 void TfmImgProcess::acCopyToClipboardExecute() { QApplication::clipboard()->setImage(Picture()); }
@@ -267,14 +214,6 @@ void TfmImgProcess::lvClick(tMarkupList* list)
 {
     if (QTreeWidgetItem* row = list->SelectedRow())
         FController.SelectFromList(tMarkupList::Shape(row));
-}
-
-void TfmImgProcess::PageChanged(int index)
-{
-    // The list left behind gives up its selection.
-    if (auto* left = qobject_cast<tMarkupList*>(pcFile->widget(FPage)))
-        left->clearSelection();
-    FPage = index;
 }
 
 void TfmImgProcess::tmUpdateTimer()

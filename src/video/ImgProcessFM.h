@@ -1,4 +1,5 @@
 #pragma once
+#include "video/MarkupActions.h"
 #include "video/MarkupController.h"
 #include "windows/PictureMarkup.h"
 
@@ -21,7 +22,7 @@ class tMarkupView;
 // axis and its ruler, in four lists the processing window reads after OK. One picture, no video:
 // every shape's frame and time are 0. The window lives as long as the processing window and
 // keeps the axis, its ruler and the shapes' colour from one picture to the next.
-class TfmImgProcess : public QDialog, public IPictureMarkup {
+class TfmImgProcess : public QDialog, public IPictureMarkup, public tMarkupActions {
     Q_OBJECT
 public:
     explicit TfmImgProcess(QWidget* owner);
@@ -53,18 +54,8 @@ public:
     void tmUpdateTimer();
     void jvcbOKClick();
 
+    // The mark-up commands both windows share are members of the tMarkupActions base.
     tActionList* alProcess = nullptr;
-    tAction* acActionsMove = nullptr;
-    tAction* acActionsPin = nullptr;
-    tAction* acFiguresPoint = nullptr;
-    tAction* acFiguresLine = nullptr;
-    tAction* acFiguresAngle = nullptr;
-    tAction* acFiguresCircle = nullptr;
-    tAction* acFiguresAxis = nullptr;
-    tAction* acFiguresRuler = nullptr;
-    tAction* acActionsDelete = nullptr;
-    tAction* acActionsHide = nullptr;
-    tAction* acActionsColor = nullptr;
     tAction* acCopyToFile = nullptr;
     tAction* acCopyToClipboard = nullptr;
     // The hidden title-bar "ОК".
@@ -90,9 +81,6 @@ private:
     void BuildLayout();
     void RefreshAll();
     void ShowToolChecks();
-    void PageChanged(int index);
 
     tMarkupController FController;
-    tAction* FToolActions[6] = {};
-    int FPage = -1;
 };

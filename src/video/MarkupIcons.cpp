@@ -85,6 +85,46 @@ const QHash<QString, tGlyph>& Glyphs()
              p.drawLine(QPointF(5, 5), QPointF(15, 15));
              p.drawLine(QPointF(15, 5), QPointF(5, 15));
          }},
+        {QStringLiteral("acActionClear"), [](QPainter& p) {
+             p.setPen(Pen(kInk, 1.2));
+             p.setBrush(QColor(0xE8, 0xE8, 0xE8));
+             p.drawRect(QRectF(4, 6, 12, 12));
+             p.drawLine(QPointF(2, 5), QPointF(18, 5));
+             p.drawLine(QPointF(8, 3), QPointF(12, 3));
+             for (int x = 7; x <= 13; x += 3)
+                 p.drawLine(QPointF(x, 8), QPointF(x, 16));
+         }},
+        {QStringLiteral("acActionsHide"), [](QPainter& p) {
+             p.setPen(Pen(kInk, 1.2));
+             p.setBrush(Qt::white);
+             p.drawRect(QRectF(2, 4, 16, 12));
+             p.drawLine(QPointF(2, 7), QPointF(18, 7));
+             Dot(p, {7, 12});
+             Dot(p, {13, 11});
+         }},
+        {QStringLiteral("acActionsExport"), [](QPainter& p) {
+             p.setPen(Pen(kInk, 1.2));
+             p.setBrush(Qt::white);
+             p.drawRect(QRectF(3, 2, 11, 15));
+             for (int y = 6; y <= 12; y += 3)
+                 p.drawLine(QPointF(5, y), QPointF(11, y));
+             p.setPen(Pen(QColor(0x20, 0x80, 0x20), 1.8));
+             p.drawLine(QPointF(10, 14), QPointF(18, 14));
+             p.drawLine(QPointF(15, 11), QPointF(18, 14));
+             p.drawLine(QPointF(15, 17), QPointF(18, 14));
+         }},
+        {QStringLiteral("acActionProcess"), [](QPainter& p) {
+             p.setPen(Pen(kInk, 1));
+             p.setBrush(Qt::white);
+             p.drawRect(QRectF(2, 3, 16, 14));
+             for (int y = 7; y < 17; y += 4)
+                 p.drawLine(QPointF(2, y), QPointF(18, y));
+             p.drawLine(QPointF(8, 3), QPointF(8, 17));
+             p.setPen(Pen(QColor(0x20, 0x80, 0x20), 1.8));
+             p.drawLine(QPointF(10, 10), QPointF(16, 10));
+             p.drawLine(QPointF(13, 7), QPointF(16, 10));
+             p.drawLine(QPointF(13, 13), QPointF(16, 10));
+         }},
         {QStringLiteral("acActionsColor"), [](QPainter& p) {
              const QColor colours[] = {QColor(0xE0, 0x30, 0x30), QColor(0x30, 0xB0, 0x30), QColor(0x30, 0x50, 0xE0),
                                        QColor(0xF0, 0xD0, 0x20)};

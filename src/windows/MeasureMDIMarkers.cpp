@@ -10,6 +10,7 @@
 #include "windows/MainServices.h"
 #include "windows/MarkerReadout.h"
 #include "windows/MeasureMDIFM.h"
+#include "windows/ProcessBulkWrite.h"
 #include "windows/ProcessColumns.h"
 #include "windows/ProcessWindow.h"
 #include "windows/WindowMessages.h"
@@ -33,53 +34,6 @@ struct tReadingFields {
                     return true;
         return false;
     }
-};
-
-// The table's after-post handler taken away (with its after-delete handler), the recalculation
-// flag cleared and the controls disabled for a bulk write. Restore() puts everything back and
-// runs the remembered handler once; it runs on every path, and the controls come back even
-// when that handler throws.
-class tBulkWrite {
-public:
-    tBulkWrite(IProcessWindow& process, tMemTable& table) : FProcess(process), FTable(table)
-    {
-        FTable.DisableControls();
-        FAfterPost = std::exchange(FTable.AfterPost, tDataSetEvent{});
-        FTable.AfterDelete = tDataSetEvent{};
-    }
-    ~tBulkWrite()
-    {
-        if (FRestored)
-            return;
-        try {
-            Restore();
-        } catch (...) {
-            // Already unwinding from the write's own error, which is the one to report.
-            LogWrite(QStringLiteral("Marker readings: the table's handler failed while restoring"));
-        }
-    }
-    tBulkWrite(const tBulkWrite&) = delete;
-    tBulkWrite& operator=(const tBulkWrite&) = delete;
-
-    void Restore()
-    {
-        FRestored = true;
-        FTable.AfterPost = FAfterPost;
-        FTable.AfterDelete = FAfterPost;
-        FProcess.SetRecalcGuard(true);
-        struct tEnable {
-            tMemTable& Table;
-            ~tEnable() { Table.EnableControls(); }
-        } enable{FTable};
-        if (FAfterPost)
-            FAfterPost(FTable);
-    }
-
-private:
-    IProcessWindow& FProcess;
-    tMemTable& FTable;
-    tDataSetEvent FAfterPost;
-    bool FRestored = false;
 };
 
 bool Editing(const tMemTable& table)

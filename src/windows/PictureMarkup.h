@@ -2,6 +2,8 @@
 #include "windows/MarkupRows.h"
 
 #include <QImage>
+#include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -10,6 +12,12 @@ class QWidget;
 
 // The four mark-up lists of a picture, in the order the processing window takes them over.
 enum class tMarkupKind { Points, Lines, Angles, Circles };
+
+// The processing-table column prefix of a list's rows: "_Camera_Point_", "_Camera_Line_",
+// "_Camera_Angle_" or "_Camera_Circle_".
+QString MarkupColumnPrefix(tMarkupKind kind);
+// The names that follow the prefix, one per list column (the tables of MarkupRows.h).
+QStringList MarkupColumnNames(tMarkupKind kind);
 
 // The picture mark-up window as the processing window sees it: a still picture is handed over,
 // the user marks shapes on it, and after OK their list rows are read back. The video layer sits

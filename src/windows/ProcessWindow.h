@@ -1,6 +1,10 @@
 #pragma once
+#include "platform/Exception.h"
+#include "windows/MarkupRows.h"
+
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 class QWidget;
@@ -73,4 +77,26 @@ public:
     // The last picture of each page, in the order the captions were first pictured; pages of one
     // caption share the latest picture. The report lists and inserts them.
     virtual std::vector<tPageSnapshot> PageSnapshots() const = 0;
+
+    // What the camera window sends. A window that does not take them says so (AddCameraObjects)
+    // or reports it has no save point; the processing window overrides all three.
+    //
+    // Writes the rows of one mark-up list into the table's camera columns, each value under
+    // Prefix + a column name and Prefix + that name + "_" + the row's index; with AppendRows every
+    // row gets a new record first.
+    virtual void AddCameraObjects(const std::vector<tMarkupRow>& Rows, const QString& Prefix,
+                                  const QStringList& ColumnNames, bool AppendRows)
+    {
+        (void)Rows;
+        (void)Prefix;
+        (void)ColumnNames;
+        (void)AppendRows;
+        throw Exception(QStringLiteral("Таблица обработки не принимает данные разметки кадра."));
+    }
+    // Runs the table's save-point command (the photo into the current row, then a new row); false
+    // when the window has no such command.
+    virtual bool RunSavePoint() { return false; }
+    // Runs the table's delete-record command; a window without one does nothing. Called only
+    // after a save point that ran.
+    virtual void DropRecord() {}
 };

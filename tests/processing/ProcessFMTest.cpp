@@ -32,6 +32,7 @@ public:
     bool GetFrame(QImage&) override { return false; }
     void AttachImage(QLabel* label) override { Attached << label; }
     void DetachImage() override { ++Detached; }
+    void SaveExperiment(tIniFile&, const QString&) override {}
     QList<QLabel*> Attached;
     int Detached = 0;
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/DataGrid.h"
+#include "platform/Exception.h"
 #include "platform/MemTable.h"
 #include "windows/ProcessWindow.h"
 
@@ -44,6 +45,21 @@ public:
     QList<bool> GuardChanges;   // every SetRecalcGuard in order
     std::vector<tPageSnapshot> Snapshots;
 
+    // What the camera window sent, in order: "AddCameraObjects", "RunSavePoint", "DropRecord".
+    QStringList CameraCalls;
+    struct tCameraObjects {
+        std::vector<tMarkupRow> Rows;
+        QString Prefix;
+        QStringList Names;
+        bool Append = false;
+    };
+    QList<tCameraObjects> CameraObjects;
+    // A save-point command is there (RunSavePoint runs it); its run posts the current record and
+    // appends an empty one, as the real command does.
+    bool HasSavePoint = false;
+    // When set, AddCameraObjects throws it after recording the call (and writing nothing).
+    QString CameraObjectsError;
+
     QWidget* Form() override { return &Widget; }
     tProcessKind Kind() const override { return FKind; }
     int GetVisiblePageCount() const override { return VisiblePages; }
@@ -75,6 +91,50 @@ public:
         ShownSecond = second;
     }
     std::vector<tPageSnapshot> PageSnapshots() const override { return Snapshots; }
+
+    // Writes as the processing window does: with Append a posted record per row first; every
+    // text under Prefix + name and Prefix + name + "_" + index, where such a field exists.
+    void AddCameraObjects(const std::vector<tMarkupRow>& rows, const QString& prefix, const QStringList& names,
+                          bool append) override
+    {
+        CameraCalls << QStringLiteral("AddCameraObjects");
+        CameraObjects.append({rows, prefix, names, append});
+        if (!CameraObjectsError.isEmpty())
+            throw Exception(CameraObjectsError);
+        for (size_t index = 0; index < rows.size(); ++index) {
+            const tMarkupRow& row = rows[index];
+            if (append) {
+                FTable.Append();
+                FTable.Post();
+            }
+            for (int i = 0; i < names.size(); ++i) {
+                const QString text = i == 0 ? row.caption : row.subItems.value(i - 1);
+                for (const QString& name : {prefix + names[i], prefix + names[i] + QLatin1Char('_') + QString::number(index)})
+                    if (tField* field = FTable.FindField(name)) {
+                        FTable.Edit();
+                        field->SetAsString(text);
+                        FTable.Post();
+                    }
+            }
+        }
+    }
+    bool RunSavePoint() override
+    {
+        CameraCalls << QStringLiteral("RunSavePoint");
+        if (!HasSavePoint)
+            return false;
+        FTable.Edit();
+        FTable.Post();
+        FTable.Append();
+        FTable.Post();
+        return true;
+    }
+    void DropRecord() override
+    {
+        CameraCalls << QStringLiteral("DropRecord");
+        if (!FTable.IsEmpty())
+            FTable.Delete();
+    }
 
 private:
     static void SetFields(tMemTable& table, const QStringList& fields)
