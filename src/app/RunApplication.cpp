@@ -6,6 +6,7 @@
 #include "main/MainIcons.h"
 #include "platform/Exception.h"
 #include "processing/ProcessFM.h"
+#include "scenarios/BxFM.h"
 #include "services/Guarded.h"
 #include "services/LogFile.h"
 #include "services/Paths.h"
@@ -126,6 +127,8 @@ int RunApplication(const tApplicationOptions& options)
             return alive.data();
         });
         TfmMain::SetProcessCreator([](TfmMain& owner, const tMyExperiment& e) { return CreateProcessWindow(&owner, &owner, e); });
+        // The only dependency window the main window makes: the induction plot of experiment 9.
+        TfmMain::SetDependencyCreator([](TfmMain& owner) -> IDependencyWindow* { return new TfmBX(&owner, &owner); });
         SetFramePreviewCreator([](QWidget* owner) { return std::make_unique<TfmPreview>(owner); });
         SetPictureMarkupCreator([](QWidget* owner) { return std::make_unique<TfmImgProcess>(owner); });
         tSingleInstance instance(options.InstanceFolder);

@@ -259,6 +259,7 @@ public:
     int ExperimentID() const override;
     QString ExperimentProcessValue(const QString& Name) const override;
     ICameraWindow* CameraWindow() const override;
+    QList<TfmMDI*> MdiWindows() const override;
     const std::map<int, tMyExperiment>& Catalogue() const override;
     TfmMeasureMDI* FindSensorWindow(int Index) const override;
 

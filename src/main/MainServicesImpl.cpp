@@ -4,6 +4,7 @@
 #include "main/MainDM.h"
 #include "windows/MyExperiment.h"
 #include "platform/Action.h"
+#include "platform/MdiChildren.h"
 #include "services/LogFile.h"
 #include "services/Settings.h"
 #include "windows/CameraWindow.h"
@@ -66,4 +67,12 @@ const std::map<int, tMyExperiment>& TfmMain::Catalogue() const
 {
     static const std::map<int, tMyExperiment> none;
     return FDataModule ? FDataModule->Experiments() : none;
+}
+
+QList<TfmMDI*> TfmMain::MdiWindows() const
+{
+    QList<TfmMDI*> windows = MdiChildrenOf<TfmMDI>(FClientArea);
+    // A window on its way out takes nothing more.
+    windows.removeIf([](const TfmMDI* w) { return w->IsTornDown(); });
+    return windows;
 }

@@ -62,6 +62,7 @@ public:
     tMemTable* Table2() override { return nullptr; }
     tDataGrid* Grid2() override { return nullptr; }
     int WriteMode() const override { return FTableMode; }
+    void SetWriteMode(int Mode) override { FTableMode = Mode; }
     void ClearTable() override;
     void ClearTable2() override {}
     bool RecalcGuard() const override { return FRecalcGuard; }

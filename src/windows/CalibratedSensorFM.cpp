@@ -9,6 +9,7 @@
 #include "services/LogFile.h"
 #include "services/Numbers.h"
 #include "windows/ChartPoints.h"
+#include "windows/DependencyWindow.h"
 #include "windows/MainServices.h"
 #include "windows/MarkerSet.h"
 #include "windows/StreamDecoders.h"
@@ -130,6 +131,39 @@ void TfmCalibratedSensor::OnStop()
     SetActionsEnabled(true);
     FMarkers->RunStopped();
     TfmDatCMeasureMDI::OnStop();
+    // The two-thermometer window writes this thermometer's readings with its own button.
+    if (ThermometerWindow())
+        bb0->hide();
+}
+
+IDependencyWindow* TfmCalibratedSensor::ThermometerWindow() const
+{
+    IDependencyWindow* window = MainServices() ? MainServices()->DependencyWindow() : nullptr;
+    if (!window || window->Kind() != tDependencyKind::TT || !Caption().contains(QLatin1String("Q757")))
+        return nullptr;
+    return window;
+}
+
+void TfmCalibratedSensor::FeedThermometerWindow()
+{
+    IDependencyWindow* window = ThermometerWindow();
+    chart::Series* target = window ? window->ThermometerCurve(Tag() == 0 ? 0 : 1) : nullptr;
+    if (!target)
+        return;
+    chart::LineMarker* marker = window->ThermometerMarker();
+    for (int i = target->count(); i < Line0->count(); ++i) {
+        target->addXY(Line0->x(i), Line0->y(i));
+        if (marker) {
+            marker->setPosition(Line0->x(i));
+            marker->setTag(i);
+        }
+        window->UpdateLegends();
+    }
+    if (target->count() == 0)
+        return;
+    const int last = target->count() - 1;
+    AutoScaleX(target, target->x(last));
+    AutoScaleY(target, target->y(last));
 }
 
 void TfmCalibratedSensor::SyncStaticMarker(const tMarkerMoved& Source)
@@ -208,6 +242,7 @@ void TfmCalibratedSensor::AddValues(std::vector<double>& Values, int Channel, in
             AverageStep(v);
     }
     AfterBlock();
+    FeedThermometerWindow();
 }
 
 void TfmCalibratedSensor::AfterBlock()

@@ -3,6 +3,7 @@
 #include "windows/DatCMeasureMDIFM.h"
 #include "windows/MarkerSet.h"
 
+class IDependencyWindow;
 class QLabel;
 class QToolButton;
 namespace chart {
@@ -58,6 +59,12 @@ protected:
     bool AverageStep(double Value, bool Status = true);
     // After a block: LineMarker0 on the newest point, the automatic transfer, the axes follow.
     void AfterBlock();
+    // The main window's two-thermometer window when this window is one of its thermometers (its
+    // caption names Q757), else null.
+    IDependencyWindow* ThermometerWindow() const;
+    // Copies the points of Line0 that the thermometer's curve there lacks (Tag 0: t1, else t2),
+    // its moving marker and legends following each, and keeps that curve in view on its axes.
+    void FeedThermometerWindow();
 
     // The sampling period in seconds.
     double Period() const { return FFreq * 0.001 * 0.001; }

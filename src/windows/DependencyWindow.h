@@ -6,6 +6,7 @@
 class QWidget;
 class IProcessWindow;
 namespace chart {
+class LineMarker;
 class Plot;
 class Series;
 }
@@ -63,6 +64,17 @@ public:
     // Rewrites the processing table from this window's curves (the two-thermometer window); the
     // other kinds leave it alone.
     virtual void RecalcProcessTable(IProcessWindow* Process) = 0;
+
+    // The two-thermometer window's feed, which its thermometer windows fill during a run: the
+    // curve of thermometer Index (0: "Line0", t1; any other: "Line1", t2), the moving marker that
+    // follows the newest point, and the legends read at that marker. The other kinds have none.
+    virtual chart::Series* ThermometerCurve(int Index)
+    {
+        (void)Index;
+        return nullptr;
+    }
+    virtual chart::LineMarker* ThermometerMarker() { return nullptr; }
+    virtual void UpdateLegends() {}
 };
 
 // A reading as a percentage of its range, (Value - Min) x 100 / (Max - Min). A range of equal ends

@@ -13,14 +13,14 @@ QRect tLegendLayout::SampleRect(int i) const
 }
 
 tLegendLayout LayoutLegendBox(const chart::Plot& plot, const QFontMetrics& metrics, const QRect& field,
-                              eLegendRows rows)
+                              const tLegendOptions& options)
 {
     tLegendLayout layout;
     int widest = 0;
     for (const auto& series : plot.seriesList()) {
         if (!series->shown() || series->count() == 0)
             continue;
-        if (rows == eLegendRows::WithLegend && series->legend().isEmpty())
+        if (options.Rows == eLegendRows::WithLegend && series->legend().isEmpty())
             continue;
         layout.Rows.push_back(series.get());
         widest = std::max(widest, metrics.horizontalAdvance(series->legend()));
@@ -30,20 +30,25 @@ tLegendLayout LayoutLegendBox(const chart::Plot& plot, const QFontMetrics& metri
     const int h = metrics.height() + 2;
     layout.RowHeight = h;
     const int width = widest + h / 2 + h + 8;
-    layout.Box = QRect(field.left() + 6, field.top() + 6, width, h * int(layout.Rows.size()));
+    const int height = h * int(layout.Rows.size());
     // Edges as the form library counts them: the bottom is the first row below the box.
-    const int boxBottom = layout.Box.top() + layout.Box.height();
     const int fieldBottom = field.top() + field.height();
-    layout.Fits = boxBottom <= fieldBottom - 2;
+    if (options.Corner == tLegendCorner::BottomLeft) {
+        layout.Box = QRect(field.left() + 6, fieldBottom - 6 - height, width, height);
+        layout.Fits = layout.Box.top() >= field.top() + 2;
+    } else {
+        layout.Box = QRect(field.left() + 6, field.top() + 6, width, height);
+        layout.Fits = layout.Box.top() + layout.Box.height() <= fieldBottom - 2;
+    }
     return layout;
 }
 
-bool DrawLegendBox(const chart::Plot& plot, QPainter& painter, const QRect& field, eLegendRows rows)
+bool DrawLegendBox(const chart::Plot& plot, QPainter& painter, const QRect& field, const tLegendOptions& options)
 {
     painter.save();
     painter.setFont(plot.font());
-    const tLegendLayout layout = LayoutLegendBox(plot, QFontMetrics(painter.font()), field, rows);
-    if (layout.Rows.empty() || !layout.Fits) {
+    const tLegendLayout layout = LayoutLegendBox(plot, QFontMetrics(painter.font()), field, options);
+    if (layout.Rows.empty() || (options.FitTest && !layout.Fits)) {
         painter.restore();
         return false;
     }

@@ -2,9 +2,11 @@
 #include "windows/MyExperiment.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <map>
 
+class TfmMDI;
 class TfmMeasureMDI;
 class IProcessWindow;
 class ICameraWindow;
@@ -62,6 +64,9 @@ public:
 
     // The open sensor window whose Tag is Index, or null.
     virtual TfmMeasureMDI* FindSensorWindow(int Index) const = 0;
+    // The main window's MDI children that are windows of the framework (sensor windows, the
+    // camera window), most recently active first; windows being torn down are left out.
+    virtual QList<TfmMDI*> MdiWindows() const = 0;
 
     // The open camera window, or null.
     virtual ICameraWindow* CameraWindow() const = 0;

@@ -51,18 +51,12 @@ chart::Axis* TfmMeasureMDI::GetYAxis(chart::Series* Series) const
 
 void TfmMeasureMDI::PushAxisRange(chart::Axis* Axis)
 {
-    if (Axis)
-        FAxisRanges[Axis].emplace_back(Axis->min(), Axis->max());
+    FAxisRanges.Push(Axis);
 }
 
 void TfmMeasureMDI::PopAxisRange(chart::Axis* Axis)
 {
-    const auto it = FAxisRanges.find(Axis);
-    if (it == FAxisRanges.end() || it->second.empty())
-        return;
-    const auto [min, max] = it->second.back();
-    it->second.pop_back();
-    Axis->setMinMax(min, max);
+    FAxisRanges.Pop(Axis);
 }
 
 void TfmMeasureMDI::AutoScaleX(chart::Series* Series, double X)

@@ -268,7 +268,7 @@ void TfmMeasureMDI::ApplyFrequency(int Period)
 
 void TfmMeasureMDI::OnStart()
 {
-    FAxisRanges.clear();
+    FAxisRanges.Clear();
     cbChoose->setEnabled(false);
     cbMultiSensor->setEnabled(false);
     FMarkedPoints.clear();

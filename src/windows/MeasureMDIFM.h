@@ -1,6 +1,7 @@
 #pragma once
 #include "windows/AnswerDispatcher.h"
 #include "windows/MDIFM.h"
+#include "windows/ZoomHistory.h"
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -273,7 +274,7 @@ protected:
     QString FFormatY = QStringLiteral("0.###");
     QString FCaption;
     QString FUnits;
-    std::map<chart::Axis*, std::vector<std::pair<double, double>>> FAxisRanges; // zoom history per axis
+    tZoomHistory FAxisRanges; // zoom history per axis
     QString FSerialNumber;
 
 private:

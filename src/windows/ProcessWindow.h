@@ -53,6 +53,8 @@ public:
 
     // The table write mode as a number, 0 to 4 (tTableWriteMode); any other value writes nothing.
     virtual int WriteMode() const = 0;
+    // Sets it for the writers that follow (the two-thermometer window writes in Rewrite_Append).
+    virtual void SetWriteMode(int Mode) = 0;
 
     // The clear-table command of the first table, and of the second one.
     virtual void ClearTable() = 0;

@@ -28,6 +28,7 @@ public:
     int Experiment = -1;
     QMap<QString, QString> ProcessValues; // the chosen experiment's Process list
     QMap<int, QPointer<TfmMeasureMDI>> Windows;
+    QList<QPointer<TfmMDI>> Mdi;         // what MdiWindows() answers, closing ones left out
     ICameraWindow* Camera = nullptr;
     std::map<int, tMyExperiment> Experiments; // the catalogue
 
@@ -89,6 +90,14 @@ public:
         return QString();
     }
     TfmMeasureMDI* FindSensorWindow(int index) const override { return Windows.value(index).data(); }
+    QList<TfmMDI*> MdiWindows() const override
+    {
+        QList<TfmMDI*> open;
+        for (const QPointer<TfmMDI>& w : Mdi)
+            if (w && !w->IsTornDown())
+                open.append(w.data());
+        return open;
+    }
     ICameraWindow* CameraWindow() const override { return Camera; }
     const std::map<int, tMyExperiment>& Catalogue() const override { return Experiments; }
 };

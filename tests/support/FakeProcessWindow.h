@@ -69,6 +69,7 @@ public:
     tMemTable* Table2() override { return FKind == tProcessKind::Plain ? nullptr : &FTable2; }
     tDataGrid* Grid2() override { return FKind == tProcessKind::Plain ? nullptr : &FGrid2; }
     int WriteMode() const override { return Mode; }
+    void SetWriteMode(int mode) override { Mode = mode; }
     void ClearTable() override
     {
         ++ClearCalls;

@@ -107,4 +107,32 @@ TEST_F(LegendBoxTest, EachRowShowsTheSeriesOwnSample)
     EXPECT_EQ(image.pixelColor(second.center().x(), second.top() + second.height() / 2), QColor(Qt::blue));
 }
 
+TEST_F(LegendBoxTest, TheLowerLeftBoxEndsSixPixelsAboveTheFieldAndCanSkipTheFitTest)
+{
+    series[0]->addXY(0, 1);
+    series[1]->addXY(0, 1);
+    const int h = Metrics().height() + 2;
+    const tLegendOptions lowerLeft{tLegendCorner::BottomLeft, true};
+    const QRect field(40, 10, 400, 300);
+    const tLegendLayout layout = LayoutLegendBox(plot, Metrics(), field, lowerLeft);
+    const int widest = Metrics().horizontalAdvance(series[0]->legend());
+    // The field's bottom is its first row below (310); the box ends 6 above it.
+    EXPECT_EQ(layout.Box, QRect(46, 310 - 6 - 2 * h, widest + h / 2 + h + 8, 2 * h));
+    EXPECT_EQ(layout.SampleRect(0).topLeft(), layout.Box.topLeft() + QPoint(1, 1));
+    EXPECT_TRUE(layout.Fits);
+
+    // Too short a field: left out with the fit test, drawn (and clipped) without it.
+    const QRect low(0, 0, 300, 2 * h);
+    for (bool fitTest : {true, false}) {
+        QImage image(320, 240, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setClipRect(low);
+        EXPECT_EQ(DrawLegendBox(plot, painter, low, {tLegendCorner::BottomLeft, fitTest}), !fitTest);
+        painter.end();
+        const QColor inside = image.pixelColor(8, 2 * h - 8);
+        EXPECT_EQ(inside, fitTest ? QColor(Qt::white) : QColor(192, 192, 192)) << fitTest;
+    }
+}
+
 } // namespace
