@@ -251,6 +251,15 @@ TEST_F(BxTest, TheTableExportPutsEachCurveInItsOwnColumns)
     // Cancel writes nothing.
     Prompts.AnswerFile(std::nullopt);
     bx.tbExportTable->click();
+
+    // The picture: the window's client area as a bitmap file.
+    bx.show();
+    Prompts.AnswerFile(Home.Path("bx.bmp"));
+    bx.tbExportPicture->click();
+    EXPECT_EQ(Prompts.Records().last().File.Filter, QStringLiteral("Графические файлы (*.bmp)|*.bmp|Все файлы (*.*)|*.*"));
+    QImage picture;
+    ASSERT_TRUE(picture.loadFromData(Home.Read("bx.bmp"), "BMP"));
+    EXPECT_EQ(picture.size(), bx.size());
 }
 
 TEST_F(BxTest, ALeftClickReadsRAndBUnderThePointer)
