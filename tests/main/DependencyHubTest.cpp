@@ -10,6 +10,7 @@
 #include "processing/ProcessFM.h"
 #include "scenarios/BxFM.h"
 #include "scenarios/TtFM.h"
+#include "sensors/calibrated/MagnetSensorFM.h"
 #include "sensors/decimal/J357FM.h"
 #include "windows/CalibratedSensorFM.h"
 
@@ -37,9 +38,6 @@ protected:
 
 TEST_F(DependencyHubTest, ExperimentNineAsksForZAndPlotsBAgainstR)
 {
-    // The magnetic-field window is the calibrated window itself as far as the plot goes.
-    Classes.Register(QStringLiteral("TfmMagnetSensor"),
-                     [](IMainServices* main) { return std::make_unique<TfmCalibratedSensor>(main); });
     hubsim::tHubConfig config = hubsim::MakeConfig({"J357", "D959"});
     config.FramePeriodMs = 5;
     config.Ports[0].Wave = {hubsim::eWave::Ramp, 0, 20, 2.0};
@@ -50,7 +48,7 @@ TEST_F(DependencyHubTest, ExperimentNineAsksForZAndPlotsBAgainstR)
     main->acMeasureConnect->Execute();
     ShowConnected(*main);
     auto* motor = qobject_cast<TfmJ357*>(main->FindSensorWindow(0));
-    auto* magnet = qobject_cast<TfmCalibratedSensor*>(main->FindSensorWindow(1));
+    auto* magnet = qobject_cast<TfmMagnetSensor*>(main->FindSensorWindow(1));
     ASSERT_NE(motor, nullptr);
     ASSERT_NE(magnet, nullptr);
 

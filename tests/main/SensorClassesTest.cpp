@@ -17,7 +17,7 @@ TEST_F(SensorClassesTest, EveryBuiltClassIsMadeUnderItsOwnName)
         "TfmD357",       "TfmDatAMeasureMDI",   "TfmO757",    "TfmJ757",
         "TfmS357",       "TfmS853",             "TfmS857",    "TfmFQ57",
         "TfmR757",       "TfmR756",             "TfmR753",
-        "TfmS957",       "TfmQ657",             "TfmJ657",
+        "TfmS957",       "TfmQ657",             "TfmJ657",    "TfmMagnetSensor",
     };
     tFakeMainServices main;
     for (const char* name : classes) {

@@ -96,9 +96,13 @@ const tModelEntry kModels[] = {
     {"J057 V333 D687 D637 D683 D677 H755 E757 S977 Q753", "Величина", "", 0, 100, 10000, 1000000, 100000,
      eStream::Decimal, 2, true, ADC_KEYS ";!RAW=2048"},
     {"D757 W757 Z973 Z353 Z357 Z757 R957 Y757 G753 L757 R657 G757 V657 V857 V653 "
-     "D953 D959 D956 Q053 Q057 Q059 N687 N683 N689 N686 N688 N682 Q857 "
+     "Q053 Q057 Q059 N687 N683 N689 N686 N688 N682 Q857 "
      "V677 V673 V697 V693 V676 V678 V637 V633",
      "Величина", "", 0, 100, 10000, 1000000, 100000, eStream::Decimal, 1, true, ADC_KEYS ";!RAW=2048"},
+    // The magnetometers: asked for their MEASURE setting (which the window only acknowledges by
+    // reading the range again) and zeroed by "ZERO".
+    {"D953 D959 D956", "Индукция", "мТл", -10, 10, 20000, 1000000, 100000, eStream::Decimal, 1, true,
+     ADC_KEYS ";!RAW=2048;MEASURE:1:0=0;!ZERO:0="},
     // Calibrated sensors that name neither their quantity nor its units: the program's generic
     // window names them by code.
     {"Q757 V977 V937", "", "", 0, 100, 20000, 1000000, 100000, eStream::Decimal, 1, true, ADC_KEYS ";!RAW=2048"},
