@@ -3,6 +3,7 @@
 #include "platform/chart/Axis.h"
 #include "platform/chart/Plot.h"
 #include "sensors/calibrated/RelativeZero.h"
+#include "windows/AnswerDispatcher.h"
 #include "windows/GuiPause.h"
 #include "windows/SensorWindowRegistry.h"
 
@@ -13,9 +14,11 @@
 TfmMagnetSensor::TfmMagnetSensor(IMainServices* mainServices, QWidget* parent)
     : TfmCalibratedSensor(mainServices, parent),
       FMeasure(*this, [this](const QByteArray& key, std::function<void(const QByteArray&, bool&)> handler) {
-          RegisterPrefix(key, [handler](const QByteArray&, const QByteArray& answer, bool& handled) {
-              handler(answer, handled);
-          });
+          // A prefix handler: the answers to "MEASURE=?" and to any MEASURE setting reach it.
+          RegisterPrefix(tAnswerDispatcher::RequestPrefix(key),
+                         [handler](const QByteArray&, const QByteArray& answer, bool& handled) {
+                             handler(answer, handled);
+                         });
       })
 {
     setObjectName(QStringLiteral("fmMagnetSensor"));
