@@ -74,14 +74,7 @@ tGateChart::tGateChart(TfmMeasureMDI& window, int input, const QString& formatX,
     Plot->setOnMouseUp([this](Qt::MouseButton button, Qt::KeyboardModifiers, QPoint pos) {
         HandleClick(button, Line->xAxis().valueAtPixel(pos.x()));
     });
-    Plot->setOnDoubleClick([this] {
-        for (chart::AxisId id : {chart::AxisId::Left, chart::AxisId::Bottom, chart::AxisId::Right, chart::AxisId::Top})
-            FWindow.PopAxisRange(&Plot->axis(id));
-    });
-    Plot->setOnAxisZoom([this](chart::Axis& axis, double, double, bool& canZoom) {
-        if (canZoom)
-            FWindow.PushAxisRange(&axis);
-    });
+    window.KeepZoomHistory(*Plot);
 }
 
 tStepSeries::tBlock tGateChart::AddBlock(std::span<const double> values, double step)

@@ -4,6 +4,7 @@
 #include "platform/Exception.h"
 #include "platform/TextFile.h"
 #include "platform/chart/Axis.h"
+#include "platform/chart/Plot.h"
 #include "platform/chart/Series.h"
 #include "services/FormatFloat.h"
 #include "services/Numbers.h"
@@ -57,6 +58,18 @@ void TfmMeasureMDI::PushAxisRange(chart::Axis* Axis)
 void TfmMeasureMDI::PopAxisRange(chart::Axis* Axis)
 {
     FAxisRanges.Pop(Axis);
+}
+
+void TfmMeasureMDI::KeepZoomHistory(chart::Plot& Plot)
+{
+    Plot.setOnDoubleClick([this, &Plot] {
+        for (chart::AxisId id : {chart::AxisId::Left, chart::AxisId::Bottom, chart::AxisId::Right, chart::AxisId::Top})
+            PopAxisRange(&Plot.axis(id));
+    });
+    Plot.setOnAxisZoom([this](chart::Axis& axis, double, double, bool& canZoom) {
+        if (canZoom)
+            PushAxisRange(&axis);
+    });
 }
 
 void TfmMeasureMDI::AutoScaleX(chart::Series* Series, double X)

@@ -25,6 +25,7 @@ struct tMarkerValue;
 namespace chart {
 class Axis;
 class LineMarker;
+class Plot;
 class Series;
 }
 
@@ -134,6 +135,9 @@ public:
     // (or a null axis) changes nothing. OnStart forgets every history.
     void PushAxisRange(chart::Axis* Axis);
     void PopAxisRange(chart::Axis* Axis);
+    // Hooks a chart to the zoom history: an allowed zoom pushes the axis' range first, a double
+    // click pops one step of the left, bottom, right and top axes.
+    void KeepZoomHistory(chart::Plot& Plot);
 
     // Sends a command to the sensor; returns after its answer (if any) has been dispatched.
     // AnswerLength: 0 no data, n a length byte and n bytes (39 for text queries), -1 length-prefixed.

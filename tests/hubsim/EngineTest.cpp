@@ -431,6 +431,35 @@ TEST(HubEngine, PulseWaveIsHighForATenthOfEachCycle)
     EXPECT_EQ(parsed, eWave::Pulse);
 }
 
+// The radiation detectors send one input, a sample a byte at 1 ms: a 2 ms pulse at the start
+// of every half second, and WaveWidth sets another width.
+TEST(HubEngine, DetectorsSendAPulseTrainOfSetWidth)
+{
+    for (const char* model : {"R057", "R077"}) {
+        SCOPED_TRACE(model);
+        tHubConfig cfg = MakeConfig({model});
+        cfg.PacketSize = 1024;
+        EXPECT_EQ(cfg.Ports[0].Wave.Wave, eWave::Pulse);
+        tDriver hub(cfg);
+        hub.Ask("START 1\r\n");
+        QByteArray data;
+        for (int i = 0; i < 6; ++i)
+            data += PortData(hub.Pass(100), 0);
+        ASSERT_GE(data.size(), 503);
+        std::vector<int> high;
+        for (int i = 0; i < data.size(); ++i)
+            if (uint8_t(data[i]) & 0x10)
+                high.push_back(i);
+        EXPECT_EQ(high, (std::vector<int>{0, 1, 500, 501}));
+    }
+    tHubConfig cfg;
+    QString error;
+    ASSERT_TRUE(LoadConfigText("[Hub]\r\nPorts=1\r\n[Port0]\r\nModel=R077\r\nWaveWidth=0.005\r\n", cfg, error)) << error.toStdString();
+    EXPECT_EQ(cfg.Ports[0].Wave.WidthS, 0.005);
+    EXPECT_EQ(cfg.Ports[0].Wave.Value(0, 4999, 0), 1);
+    EXPECT_EQ(cfg.Ports[0].Wave.Value(0, 5000, 0), 0);
+}
+
 TEST(HubEngine, MotionSensorsSendTheirSignalLevelOnChannel15AfterTheAxes)
 {
     tHubConfig cfg = MakeConfig({"N757", "Q717"});

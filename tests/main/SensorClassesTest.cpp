@@ -16,7 +16,7 @@ TEST_F(SensorClassesTest, EveryBuiltClassIsMadeUnderItsOwnName)
         "TfmMeasureMDI", "TfmCalibratedSensor", "TfmUnknown", "TfmQ717", "TfmQ713",
         "TfmD357",       "TfmDatAMeasureMDI",   "TfmO757",    "TfmJ757",
         "TfmS357",       "TfmS853",             "TfmS857",    "TfmFQ57",
-        "TfmR757",       "TfmR756",             "TfmR753",
+        "TfmR757",       "TfmR756",             "TfmR753",    "TfmR057",
         "TfmS957",       "TfmQ657",             "TfmJ657",    "TfmMagnetSensor",
     };
     tFakeMainServices main;

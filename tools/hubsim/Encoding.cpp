@@ -123,7 +123,7 @@ double tWaveform::Value(int64_t index, int64_t timeUs, int channel) const
     case eWave::Relax:
         return Min + (Max - Min) * std::exp(-double(timeUs) / 1e6 / period);
     case eWave::Pulse:
-        return phase < 0.1 ? Max : Min;
+        return phase < (WidthS > 0 ? WidthS / period : 0.1) ? Max : Min;
     case eWave::Cuff: {
         const double span = Max - Min;
         const double cuff = std::max(Min + 0.05 * span, Min + 0.9 * span - span / 60.0 * double(timeUs) / 1e6);

@@ -30,7 +30,8 @@ uint8_t EncodeSamples(bool b6, bool b5, bool b4);
 
 // Relax settles from Max towards Min as Min + (Max − Min)·exp(−t / PeriodS), once, from the
 // stream's start: the pressure relaxation the exponent fit is made for.
-// Pulse: high during the first tenth of each cycle, low for the rest.
+// Pulse: a train of high levels, each WidthS long (a tenth of the cycle when WidthS is 0) at the
+// start of its cycle, low for the rest.
 // Cuff is a cuff's pressure let down from 90 % of the span at a sixtieth of the span a second to
 // 5 %, with pulsations of one period strongest half-way down. Beat rises to Max at the start of
 // each period and decays towards Min: a pulse seen through the skin.
@@ -43,6 +44,7 @@ struct tWaveform {
     double Min = 0.0;
     double Max = 100.0;
     double PeriodS = 1.0;   // one cycle of sine, ramp or square, in seconds; relax: the time constant
+    double WidthS = 0.0;    // pulse: the high level, in seconds; 0 a tenth of the cycle
     uint32_t Seed = 1;      // noise is reproducible: the same seed and sample give the same value
     // Value of sample `index` taken at `timeUs` since the start of the stream; `channel` shifts
     // the phase so that channels of one sensor differ.

@@ -209,6 +209,8 @@ bool ApplyPortKey(tPortConfig& port, const QString& key, const QString& value, Q
         return ToDouble(key, value, port.Wave.Max, error);
     if (Is(key, "WavePeriod"))
         return ToDouble(key, value, port.Wave.PeriodS, error);
+    if (Is(key, "WaveWidth"))
+        return ToDouble(key, value, port.Wave.WidthS, error);
     if (Is(key, "Seed")) {
         int seed = 0;
         if (!ToInt(key, value, seed, error))

@@ -18,11 +18,13 @@
 //   Stream=decimal        ; decimal, bits or none
 //   BitCode=pairs         ; bit streams: pairs, pairs7 (joint mode by COOPERATIVE=A) or one
 //   Channels=1
-//   Wave=sine             ; constant, sine, ramp, square, noise, relax, pulse (high the
-//                         ; first tenth of each cycle: short interruptions of a light gate)
+//   Wave=sine             ; constant, sine, ramp, square, noise, relax, pulse (high at the
+//                         ; start of each cycle for WaveWidth, by default its first tenth:
+//                         ; short interruptions of a light gate, a detector's pulses)
 //   Min=0
 //   Max=100
 //   WavePeriod=1          ; s (relax: the time constant)
+//   WaveWidth=0.002       ; s, the high level of a pulse (0: a tenth of the cycle)
 //   Seed=1
 //   Decimals=2
 //   SignalLevel=85        ; the sensor also sends this level on channel 15 after its data

@@ -32,6 +32,9 @@ struct tModelEntry {
     const char* UserRange = nullptr;
     eBitCode BitCode = eBitCode::Pairs;
     const char* Wave = nullptr; // the sensor's own signal (a wave name); null keeps the port's
+    // A detector's output: a pulse train of high levels this long (seconds), one per wave cycle;
+    // 0 keeps the port's wave.
+    double PulseWidthS = 0;
 };
 
 // ADC constants every ADC-based sensor reports.
@@ -84,7 +87,9 @@ const tModelEntry kModels[] = {
      nullptr, 0, -1, 0.5, nullptr, eBitCode::PairsBit7},
     {"R757", "Состояние", "", 0, 1, 100, 100000, 1000, eStream::Bits, 1, false, "VIEW:1=N",
      nullptr, 0, -1, 0.5, nullptr, eBitCode::OneInput},
-    {"R057 R077", "Счёт", "", 0, 1, 100, 100000, 1000, eStream::Bits, 2, false, "VIEW:1=N"},
+    // The radiation detectors: one input whose 2 ms pulses come twice a second.
+    {"R057 R077", "Счёт", "", 0, 1, 100, 100000, 1000, eStream::Bits, 1, false, "",
+     nullptr, 0, -1, 0.5, nullptr, eBitCode::OneInput, nullptr, 0.002},
     {"V253", "Напряжение", "В", -10, 10, 1000, 1000000, 10000, eStream::Decimal, 1, false,
      "RANGE:1:0=0;!MINMAX 0=-10,10;!MINMAX 1=-1,1"},
     {"R973", "Напряжение", "В", -10, 10, 1000, 1000000, 10000, eStream::Decimal, 1, false, "", "0,2 -10,10 0,100", 1},
@@ -278,6 +283,10 @@ void ApplyModelTable(tPortConfig& port)
         port.Wave.PeriodS = entry->WavePeriodS;
     if (entry->Wave)
         ParseWave(QString::fromLatin1(entry->Wave), port.Wave.Wave);
+    if (entry->PulseWidthS > 0) {
+        port.Wave.Wave = eWave::Pulse;
+        port.Wave.WidthS = entry->PulseWidthS;
+    }
     for (const QByteArray& pair : QByteArray(entry->Keys).split(';')) {
         const qsizetype eq = pair.indexOf('=');
         if (eq > 0)

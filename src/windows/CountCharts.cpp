@@ -1,0 +1,157 @@
+#include "windows/CountCharts.h"
+#include "platform/chart/Axis.h"
+#include "platform/chart/LineMarker.h"
+#include "platform/chart/Plot.h"
+#include "platform/chart/Series.h"
+#include "windows/MarkerReadout.h"
+#include "windows/MeasureMDIFM.h"
+
+#include <QLabel>
+#include <QSplitter>
+#include <QStatusBar>
+
+namespace {
+
+chart::LineMarker& MakeMarker(chart::Plot& plot, const char* name, chart::MarkerRole role, const QColor& colour)
+{
+    chart::LineMarker& marker = plot.addMarker(QLatin1String(name), chart::Orientation::Vertical, role);
+    marker.setPen(QPen(colour, 1));
+    marker.setVisible(false);
+    return marker;
+}
+
+void SetAxis(chart::Axis& axis, const QString& caption, double min, double max, int ticks)
+{
+    axis.setCaption(caption);
+    axis.setMinMax(min, max);
+    axis.setTickCount(ticks);
+    axis.setLabelFormat(QStringLiteral("###0.##"));
+}
+
+} // namespace
+
+tCountCharts::tCountCharts(TfmMeasureMDI& window, const QString& formatX, const QString& formatY)
+    : QObject(&window), Plot0(new chart::Plot), Line0(&Plot0->addSeries(QStringLiteral("Line0"))),
+      slV(new QSplitter(Qt::Vertical, &window)), Plot1(new chart::Plot), Line1(&Plot1->addSeries(QStringLiteral("Line1"))),
+      LineMarker1(&MakeMarker(*Plot1, "LineMarker1", chart::MarkerRole::Moving, Qt::yellow)),
+      StaticMarker1(&MakeMarker(*Plot1, "StaticMarker1", chart::MarkerRole::Static, QColor(0, 255, 0))),
+      lbData(new QLabel(window.cbMDI)), stbData(new QStatusBar(&window)), FWindow(window), FFormatX(formatX),
+      FFormatY(formatY), FSteps(*Line0, tStepSeries::tStart::DoubledFirst)
+{
+    Plot0->setObjectName(QStringLiteral("Plot0"));
+    SetAxis(Plot0->leftAxis(), QString(), -0.1, 1.1, 3);
+    SetAxis(Plot0->bottomAxis(), QStringLiteral("t, с"), 0, 10, 11);
+    Plot0->setZoom(chart::ZoomPan::Horizontal);
+    Plot0->setPan(chart::ZoomPan::Horizontal);
+    Line0->setPen(QPen(Qt::red, 1));
+
+    Plot1->setObjectName(QStringLiteral("Plot1"));
+    SetAxis(Plot1->leftAxis(), QString(), 0, 100, 11);
+    SetAxis(Plot1->bottomAxis(), QStringLiteral("t, c"), 0, 60, 7);
+    Line1->setPen(QPen(Qt::red, 1));
+    Line1->setPointsVisible(true);
+    Line1->setPointBrush(QBrush(Qt::red));
+
+    // The signal takes the upper part and keeps its height as the window grows; the counts fill
+    // the rest.
+    slV->setObjectName(QStringLiteral("slV"));
+    slV->setChildrenCollapsible(false);
+    slV->addWidget(Plot0);
+    slV->addWidget(Plot1);
+    slV->setStretchFactor(0, 0);
+    slV->setStretchFactor(1, 1);
+    slV->setSizes({150, 250});
+
+    lbData->setObjectName(QStringLiteral("lbData"));
+    lbData->hide();
+    stbData->setObjectName(QStringLiteral("stbData"));
+    stbData->setSizeGripEnabled(false);
+
+    Plot1->setOnMouseUp([this](Qt::MouseButton button, Qt::KeyboardModifiers, QPoint pos) {
+        Plot1MouseUp(button, Line1->xAxis().valueAtPixel(pos.x()));
+    });
+    window.KeepZoomHistory(*Plot1);
+}
+
+bool tCountCharts::AddSample(double value, double step, tStepSeries::tEdge& edge)
+{
+    return FSteps.Add(value, step, edge);
+}
+
+bool tCountCharts::CloseInterval(double length, double offset, int count)
+{
+    const int points = Line0->count();
+    if (points == 0)
+        return false;
+    const int n = Line1->count();
+    if (!(Line0->x(points - 1) > length * (n + 1)))
+        return false;
+    Line1->addXY(length * n + offset, count);
+    Plot0->bottomAxis().setMinMax(length * (n + 1), length * (n + 1) + length);
+    return true;
+}
+
+void tCountCharts::FollowLastCount()
+{
+    const int n = Line1->count();
+    if (n > 0)
+        FWindow.AutoScaleX(Line1, Line1->x(n - 1));
+}
+
+void tCountCharts::SetLabel(const QString& text)
+{
+    FLabelText = text;
+    QString shown = text;
+    shown.remove(QLatin1Char('\r'));
+    lbData->setText(shown);
+    lbData->show();
+}
+
+void tCountCharts::Plot1MouseUp(Qt::MouseButton button, double t)
+{
+    if ((ReadoutEnabled && !ReadoutEnabled()) || Line1->count() == 0)
+        return;
+    if (button != Qt::LeftButton && button != Qt::RightButton)
+        return;
+    const std::optional<int> k = NearestIndex(*Line1, t);
+    if (!k)
+        return;
+    const double x = Line1->x(*k);
+    const double y = Line1->y(*k);
+    const tReadout r{Line1->xAxis().caption(), Line1->yAxis().caption(), FFormatX, FFormatY};
+    if (button == Qt::LeftButton) {
+        LineMarker1->setVisible(true);
+        LineMarker1->setPosition(x);
+        LineMarker1->setTag(*k);
+        FWindow.PostMarkerMoved(*LineMarker1);
+        SetLabel(r.PointText(x, y, StaticMarker1->position()));
+        stbData->showMessage(r.StatusText(y));
+        return;
+    }
+    StaticMarker1->setPosition(x);
+    StaticMarker1->setVisible(true);
+    StaticMarker1->setTag(*k);
+    LineMarker1->setVisible(true);
+    SetLabel(r.DifferenceText(LineMarker1->position(), StaticMarker1->position()));
+    FWindow.PostMarkerMoved(*StaticMarker1);
+}
+
+void tCountCharts::RunStarted(double signalMax, double countMax)
+{
+    Plot0->leftAxis().setMinMax(0, 1);
+    Plot0->bottomAxis().setMinMax(0, signalMax);
+    Plot1->leftAxis().setMinMax(0, 100);
+    Plot1->bottomAxis().setMinMax(0, countMax);
+    Plot1->setZoom(chart::ZoomPan::None);
+    Plot1->setPan(chart::ZoomPan::None);
+    Line0->clear();
+    Line1->clear();
+    LineMarker1->setVisible(false);
+    StaticMarker1->setVisible(false);
+}
+
+void tCountCharts::RunStopped()
+{
+    Plot1->setZoom(chart::ZoomPan::Both);
+    Plot1->setPan(chart::ZoomPan::Both);
+}
