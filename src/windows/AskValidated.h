@@ -7,13 +7,19 @@
 #include <optional>
 #include <type_traits>
 
+// What the user sees of a rejected text: a warning with the reason before the box comes again,
+// or only the box again, holding the rejected text.
+enum class eRejectedText { Warn, AskAgain };
+
 // Asks the user for a value in an input box captioned "Ввод данных" until Parse accepts the text
 // or the user cancels. Parse returns the value or raises Exception with the reason, which is
-// shown as a warning before the box comes again with the rejected text. Cancel gives nothing.
+// shown as a warning (unless Rejected says otherwise) before the box comes again with the
+// rejected text. Cancel gives nothing.
 //
 //   std::optional<int> n = AskValidated(prompt, "10", [](const QString& t) { return ParseCount(t); });
 template <class Parse>
-auto AskValidated(const QString& Prompt, const QString& Initial, Parse parse)
+auto AskValidated(const QString& Prompt, const QString& Initial, Parse parse,
+                  eRejectedText Rejected = eRejectedText::Warn)
     -> std::optional<std::decay_t<decltype(parse(Initial))>>
 {
     QString text = Initial;
@@ -27,7 +33,8 @@ auto AskValidated(const QString& Prompt, const QString& Initial, Parse parse)
         } catch (const EAbort&) {
             throw;
         } catch (const Exception& e) {
-            Prompts().Warning(e.Message());
+            if (Rejected == eRejectedText::Warn)
+                Prompts().Warning(e.Message());
         }
     }
 }

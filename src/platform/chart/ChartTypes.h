@@ -15,7 +15,10 @@ enum class ZoomPan { None, Horizontal, Vertical, Both };
 
 // `Time`: keys in ascending order, drawn with adaptive sampling (millions of points stay fast).
 // `Ordered`: points drawn in the order they were added (X-Y curves, loops).
-enum class SeriesKind { Time, Ordered };
+// `Bars`: a bar from the zero line up to each value, centred on its key and Series::barWidth()
+// key units wide, filled and framed in the series' colour (histograms). Keys stay ascending: a
+// point goes in at its key's place, so an index is the point's rank by key.
+enum class SeriesKind { Time, Ordered, Bars };
 
 // The 7×7 point mark of a series.
 enum class PointShape { Ellipse, DiagCross };

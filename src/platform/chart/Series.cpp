@@ -14,9 +14,11 @@ public:
     D& item(int index) { return this->mData[this->mPreallocSize + index]; }
     const D& item(int index) const { return this->mData.at(this->mPreallocSize + index); }
     void removeLast() { this->mData.removeLast(); }
+    void removeAt(int index) { this->mData.remove(this->mPreallocSize + index); }
 };
 using tGraphData = tContainer<QCPGraphData>;
 using tCurveData = tContainer<QCPCurveData>;
+using tBarsData = tContainer<QCPBarsData>;
 
 tGraphData* GraphData(QCPGraph* graph)
 {
@@ -26,6 +28,11 @@ tGraphData* GraphData(QCPGraph* graph)
 tCurveData* CurveData(QCPCurve* curve)
 {
     return static_cast<tCurveData*>(curve->data().data());
+}
+
+tBarsData* BarsData(QCPBars* bars)
+{
+    return static_cast<tBarsData*>(bars->data().data());
 }
 
 void Extend(bool& has, double& low, double& high, double v)
@@ -48,6 +55,15 @@ void Extend(bool& has, double& low, double& high, double v)
 Series::Series(Plot& plot, QString name, SeriesKind kind) : FPlot(plot), FName(std::move(name)), FKind(kind)
 {
     FPen = QPen(Qt::black, 1);
+    if (kind == SeriesKind::Bars) {
+        FBars = new QCPBars(FPlot.axis(FXAxis).qcpAxis(), FPlot.axis(FYAxis).qcpAxis());
+        FBars->setData(QSharedPointer<QCPBarsDataContainer>(new tBarsData));
+        FBars->setWidthType(QCPBars::wtPlotCoords);
+        FBars->setWidth(FBarWidth);
+        FBars->setSelectable(QCP::stNone);
+        applyStyle();
+        return;
+    }
     createPlottable(kind == SeriesKind::Ordered);
 }
 
@@ -60,6 +76,8 @@ Series::~Series()
 
 QCPAbstractPlottable* Series::plottable() const
 {
+    if (FBars)
+        return FBars;
     return FCurve ? static_cast<QCPAbstractPlottable*>(FCurve) : static_cast<QCPAbstractPlottable*>(FGraph);
 }
 
@@ -85,6 +103,11 @@ void Series::applyStyle()
     p->setPen(FPen);
     p->setBrush(Qt::NoBrush);
     p->setVisible(FShown);
+    if (FBars) {
+        FBars->setBrush(FPen.color());
+        FPlot.replot();
+        return;
+    }
     QCPScatterStyle marks;
     if (FPointsVisible) {
         const auto shape = FPointShape == PointShape::Ellipse ? QCPScatterStyle::ssCircle : QCPScatterStyle::ssCross;
@@ -118,7 +141,23 @@ void Series::switchToCurve()
 
 int Series::count() const
 {
+    if (FBars)
+        return FBars->data()->size();
     return FGraph ? FGraph->data()->size() : FCurve->data()->size();
+}
+
+double Series::keyAt(int index) const
+{
+    if (FBars)
+        return BarsData(FBars)->item(index).key;
+    return FGraph ? GraphData(FGraph)->item(index).key : CurveData(FCurve)->item(index).key;
+}
+
+double Series::valueAt(int index) const
+{
+    if (FBars)
+        return BarsData(FBars)->item(index).value;
+    return FGraph ? GraphData(FGraph)->item(index).value : CurveData(FCurve)->item(index).value;
 }
 
 void Series::checkIndex(int index) const
@@ -133,17 +172,22 @@ void Series::checkIndex(int index) const
 double Series::x(int index) const
 {
     checkIndex(index);
-    return FGraph ? GraphData(FGraph)->item(index).key : CurveData(FCurve)->item(index).key;
+    return keyAt(index);
 }
 
 double Series::y(int index) const
 {
     checkIndex(index);
-    return FGraph ? GraphData(FGraph)->item(index).value : CurveData(FCurve)->item(index).value;
+    return valueAt(index);
 }
 
 void Series::appendOne(double x, double y)
 {
+    if (FBars) {
+        FBars->data()->add(QCPBarsData(x, y));
+        extendBounds(x, y);
+        return;
+    }
     if (FGraph) {
         const int n = FGraph->data()->size();
         if (!std::isfinite(x) || (n > 0 && x < GraphData(FGraph)->item(n - 1).key))
@@ -170,7 +214,7 @@ void Series::addXY(std::span<const double> xs, std::span<const double> ys)
         return;
     const auto n = static_cast<int>(xs.size());
     // The usual case, a block of ascending times after the last point, goes in as one piece.
-    bool sorted = FGraph != nullptr;
+    bool sorted = FGraph != nullptr && FBars == nullptr;
     double last = -std::numeric_limits<double>::infinity();
     if (sorted && FGraph->data()->size() > 0)
         last = (FGraph->data()->constEnd() - 1)->key;
@@ -208,6 +252,15 @@ void Series::replaceXY(int index, double x, double y)
     checkIndex(index);
     const double oldX = this->x(index);
     const double oldY = this->y(index);
+    if (FBars) {
+        // A new key takes the point to its place among the others.
+        BarsData(FBars)->removeAt(index);
+        FBars->data()->add(QCPBarsData(x, y));
+        forgetPoint(oldX, oldY);
+        extendBounds(x, y);
+        changed();
+        return;
+    }
     if (FGraph && !keepsOrder(index, x))
         switchToCurve();
     if (FGraph) {
@@ -230,7 +283,9 @@ void Series::removeLast()
     if (n == 0)
         return;
     forgetPoint(x(n - 1), y(n - 1));
-    if (FGraph)
+    if (FBars)
+        BarsData(FBars)->removeLast();
+    else if (FGraph)
         GraphData(FGraph)->removeLast();
     else
         CurveData(FCurve)->removeLast();
@@ -240,7 +295,9 @@ void Series::removeLast()
 void Series::clear()
 {
     // An ordered-in-time series that had to become a curve starts fast again.
-    if (FKind == SeriesKind::Time && FCurve) {
+    if (FBars) {
+        FBars->data()->clear();
+    } else if (FKind == SeriesKind::Time && FCurve) {
         FPlot.customPlot()->removePlottable(FCurve);
         FCurve = nullptr;
         createPlottable(false);
@@ -277,10 +334,8 @@ void Series::recomputeBounds() const
     FHasX = FHasY = false;
     const int n = count();
     for (int i = 0; i < n; ++i) {
-        const double px = FGraph ? GraphData(FGraph)->item(i).key : CurveData(FCurve)->item(i).key;
-        const double py = FGraph ? GraphData(FGraph)->item(i).value : CurveData(FCurve)->item(i).value;
-        Extend(FHasX, FMinX, FMaxX, px);
-        Extend(FHasY, FMinY, FMaxY, py);
+        Extend(FHasX, FMinX, FMaxX, keyAt(i));
+        Extend(FHasY, FMinY, FMaxY, valueAt(i));
     }
     FBoundsDirty = false;
 }
@@ -397,9 +452,25 @@ void Series::setPointBrush(const QBrush& brush)
     applyStyle();
 }
 
+void Series::setBarWidth(double keyUnits)
+{
+    FBarWidth = keyUnits;
+    if (FBars) {
+        FBars->setWidth(keyUnits);
+        FPlot.replot();
+    }
+}
+
 void Series::drawLegendSample(QPainter& painter, const QRect& rect) const
 {
     painter.save();
+    if (FBars) {
+        painter.setPen(QPen(FPen.color(), 1));
+        painter.setBrush(FPen.color());
+        painter.drawRect(rect.adjusted(0, 0, -1, -1));
+        painter.restore();
+        return;
+    }
     const int cy = rect.top() + rect.height() / 2;
     if (FLineVisible) {
         painter.setPen(FPen);
@@ -432,6 +503,9 @@ void Series::copyStyleFrom(const Series& other)
     FPointBrush = other.FPointBrush;
     FLegend = other.FLegend;
     FShown = other.FShown;
+    FBarWidth = other.FBarWidth;
+    if (FBars)
+        FBars->setWidth(FBarWidth);
     FXAxis = other.FXAxis;
     FYAxis = other.FYAxis;
     plottable()->setKeyAxis(FPlot.axis(FXAxis).qcpAxis());

@@ -7,6 +7,7 @@
 #include <span>
 
 class QCPAbstractPlottable;
+class QCPBars;
 class QCPGraph;
 class QCPCurve;
 class QPainter;
@@ -78,7 +79,12 @@ public:
 
     QString legend() const { return FLegend; }
     void setLegend(const QString& text) { FLegend = text; }
-    // Draws the line and point-mark sample of this series into a legend box cell.
+    // Bars: the width of each bar in key units (default 1).
+    double barWidth() const { return FBarWidth; }
+    void setBarWidth(double keyUnits);
+
+    // Draws the line and point-mark sample of this series into a legend box cell; a bar series
+    // fills the cell in its colour.
     void drawLegendSample(QPainter& painter, const QRect& rect) const;
 
     // Takes every setting of another series except its name, tag and data.
@@ -96,6 +102,9 @@ public:
 
 private:
     void createPlottable(bool curve);
+    // The key and value of point i, unchecked.
+    double keyAt(int index) const;
+    double valueAt(int index) const;
     void applyStyle();
     void switchToCurve();
     void changed();
@@ -111,6 +120,8 @@ private:
     SeriesKind FKind;
     QCPGraph* FGraph = nullptr;
     QCPCurve* FCurve = nullptr;
+    QCPBars* FBars = nullptr;
+    double FBarWidth = 1.0;
     int FTag = 0;
     bool FShown = true;
     AxisId FXAxis = AxisId::Bottom;
