@@ -18,6 +18,7 @@ TEST_F(SensorClassesTest, EveryBuiltClassIsMadeUnderItsOwnName)
         "TfmS357",       "TfmS853",             "TfmS857",    "TfmFQ57",
         "TfmR757",       "TfmR756",             "TfmR753",    "TfmR057",
         "TfmS957",       "TfmQ657",             "TfmJ657",    "TfmMagnetSensor",
+        "TfmR077",
     };
     tFakeMainServices main;
     for (const char* name : classes) {
