@@ -1,4 +1,5 @@
 #include "windows/MDIFM.h"
+#include "platform/BandLayout.h"
 #include "platform/Guard.h"
 #include "windows/MainServices.h"
 #include "windows/ProcessColumns.h"
@@ -24,10 +25,9 @@ TfmMDI::TfmMDI(IMainServices* mainServices, QWidget* parent) : QWidget(parent), 
 
     cbMDI = new QWidget(this);
     cbMDI->setObjectName(QStringLiteral("cbMDI"));
-    FBandLayout = new QHBoxLayout(cbMDI);
+    FBandLayout = new tBandLayout(cbMDI);
     FBandLayout->setContentsMargins(1, 1, 1, 1);
     FBandLayout->setSpacing(2);
-    FBandLayout->addStretch(1);
     cbMDI->installEventFilter(this);
     FFormLayout->addWidget(cbMDI);
 
@@ -46,9 +46,8 @@ TfmMDI::~TfmMDI() = default;
 
 void TfmMDI::AddBand(QWidget* band)
 {
-    // Bands line up from the left edge; the trailing stretch keeps them there.
     band->setParent(cbMDI);
-    FBandLayout->insertWidget(FBandLayout->count() - 1, band);
+    FBandLayout->insertWidget(FBandLayout->count(), band);
 }
 
 QToolBar* TfmMDI::AddButtonBand(const QString& name)

@@ -10,6 +10,7 @@ class tField;
 class QToolBar;
 class QToolButton;
 class QHBoxLayout;
+class tBandLayout;
 class QVBoxLayout;
 
 // What a closing window tells the main window (WM_SENSOR_WINDOW_CLOSED): values only, so the
@@ -112,7 +113,7 @@ private:
     int FTag = 0;
     bool FPostOnClose = true;
     bool FTornDown = false;
-    QHBoxLayout* FBandLayout = nullptr;
+    tBandLayout* FBandLayout = nullptr;
     QVBoxLayout* FClientLayout = nullptr;
     QVBoxLayout* FFormLayout = nullptr;
 };

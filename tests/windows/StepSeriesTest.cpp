@@ -90,8 +90,9 @@ TEST(StepSeriesTest, PlotsBlocksAsStepLines)
             EXPECT_NEAR(block.Edges[i].Length, row.Edges[i].Length, 1e-12) << "edge " << i;
         }
         EXPECT_EQ(block.HasLastTime, row.HasLastTime);
-        if (row.HasLastTime)
+        if (row.HasLastTime) {
             EXPECT_NEAR(block.LastTime, row.LastTime, 1e-12);
+        }
         EXPECT_FALSE(series.lockInvalidate());
     }
 }

@@ -376,17 +376,17 @@ TEST_F(R756Test, ShownChartsShareTheHeightInputThreeOnTop)
 {
     TfmR756* w = Open();
     w->show();
-    const int bar = w->cbMDI->height();
     for (int k = 4; k >= 0; --k) {
         SCOPED_TRACE(k);
         if (k < 4)
             w->tb[size_t(3 - k)]->click(); // inputs 0, 1, 2, 3 go in turn
         if (k == 0) {
-            EXPECT_EQ(w->height(), bar);
+            EXPECT_EQ(w->height(), w->cbMDI->height());
             break;
         }
         w->resize(640, 400 + k);
         QApplication::processEvents(); // the window system's resize
+        const int bar = w->cbMDI->height(); // its rows follow the width
         const int width = w->width();
         const int h = (w->height() - bar) / k;
         int top = bar;
