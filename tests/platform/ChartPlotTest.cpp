@@ -270,3 +270,24 @@ TEST(ChartMarker, ADetachedMarkerIsNotDrawnWhateverItsVisibleFlag)
 }
 
 } // namespace
+
+TEST(ChartPlotSize, ALaidOutPlotIsAtLeastTallEnoughForItsLongestValueCaption)
+{
+    chart::Plot plot;
+    plot.resize(400, 300);
+    const int bare = plot.minimumSizeHint().height();
+    plot.leftAxis().setCaption(QStringLiteral("Отсчетов за период"));
+    plot.rightAxis().setVisible(true);
+    plot.rightAxis().setCaption(QStringLiteral("Частота пульса, уд/мин, длинная подпись"));
+    plot.replotNow();
+    QCustomPlot* custom = plot.customPlot();
+    const int caption = QFontMetrics(custom->yAxis2->labelFont()).horizontalAdvance(custom->yAxis2->label());
+    const QMargins around = custom->axisRect()->margins();
+    EXPECT_GE(plot.minimumSizeHint().height(), caption + around.top() + around.bottom());
+    EXPECT_GT(plot.minimumSizeHint().height(), bare);
+
+    // A hidden axis asks for nothing.
+    plot.rightAxis().setVisible(false);
+    plot.leftAxis().setCaption(QString());
+    EXPECT_EQ(plot.minimumSizeHint().height(), bare);
+}

@@ -250,6 +250,7 @@ QString Axis::caption() const
 void Axis::setCaption(const QString& text)
 {
     FAxis->setLabel(text);
+    FPlot.updateGeometry();
     FPlot.replot();
 }
 
@@ -261,6 +262,7 @@ bool Axis::visible() const
 void Axis::setVisible(bool on)
 {
     FAxis->setVisible(on);
+    FPlot.updateGeometry();
     FPlot.replot();
 }
 

@@ -1,8 +1,10 @@
 #include "platform/chart/Plot.h"
 #include "platform/Exception.h"
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QRubberBand>
 #include <qcustomplot.h>
+#include <algorithm>
 #include <cmath>
 
 namespace chart {
@@ -153,6 +155,29 @@ QImage Plot::grabImage()
         return {};
     replotNow();
     return FPlot->grab().toImage();
+}
+
+QSize Plot::minimumSizeHint() const
+{
+    QSize hint = QWidget::minimumSizeHint();
+    int caption = 0;
+    for (QCPAxis* axis : {FPlot->yAxis, FPlot->yAxis2})
+        if (axis->visible() && !axis->label().isEmpty())
+            caption = std::max(caption, QFontMetrics(axis->labelFont()).horizontalAdvance(axis->label()));
+    if (caption == 0)
+        return hint;
+    // The room above and below the field: the minimum top margin and what the bottom axis needs
+    // for its tick labels and caption (a laid-out plot knows it exactly).
+    const QCPAxisRect* rect = FPlot->axisRect();
+    int around = rect->margins().top() + rect->margins().bottom();
+    if (rect->margins().bottom() == 0) {
+        const QFontMetrics ticks(FPlot->xAxis->tickLabelFont());
+        const QFontMetrics label(FPlot->xAxis->labelFont());
+        around = rect->minimumMargins().top() + ticks.height() + label.height() + 20;
+    }
+    // A few pixels so the caption's ends do not touch the field's corners.
+    hint.setHeight(std::max(hint.height(), caption + around + 8));
+    return hint;
 }
 
 void Plot::resizeEvent(QResizeEvent* event)

@@ -83,6 +83,10 @@ public:
     // Internal: the layer for markers drawn over or under the series.
     QCPLayer* markerLayer(bool afterSeries) const;
 
+    // Tall enough that the caption of a shown left or right axis fits beside the field; the
+    // caption is drawn along the field and would otherwise be cut at both ends.
+    QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
