@@ -23,7 +23,9 @@ protected:
         config.Ports[0].Wave.Wave = hubsim::eWave::Constant;
         config.Ports[0].Wave.Min = config.Ports[0].Wave.Max = 12.5;
         config.Ports[0].Decimals = 1;
-        config.StreamDelayMs = 10;
+        // The program purges its input after the status byte; data sent sooner than a loaded
+        // machine gets there are purged and the tick reads nothing. A real sensor waits too.
+        config.StreamDelayMs = 300;
         StartHubs({config});
         auto main = Make();
         main->acMeasureConnect->Execute();
