@@ -1,3 +1,4 @@
+#include "device/DeviceEnum.h"
 #include "services/Application.h"
 #include "services/UiPrompts.h"
 #include "support/FakePrompts.h"
@@ -13,6 +14,9 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     tApplication app(argc, argv);
+    // Discovery probes only the simulated hubs a test names: the machine's own serial ports are
+    // no test's business, and probing them makes parallel tests wait on each other's locks.
+    SetSerialPortProvider([] { return ParseExtraPorts(qEnvironmentVariable("VELTRANA_EXTRA_PORTS")); });
     tFakePrompts strict;
     tScopedPrompts use(strict);
     return RUN_ALL_TESTS();
