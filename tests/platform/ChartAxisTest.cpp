@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <qcustomplot.h>
 #include <cmath>
+#include <ostream>
 
 using namespace chart;
 
@@ -10,6 +11,11 @@ namespace {
 struct tRangeCase {
     double min, max;
 };
+
+void PrintTo(const tRangeCase& c, std::ostream* os)
+{
+    *os << c.min << " to " << c.max;
+}
 
 class ChartAxisRange : public ::testing::TestWithParam<tRangeCase> {};
 

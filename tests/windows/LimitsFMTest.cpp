@@ -6,6 +6,7 @@
 
 #include <QLineEdit>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -25,6 +26,12 @@ struct tLimitsCase {
     int Message;      // 0: accepted
     bool LowFocused;  // which edit gets the focus on a refusal
 };
+
+// Test names carry the case: the texts, not the addresses they sit at.
+void PrintTo(const tLimitsCase& c, std::ostream* os)
+{
+    *os << '"' << c.Low << "\" to \"" << c.High << '"';
+}
 
 class LimitsFMTest : public ::testing::TestWithParam<tLimitsCase> {};
 
