@@ -93,6 +93,7 @@ TfmProcess::TfmProcess(IMainServices* mainServices, QWidget* owner) : QWidget(ow
     BuildActions();
     BuildPages();
     BindTableEvents();
+    BuildCamera();
 
     imPhoto = new QLabel(this);
     imPhoto->setObjectName(QStringLiteral("imPhoto"));
@@ -341,6 +342,7 @@ void TfmProcess::SetUpTable(const QStringList& P, const QStringList& T)
         }
     }
     columns.Changed();
+    BindPictureCells(*dbgeTable, true);
     DefineFooters(columns, T);
 
     const bool autoAdd = ReadFlag(P, QStringLiteral("UseAutoAdd"));

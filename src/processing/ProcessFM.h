@@ -5,16 +5,20 @@
 #include "windows/ProcessWindow.h"
 
 #include <QList>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <array>
 #include <map>
 #include <memory>
 #include <utility>
 #include <vector>
 
 class QLabel;
+class QModelIndex;
+class QStyleOptionViewItem;
 class QPainter;
 class QRect;
 class QTabWidget;
@@ -258,6 +262,30 @@ public:
 
     IMainServices* MainServices() const { return FMain; }
 
+    // Camera columns and the save point (ProcessCamera.cpp). AddCameraObjects writes each list
+    // value with its own edit and post, so a value that does not read as a number stops it with
+    // the values before it already stored. RunSavePoint runs acTableSavePoint's handler (false
+    // when it has none); DropRecord executes acTableDropRecord.
+    void AddCameraObjects(const std::vector<tMarkupRow>& Rows, const QString& Prefix, const QStringList& ColumnNames,
+                          bool AppendRows) override;
+    bool RunSavePoint() override;
+    void DropRecord() override;
+    // When the table has a field of that name (any letter case): the current record edited, the
+    // field set to the value as a number and the record posted; otherwise nothing.
+    void SetFieldValue(const QString& fieldName, double value);
+    void acTableSavePointExecute(QObject* Sender);
+    void acTableSavePointUpdate(tAction* action);
+
+    // Picture cells (PictureCells.cpp): the binary columns of a grid draw ilPhoto's image 1 for a
+    // picture and image 0 for an empty cell; with `opens`, starting to edit one never opens an
+    // editor but hands its picture to the mark-up window, whose OK writes the four lists into the
+    // current record. The set-up binds dbgeTable; a second table's grid binds without `opens`.
+    void BindPictureCells(tDataGrid& grid, bool opens);
+    void dbgeTableDrawColumnCell(tDataGrid& grid, QPainter& painter, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index);
+    void dbgeTableColumns0GetCellParams(tDataGrid& grid, const QModelIndex& index);
+    std::array<QPixmap, 2> ilPhoto;
+
 signals:
     // A check value has just been answered right: the table is to be recomputed so that linked
     // formula columns get their values.
@@ -274,6 +302,8 @@ private:
     void BuildTablePage();
     void BuildStatPage();
     void BuildActions();
+    // The save point's handlers and the picture cells' icons (ProcessCamera.cpp).
+    void BuildCamera();
     void BindCommands();
     // Whether a page's tab shows.
     bool PageVisible(const QWidget* page) const;

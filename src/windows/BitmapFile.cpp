@@ -18,12 +18,20 @@ void WriteWholeFile(const QString& path, const std::function<void(const QString&
     }
 }
 
-void SaveBitmapFile(const QString& path, const QImage& image, const QString& encodeError)
+QByteArray BitmapFileBytes(const QImage& image)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (image.isNull() || !image.save(&buffer, "BMP"))
+        return {};
+    return bytes;
+}
+
+void SaveBitmapFile(const QString& path, const QImage& image, const QString& encodeError)
+{
+    const QByteArray bytes = BitmapFileBytes(image);
+    if (bytes.isEmpty())
         throw EFOpenError(encodeError);
     WriteWholeFile(path, [&bytes](const QString& p) { WriteTextFileRaw(p, bytes); });
 }

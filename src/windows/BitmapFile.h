@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 
+class QByteArray;
 class QImage;
 class QWidget;
 
@@ -12,6 +13,10 @@ class QWidget;
 // Runs `write` for `path`; the file is written whole or not at all (the writers go through
 // QSaveFile), and any failure reaches the caller as EFOpenError with the system's reason.
 void WriteWholeFile(const QString& path, const std::function<void(const QString&)>& write);
+
+// `image` as the bytes of a complete Windows bitmap file (file header included); empty for a
+// picture that cannot be encoded (a null one).
+QByteArray BitmapFileBytes(const QImage& image);
 
 // Writes `image` as a Windows bitmap file (file header included) through WriteWholeFile.
 // A picture that cannot be encoded (a null one) raises EFOpenError with `encodeError` and
