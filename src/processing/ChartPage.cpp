@@ -157,3 +157,15 @@ QToolButton* tChartPage::IntervalButton() const
     return tlbChart ? tlbChart->findChild<QToolButton*>(QStringLiteral("tbChartInterval"), Qt::FindDirectChildrenOnly)
                     : nullptr;
 }
+
+tSeriesLock::tSeriesLock(std::initializer_list<chart::Series*> series) : FSeries(series)
+{
+    for (chart::Series* s : FSeries)
+        s->setLockInvalidate(true);
+}
+
+tSeriesLock::~tSeriesLock()
+{
+    for (chart::Series* s : FSeries)
+        s->setLockInvalidate(false);
+}

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
+#include <initializer_list>
 #include <memory>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -67,4 +69,17 @@ public:
     QWidget* Button(const QString& name) const;
     // The check button that switches the mouse to placing the fit interval.
     QToolButton* IntervalButton() const;
+};
+
+// Holds back the redraw of a chart's series while they are refilled; the release, on every path,
+// asks for one replot.
+class tSeriesLock {
+public:
+    explicit tSeriesLock(std::initializer_list<chart::Series*> series);
+    ~tSeriesLock();
+    tSeriesLock(const tSeriesLock&) = delete;
+    tSeriesLock& operator=(const tSeriesLock&) = delete;
+
+private:
+    std::vector<chart::Series*> FSeries;
 };

@@ -162,6 +162,7 @@ void TfmProcess::BuildActions()
     acTableDropRecord->OnUpdate = [this](tAction* action) { acTableDropRecordUpdate(action); };
     acTableClearTable->OnUpdate = acTableDropRecord->OnUpdate;
     BindCommands();
+    BindChartCommands();
 }
 
 bool TfmProcess::PageVisible(const QWidget* page) const
@@ -192,6 +193,7 @@ void TfmProcess::BuildPages()
     BuildTablePage();
     FChartPages.push_back(tChartPage::Create(0, *pcProcess, pcProcess->count(), *alMain));
     tsChart = FChartPages.front()->Page;
+    BindChartPage(*FChartPages.front());
     connect(FChartPages.front()->FuncType, &QComboBox::currentIndexChanged, this,
             GuardedSlot([this] { FuncType0Change(0); }));
     BuildStatPage();
@@ -402,6 +404,7 @@ void TfmProcess::SetUpCharts(const QStringList& P)
         if (i >= 1) {
             FChartPages.push_back(tChartPage::Create(i, *pcProcess, first + i, *alMain));
             FChartPages.back()->CopyLookFrom(*FChartPages.front());
+            BindChartPage(*FChartPages.back());
             connect(FChartPages.back()->FuncType, &QComboBox::currentIndexChanged, this,
                     GuardedSlot([this, i] { FuncType0Change(i); }));
         }
@@ -492,6 +495,7 @@ void TfmProcess::SetUpChart(tChartPage& page, const QStringList& P)
     const QString yError = ListValue(P, key("Points_Y_Error"));
     if (!xError.isEmpty() || !yError.isEmpty())
         FErrorExpressions[i] = {xError, yError};
+    BindErrorBars(page, !xError.isEmpty() || !yError.isEmpty());
     if (xField && yField) {
         page.Binding = {xField->Index(), yField->Index()};
         page.PointsXText.clear();

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QPixmap>
+#include <QPointF>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -131,6 +132,29 @@ public:
     // an earlier file whole.
     void ExportGridToText(tDataGrid& grid);
     void ExportControlToBitmap(QWidget& control);
+
+    // Chart page commands (ProcessChartCommands.cpp), all on the active page's chart (its Tag
+    // minus 1); each does nothing when that chart does not exist. The fit and the area refresh
+    // the actions on every way out.
+    void acChartCalcCoeffExecute(QObject* Sender);
+    void acChartCalcCoeffUpdate(tAction* action);
+    void acChartCalcSumExecute(QObject* Sender);
+    void acChartCalcSumUpdate(tAction* action);
+    void acChartAddStatExecute(QObject* Sender);
+    void acChartAddStatUpdate(tAction* action);
+    void acChartXExecute(QObject* Sender);
+    void acChartYExecute(QObject* Sender);
+    void acChartExportPictureExecute(QObject* Sender);
+    // The plot hooks of every chart page: the legend box after each repaint, the read-out or the
+    // interval on a click, a point with its error bars on a page with error formulas.
+    void Plot0DrawEnd(chart::Plot& Sender, QPainter& Painter, const QRect& Field);
+    void Plot0MouseUp(chart::Plot& Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void Points0DrawCustomPoint(const chart::Series& Sender, QPainter& Painter, QPointF Pixel, double x, double y);
+    // The legend box of a plot in the corner FLegendPositions gives it (top left without an entry).
+    void DrawLegend(chart::Plot& plot, QPainter& painter, const QRect& field);
+    // The chart page whose plot or point series this is, or null.
+    tChartPage* ChartPageOf(const chart::Plot& plot) const;
+    tChartPage* ChartPageOf(const chart::Series& points) const;
 
     // Variable texts of the formulas (ProcessRecords.cpp): each piece's entries end with ';', so
     // the handlers join pieces by concatenation. Source rows count only while their page shows.
@@ -305,6 +329,11 @@ private:
     // The save point's handlers and the picture cells' icons (ProcessCamera.cpp).
     void BuildCamera();
     void BindCommands();
+    void BindChartCommands();
+    // The page's plot hooks; error bars only on a page with error formulas.
+    void BindChartPage(tChartPage& page);
+    void BindErrorBars(tChartPage& page, bool on);
+    void AskAxisLimits(bool horizontal);
     // Whether a page's tab shows.
     bool PageVisible(const QWidget* page) const;
     void SetUpTable(const QStringList& process, const QStringList& table);

@@ -11,32 +11,10 @@
 #include "processing/TableEvents.h"
 #include "windows/MainServices.h"
 
-#include <initializer_list>
 #include <utility>
 #include <vector>
 
 namespace {
-
-// Holds back the redraw of a chart's series while they are refilled; the release, on every path,
-// asks for one replot.
-class tSeriesLock {
-public:
-    explicit tSeriesLock(std::initializer_list<chart::Series*> series) : FSeries(series)
-    {
-        for (chart::Series* s : FSeries)
-            s->setLockInvalidate(true);
-    }
-    ~tSeriesLock()
-    {
-        for (chart::Series* s : FSeries)
-            s->setLockInvalidate(false);
-    }
-    tSeriesLock(const tSeriesLock&) = delete;
-    tSeriesLock& operator=(const tSeriesLock&) = delete;
-
-private:
-    std::vector<chart::Series*> FSeries;
-};
 
 // Edits and posts every record, first to last, so that the post computes each one again.
 void RepostEveryRecord(tMemTable& table)

@@ -31,15 +31,16 @@ tLegendLayout LayoutLegendBox(const chart::Plot& plot, const QFontMetrics& metri
     layout.RowHeight = h;
     const int width = widest + h / 2 + h + 8;
     const int height = h * int(layout.Rows.size());
-    // Edges as the form library counts them: the bottom is the first row below the box.
+    // Edges as the form library counts them: the bottom (right) is the first row (column) past
+    // the box.
     const int fieldBottom = field.top() + field.height();
-    if (options.Corner == tLegendCorner::BottomLeft) {
-        layout.Box = QRect(field.left() + 6, fieldBottom - 6 - height, width, height);
-        layout.Fits = layout.Box.top() >= field.top() + 2;
-    } else {
-        layout.Box = QRect(field.left() + 6, field.top() + 6, width, height);
-        layout.Fits = layout.Box.top() + layout.Box.height() <= fieldBottom - 2;
-    }
+    const int fieldRight = field.left() + field.width();
+    const bool atRight = options.Corner == tLegendCorner::TopRight || options.Corner == tLegendCorner::BottomRight;
+    const bool atBottom = options.Corner == tLegendCorner::BottomLeft || options.Corner == tLegendCorner::BottomRight;
+    const int left = atRight ? fieldRight - 6 - width : field.left() + 6;
+    const int top = atBottom ? fieldBottom - 6 - height : field.top() + 6;
+    layout.Box = QRect(left, top, width, height);
+    layout.Fits = (atBottom ? top >= field.top() + 2 : top + height <= fieldBottom - 2) && left >= field.left() - 2;
     return layout;
 }
 

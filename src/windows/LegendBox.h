@@ -18,13 +18,16 @@ class Series;
 // windows whose measured curve carries no legend and whose fitted curves do).
 enum class eLegendRows { AllShown, WithLegend };
 
-// Where the box sits: 6 pixels in from the field's top left corner (the rows run down from
-// there), or from its bottom left corner (the last row ends there).
-enum class tLegendCorner { TopLeft, BottomLeft };
+// Where the box sits: 6 pixels in from one corner of the field. At a top corner the rows run down
+// from there, at a bottom corner the last row ends there; at a right corner the box's right edge
+// is 6 pixels left of the field's.
+enum class tLegendCorner { TopLeft, BottomLeft, TopRight, BottomRight };
 
 struct tLegendOptions {
     tLegendCorner Corner = tLegendCorner::TopLeft;
-    // Leave the box out when it does not fit the field (2 pixels to spare at the far edge).
+    // Leave the box out when it does not fit the field: 2 pixels to spare at the far edge
+    // (bottom at a top corner, top at a bottom corner), and its left edge no further than 2
+    // pixels left of the field's (a box too wide for a right corner).
     bool FitTest = true;
     eLegendRows Rows = eLegendRows::AllShown;
 };
@@ -33,7 +36,7 @@ struct tLegendLayout {
     std::vector<const chart::Series*> Rows; // in the plot's series order
     int RowHeight = 0;                      // the text height of "|" + 2
     QRect Box;                              // 6 pixels in from the field's corner
-    bool Fits = false;                      // the box keeps 2 pixels from the field's far edge
+    bool Fits = false;                      // the box keeps within the field as the fit test wants
 
     // The sample cell of row i; its text starts 2 pixels right of it.
     QRect SampleRect(int i) const;

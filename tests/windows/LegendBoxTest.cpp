@@ -136,3 +136,40 @@ TEST_F(LegendBoxTest, TheLowerLeftBoxEndsSixPixelsAboveTheFieldAndCanSkipTheFitT
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LegendBoxTest, RightCornersEndSixPixelsInAndABoxTooWideForThemIsLeftOut)
+{
+    series[0]->addXY(0, 1);
+    series[1]->addXY(0, 1);
+    const int h = Metrics().height() + 2;
+    const int width = Metrics().horizontalAdvance(series[0]->legend()) + h / 2 + h + 8;
+    // The field's right (bottom) is its first column (row) past it: 440 and 310.
+    const QRect field(40, 10, 400, 300);
+    struct tCase {
+        tLegendCorner Corner;
+        QPoint TopLeft;
+    } cases[] = {
+        {tLegendCorner::TopRight, {440 - 6 - width, 16}},
+        {tLegendCorner::BottomRight, {440 - 6 - width, 310 - 6 - 2 * h}},
+    };
+    for (const tCase& c : cases) {
+        const tLegendLayout layout = LayoutLegendBox(plot, Metrics(), field, {c.Corner, true});
+        EXPECT_EQ(layout.Box, QRect(c.TopLeft, QSize(width, 2 * h)));
+        EXPECT_TRUE(layout.Fits);
+    }
+
+    // The left edge may lie up to 2 pixels left of the field's: a narrower field refuses the box
+    // at a right corner and keeps it at a left one.
+    for (const auto& [fieldWidth, fits] : {std::pair{width + 4, true}, std::pair{width + 3, false}}) {
+        const QRect narrow(40, 10, fieldWidth, 300);
+        EXPECT_EQ(LayoutLegendBox(plot, Metrics(), narrow, {tLegendCorner::TopRight, true}).Fits, fits) << fieldWidth;
+        EXPECT_EQ(LayoutLegendBox(plot, Metrics(), narrow, {tLegendCorner::BottomRight, true}).Fits, fits) << fieldWidth;
+        EXPECT_TRUE(LayoutLegendBox(plot, Metrics(), narrow, {tLegendCorner::TopLeft, true}).Fits) << fieldWidth;
+    }
+    // Too tall for a bottom corner: left out.
+    EXPECT_FALSE(LayoutLegendBox(plot, Metrics(), QRect(40, 10, 400, 2 * h + 7), {tLegendCorner::BottomRight, true}).Fits);
+}
+
+} // namespace

@@ -50,6 +50,24 @@ void Extend(bool& has, double& low, double& high, double v)
         high = v;
 }
 
+// The library's graph and curve that hand the drawing over to the series' custom points once
+// they are drawn.
+template <class Base>
+class tPointHooked : public Base {
+public:
+    tPointHooked(const Series& owner, QCPAxis* keyAxis, QCPAxis* valueAxis) : Base(keyAxis, valueAxis), FOwner(owner) {}
+
+protected:
+    void draw(QCPPainter* painter) override
+    {
+        Base::draw(painter);
+        FOwner.drawCustomPoints(*painter);
+    }
+
+private:
+    const Series& FOwner;
+};
+
 } // namespace
 
 Series::Series(Plot& plot, QString name, SeriesKind kind) : FPlot(plot), FName(std::move(name)), FKind(kind)
@@ -86,10 +104,10 @@ void Series::createPlottable(bool curve)
     QCPAxis* keyAxis = FPlot.axis(FXAxis).qcpAxis();
     QCPAxis* valueAxis = FPlot.axis(FYAxis).qcpAxis();
     if (curve) {
-        FCurve = new QCPCurve(keyAxis, valueAxis);
+        FCurve = new tPointHooked<QCPCurve>(*this, keyAxis, valueAxis);
         FCurve->setData(QSharedPointer<QCPCurveDataContainer>(new tCurveData));
     } else {
-        FGraph = new QCPGraph(keyAxis, valueAxis);
+        FGraph = new tPointHooked<QCPGraph>(*this, keyAxis, valueAxis);
         FGraph->setData(QSharedPointer<QCPGraphDataContainer>(new tGraphData));
         FGraph->setAdaptiveSampling(true);
     }
@@ -109,7 +127,7 @@ void Series::applyStyle()
         return;
     }
     QCPScatterStyle marks;
-    if (FPointsVisible) {
+    if (FPointsVisible && !FOnDrawPoint) {
         const auto shape = FPointShape == PointShape::Ellipse ? QCPScatterStyle::ssCircle : QCPScatterStyle::ssCross;
         marks = QCPScatterStyle(shape, pointPen(), FPointBrush, 7);
     }
@@ -487,6 +505,37 @@ void Series::drawLegendSample(QPainter& painter, const QRect& rect) const
             painter.drawLine(mark.bottomLeft(), mark.topRight());
         }
     }
+    painter.restore();
+}
+
+void Series::setOnDrawPoint(PointDrawHandler handler)
+{
+    FOnDrawPoint = std::move(handler);
+    applyStyle();
+}
+
+void Series::drawCustomPoints(QPainter& painter) const
+{
+    if (!FOnDrawPoint || !FPointsVisible || FBars)
+        return;
+    const QCPAbstractPlottable* p = plottable();
+    const QCPAxis* keyAxis = p->keyAxis();
+    const QCPAxis* valueAxis = p->valueAxis();
+    if (!keyAxis || !valueAxis)
+        return;
+    painter.save();
+    InvokeGuarded([&] {
+        const int n = count();
+        for (int i = 0; i < n; ++i) {
+            const double x = keyAt(i);
+            const double y = valueAt(i);
+            if (!std::isfinite(x) || !std::isfinite(y))
+                continue;
+            painter.setPen(pointPen());
+            painter.setBrush(FPointBrush);
+            FOnDrawPoint(painter, *this, QPointF(keyAxis->coordToPixel(x), valueAxis->coordToPixel(y)), x, y);
+        }
+    });
     painter.restore();
 }
 

@@ -3,7 +3,9 @@
 #include <QBrush>
 #include <QPen>
 #include <QRect>
+#include <QPointF>
 #include <QString>
+#include <functional>
 #include <span>
 
 class QCPAbstractPlottable;
@@ -77,6 +79,17 @@ public:
     QBrush pointBrush() const { return FPointBrush; }
     void setPointBrush(const QBrush& brush);
 
+    // Custom point drawing: while set and point marks are on, the series draws no marks of its
+    // own but calls the handler for every point with finite values, after its line, with the
+    // painter's pen and brush those of the marks. `pixel` is the point's place in the plot's
+    // widget; the handler's exceptions go to the installed CallbackErrorHandler. Meant for the
+    // few points of a table, not for long time series.
+    using PointDrawHandler = std::function<void(QPainter&, const Series&, QPointF pixel, double x, double y)>;
+    void setOnDrawPoint(PointDrawHandler handler);
+    bool customPoints() const { return static_cast<bool>(FOnDrawPoint); }
+    // The size of a point mark in pixels, across and down.
+    static constexpr int pointSize() { return 7; }
+
     QString legend() const { return FLegend; }
     void setLegend(const QString& text) { FLegend = text; }
     // Bars: the width of each bar in key units (default 1).
@@ -99,6 +112,8 @@ public:
     bool dataRange(bool xValues, double& low, double& high) const;
 
     QCPAbstractPlottable* plottable() const;
+    // Internal: the drawing library's plottable calls it after drawing itself.
+    void drawCustomPoints(QPainter& painter) const;
 
 private:
     void createPlottable(bool curve);
@@ -134,6 +149,7 @@ private:
     bool FPointPenSet = false;
     QBrush FPointBrush;
     QString FLegend;
+    PointDrawHandler FOnDrawPoint;
     int FLocks = 0;
     // Cached data ranges for the auto ends: extended on append, rebuilt lazily after edits.
     mutable bool FBoundsDirty = false;
