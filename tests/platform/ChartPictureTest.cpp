@@ -99,3 +99,62 @@ TEST(ChartPicture, SensorChartDrawsCompletely)
 }
 
 } // namespace
+
+namespace {
+
+// A custom point handler replaces the series' own marks: it gets every finite point after the
+// line, with the marks' pen and brush, at the point's pixel; an exception it throws stops the
+// points of that pass only.
+TEST(ChartPicture, ACustomPointHandlerDrawsThePointsInsteadOfTheMarks)
+{
+    Plot plot;
+    plot.resize(300, 200);
+    plot.bottomAxis().setMinMax(0, 10);
+    plot.leftAxis().setMinMax(0, 10);
+    for (AxisId id : {AxisId::Left, AxisId::Bottom})
+        plot.axis(id).setGridVisible(false);
+    Series& s = plot.addSeries("Points", SeriesKind::Ordered);
+    s.setLineVisible(false);
+    s.setPointsVisible(true);
+    s.setPointPen(QPen(Qt::red));
+    s.setPointBrush(QBrush(Qt::red));
+    s.addXY(2, 2);
+    s.addXY(NAN, 4);
+    s.addXY(8, 6);
+
+    struct tCall {
+        QPointF Pixel;
+        double X, Y;
+        QColor Pen;
+    };
+    std::vector<tCall> calls;
+    s.setOnDrawPoint([&](QPainter& painter, const Series& series, QPointF pixel, double x, double y) {
+        EXPECT_EQ(&series, &s);
+        calls.push_back({pixel, x, y, painter.pen().color()});
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::blue);
+        painter.drawRect(QRectF(pixel - QPointF(2, 2), QSizeF(4, 4)));
+    });
+    EXPECT_TRUE(s.customPoints());
+    const QImage image = plot.grabImage();
+    // One call a point and pass (the picture may take more than one); no call for the point
+    // without an X.
+    ASSERT_FALSE(calls.empty());
+    ASSERT_EQ(calls.size() % 2, 0u);
+    for (size_t i = 0; i < calls.size(); ++i)
+        EXPECT_EQ(calls[i].X, i % 2 == 0 ? 2 : 8) << i;
+    EXPECT_EQ(calls[1].X, 8);
+    EXPECT_EQ(calls[1].Y, 6);
+    EXPECT_EQ(calls[1].Pen, QColor(Qt::red));
+    EXPECT_NEAR(calls[0].Pixel.x(), plot.bottomAxis().pixelOfValue(2), 0.5);
+    EXPECT_NEAR(calls[0].Pixel.y(), plot.leftAxis().pixelOfValue(2), 0.5);
+    const QRect around = QRect(calls[0].Pixel.toPoint() - QPoint(4, 4), QSize(9, 9));
+    EXPECT_EQ(CountColour(image, around, Qt::red), 0) << "no mark of the series' own";
+    EXPECT_GT(CountColour(image, around, Qt::blue), 0);
+
+    // Cleared: the series' own red marks again.
+    s.setOnDrawPoint({});
+    EXPECT_GT(CountColour(plot.grabImage(), around, Qt::red), 0);
+}
+
+} // namespace
