@@ -157,6 +157,34 @@ TEST_F(ProcessChartCommandsTest, ATemplateFunctionFitsItsFormulasAndShowsItsDeri
     EXPECT_NEAR(curve[10].second, 2 * curve[10].first + 1, 1e-3);
 }
 
+TEST_F(ProcessChartCommandsTest, EveryBuiltInFunctionFitsAndDrawsItsCurve)
+{
+    const QStringList names{"Y=A·X+B", "Y=A·X", "Y=A·X^2+B·X", "Y=B", "Y=A·X^0.5", "Y=A·X^2", "Y=A·X^2+B·X+Yo"};
+    QStringList functions{QStringLiteral("Chart0_FunctionCount=%1").arg(names.size()), "Chart0_X_Min=-5"};
+    for (int i = 0; i < names.size(); ++i)
+        functions << QStringLiteral("Chart0_Function%1=").arg(i) + names[i];
+    TfmProcess& w = OpenChart({{1, 2}, {2, 4}, {4, 8}}, functions);
+    tChartPage& page = Page();
+    for (int i = 0; i < names.size(); ++i) {
+        page.FuncType->setCurrentIndex(i);
+        ASSERT_TRUE(w.acChartCalcCoeff->Execute()) << names[i].toStdString();
+        const QString legend = page.Line->legend();
+        EXPECT_FALSE(legend.contains(u'A') || legend.contains(u'B') || legend.contains(QLatin1String("Yo")))
+            << legend.toStdString();
+        EXPECT_GT(page.Line->count(), 40) << legend.toStdString();
+        // Only the square root has no value left of zero: those points are left out.
+        EXPECT_EQ(page.Line->x(0) < 0, i != 4) << legend.toStdString();
+    }
+    EXPECT_EQ(page.Line->count(), 100) << "the quadratic from -5 to 5";
+    EXPECT_EQ(Prompts.Records().size(), 0);
+    page.FuncType->setCurrentIndex(0);
+    ASSERT_TRUE(w.acChartCalcCoeff->Execute());
+    EXPECT_EQ(page.Line->legend(), QStringLiteral("Y=2.00·X+0"));
+    page.FuncType->setCurrentIndex(1);
+    ASSERT_TRUE(w.acChartCalcCoeff->Execute());
+    EXPECT_EQ(page.Line->legend(), QStringLiteral("Y=2.00·X"));
+}
+
 TEST_F(ProcessChartCommandsTest, TooLittleDataEmptiesTheCurveAndKeepsTheRest)
 {
     TfmProcess& w = OpenChart({{0, 1}, {1, 3}, {2, 5}});
