@@ -13,6 +13,7 @@
 #include "windows/CalibrationSession.h"
 #include "windows/DeviceText.h"
 #include "windows/MarkerReadout.h"
+#include "windows/MySensor.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -370,6 +371,7 @@ void TfmTwoChannelMDI::StoreRange(const QByteArray& Answer, bool Max)
         (Max ? FMaxY : FMinY) = value;
     else
         (Max ? FChannel1Max : FChannel1Min) = value;
+    OnRangeStored(channel, Max);
     ApplyChannelRange(channel);
 }
 
@@ -443,6 +445,28 @@ void TfmTwoChannelMDI::Init()
         SendCommand("TABLE=?", 1);
     }
     LogWrite(name + QStringLiteral("::Init Stop"));
+}
+
+void TfmTwoChannelMDI::InitExperiment(const tMySensor& Sensor)
+{
+    const QString name = QString::fromLatin1(metaObject()->className());
+    LogWrite(name + QStringLiteral("::InitExperiment Start"));
+    if (const std::optional<tTwoChannelDesign::tLimitKeys>& keys = FDesign.Channel1Limits) {
+        // A missing or unreadable limit keeps its default.
+        double low = keys->MinDefault, high = keys->MaxDefault;
+        TryStrToFloatEx(Sensor.Param(keys->MinKey), low);
+        TryStrToFloatEx(Sensor.Param(keys->MaxKey), high);
+        ShowChannel1Limits(low, high);
+    }
+    if (FDesign.InitStep == tTwoChannelDesign::tInitStep::Calibrated)
+        TfmDatCMeasureMDI::InitExperiment(Sensor);
+    else
+        TfmDatMeasureMDI::InitExperiment(Sensor);
+    if (cbView) {
+        cbView->setCurrentIndex(Sensor.ParamInt(QStringLiteral("Page"), 0));
+        cbViewChange();
+    }
+    LogWrite(name + QStringLiteral("::InitExperiment Stop"));
 }
 
 void TfmTwoChannelMDI::cbChannelChange()
@@ -694,7 +718,9 @@ QString TfmTwoChannelMDI::XCaption(chart::Series* Series) const
 void TfmTwoChannelMDI::ExportData(QStringList& Lines)
 {
     Lines << QStringLiteral("t, с\t") + YCaption(Line0) + QLatin1Char('\t') + YCaption(Line1);
-    for (int i = 0; i < Line0->count(); ++i) {
+    // Lines sharing one plot are exported as far as both go.
+    const int rows = Plot1 == Plot0 ? std::min(Line0->count(), Line1->count()) : Line0->count();
+    for (int i = 0; i < rows; ++i) {
         QString line = FormatFloat(FFormatX, Line0->x(i)) + QLatin1Char('\t') + FormatFloat(FFormatY, Line0->y(i))
                        + QLatin1Char('\t');
         if (i < Line1->count())
@@ -748,13 +774,17 @@ void TfmTwoChannelMDI::ShowReadout(int G, Qt::MouseButton)
     const tPlotMarkers* time = MarkersOf(Plot0);
     if (G >= Line0->count() || G >= Line1->count())
         return;
-    const QStringList items = {
+    const QStringList items = PointItems(G, time->Moving->position() - time->Static->position());
+    SetReadout(items, items);
+}
+
+QStringList TfmTwoChannelMDI::PointItems(int G, double Time) const
+{
+    return {
         YCaption(Line0) + QStringLiteral(" = ") + FormatFloat(FFormatY, Line0->y(G)),
         YCaption(Line1) + QStringLiteral(" = ") + FormatChannel1(Line1->y(G)),
-        XCaption(Line0) + QStringLiteral(" = ")
-            + FormatFloat(FFormatX, time->Moving->position() - time->Static->position()),
+        XCaption(Line0) + QStringLiteral(" = ") + FormatFloat(FFormatX, Time),
     };
-    SetReadout(items, items);
 }
 
 void TfmTwoChannelMDI::SetReadout(const QStringList& LabelItems, const QStringList& StatusItems)

@@ -100,6 +100,16 @@ struct tTwoChannelDesign {
     tButton ButtonAction = tButton::None;
     // After writing, WM_MARKERS_SYNC tells the main window.
     bool PostMarkersSync = false;
+
+    // X-Y windows: the experiment parameters that limit channel 1's axes (not its range) before
+    // the framework's step, with their defaults.
+    struct tLimitKeys {
+        QString MinKey;
+        double MinDefault = 0;
+        QString MaxKey;
+        double MaxDefault = 0;
+    };
+    std::optional<tLimitKeys> Channel1Limits;
 };
 
 // The base of the calibrated sensors that measure two quantities on one port: channel 0 and 1
@@ -125,6 +135,10 @@ public:
     ~TfmTwoChannelMDI() override;
 
     void Init() override;
+    // The channel-1 limits of the design (on channel 1's axes only), then the framework's step
+    // of the design's Init step with the time page shown, then the page the experiment names
+    // ("Page").
+    void InitExperiment(const tMySensor& Sensor) override;
     void OnStart() override;
     void OnStop() override;
     void AddValues(std::vector<double>& Values, int Channel, int Flag) override;
@@ -189,6 +203,9 @@ protected:
     // Hooks of the windows:
     // OnMode between setting the interpolation combo and re-reading the ranges.
     virtual void OnModeAnswered() {}
+    // A range answer was stored under Channel (0 or 1) as its minimum or maximum, before it
+    // reaches the axes.
+    virtual void OnRangeStored(int Channel, bool Max) { (void)Channel, (void)Max; }
     // A range answer stored under Channel (0 or 1) reaches the axes. X-Y windows: the page rule
     // (channel 1 through SetXRange while FMinX/FMaxX hold its range, channel 0 through
     // SetYRange); other windows: SetYRange with the channel's range.
@@ -199,6 +216,8 @@ protected:
     virtual std::optional<QString> StatusLine() const;
     // The read-out of point G after a click with Button: the label's and the status line's items.
     virtual void ShowReadout(int G, Qt::MouseButton Button);
+    // The read-out items of point G: channel 0's value, channel 1's value and Time.
+    QStringList PointItems(int G, double Time) const;
     // The Y-axis actions after a view change and at the end of a run.
     virtual void ApplyYAxisRule();
 

@@ -8,6 +8,7 @@
 #include "platform/chart/Plot.h"
 #include "platform/chart/Series.h"
 #include "support/SensorWindowHarness.h"
+#include "support/TwoChannelSensor.h"
 #include "windows/LimitsFM.h"
 
 #include <QComboBox>
@@ -57,30 +58,6 @@ public:
     {
         cbChannel->setCurrentIndex(item);
         cbChannelChange();
-    }
-};
-
-// A sensor with two sub-channels: each has its own range and mode; a selection the sensor
-// refuses keeps the old one.
-struct tTwoChannelSensor {
-    int Selected = 0;
-    QByteArray Min[2] = {"0", "-15"};
-    QByteArray Max[2] = {"100", "15"};
-    QByteArray Mode[2] = {"L", "A"};
-    bool RefuseSelection = false;
-
-    void Install(tFakeRelay& relay)
-    {
-        for (int c : {0, 1})
-            relay.Answer("SRC_CHANNEL=" + QByteArray::number(c), [this, c](const QByteArray&, int) {
-                if (RefuseSelection)
-                    return tFakeRelay::Error();
-                Selected = c;
-                return tFakeRelay::Ok();
-            });
-        relay.Answer("MIN_VALUE=?", [this](const QByteArray&, int) { return tFakeRelay::Padded(Min[Selected]); })
-            .Answer("MAX_VALUE=?", [this](const QByteArray&, int) { return tFakeRelay::Padded(Max[Selected]); })
-            .Answer("MODE=?", [this](const QByteArray&, int) { return Mode[Selected]; });
     }
 };
 

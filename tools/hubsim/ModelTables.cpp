@@ -98,8 +98,14 @@ const tModelEntry kModels[] = {
     {"J857 J833", "Величина", "", 0, 100, 10000, 1000000, 100000, eStream::Decimal, 1, false, ""},
     {"N065", "Величина", "", 0, 100, 10000, 1000000, 100000, eStream::Decimal, 1, false, ""},
     {"FQ57", "Усилие", "Н", 0, 100, 10000, 1000000, 100000, eStream::Decimal, 2, true, ADC_KEYS ";!RAW=2048"},
-    {"J057 V333 D687 D637 D683 D677 H755 E757 S977 Q753", "Величина", "", 0, 100, 10000, 1000000, 100000,
+    {"J057 V333 D687 D637 D683 D677 H755", "Величина", "", 0, 100, 10000, 1000000, 100000,
      eStream::Decimal, 2, true, ADC_KEYS ";!RAW=2048"},
+    // Two quantities on one port (their sub-channels below): pressure and temperature with the
+    // temperature's resolution (DS_MODE 0..3, 9 to 12 bits), pressure and its pulsations, and two
+    // channels of one quantity.
+    {"E757", "Давление", "кПа", 0, 200, 10000, 1000000, 100000, eStream::Decimal, 2, true,
+     ADC_KEYS ";!RAW=2048;DS_MODE:1:0=3"},
+    {"S977 Q753", "Величина", "", 0, 100, 10000, 1000000, 100000, eStream::Decimal, 2, true, ADC_KEYS ";!RAW=2048"},
     {"D757 W757 Z973 Z353 Z357 Z757 R957 Y757 G753 L757 R657 G757 V657 V857 V653 "
      "Q053 Q057 Q059 N687 N683 N689 N686 N688 N682 Q857 "
      "V677 V673 V697 V693 V676 V678 V637 V633",
@@ -149,6 +155,9 @@ struct tSubChannelEntry {
 // clang-format off
 const tSubChannelEntry kSubChannelModels[] = {
     {"FQ57", "SRC_CHANNEL", {{"Усилие", "Н", 0, 100}, {"Перемещение", "мм", 0, 15}}},
+    {"E757", "SUBCHANNEL", {{"Давление", "кПа", 90, 110}, {"Температура", "°C", 15, 35}}},
+    {"S977", "SRC_CHANNEL", {{"Абсолютное давление", "мм рт. ст.", 740, 780}, {"Пульсации", "", -5, 5}}},
+    {"Q753", "SUBCHANNEL", {{"Угол", "°", 0, 360}, {"Угол", "°", -180, 180}}},
 };
 // clang-format on
 

@@ -1,10 +1,5 @@
 #include "sensors/calibrated/FQ57FM.h"
-#include "services/LogFile.h"
-#include "services/Numbers.h"
-#include "windows/MySensor.h"
 #include "windows/SensorWindowRegistry.h"
-
-#include <QComboBox>
 
 const tTwoChannelDesign& TfmFQ57::FormDesign()
 {
@@ -25,6 +20,7 @@ const tTwoChannelDesign& TfmFQ57::FormDesign()
         s.AnnounceMarkers = true;
         s.ButtonAction = tTwoChannelDesign::tButton::WriteXY;
         s.PostMarkersSync = true;
+        s.Channel1Limits = tTwoChannelDesign::tLimitKeys{QStringLiteral("X_MIN"), 0, QStringLiteral("X_MAX"), 15.0};
         return s;
     }();
     return design;
@@ -33,21 +29,6 @@ const tTwoChannelDesign& TfmFQ57::FormDesign()
 TfmFQ57::TfmFQ57(IMainServices* mainServices, QWidget* parent) : TfmTwoChannelMDI(FormDesign(), mainServices, parent)
 {
     setObjectName(QStringLiteral("fmFQ57"));
-}
-
-void TfmFQ57::InitExperiment(const tMySensor& Sensor)
-{
-    LogWrite(QStringLiteral("TfmFQ57::InitExperiment Start"));
-    double low = 0, high = 15.0;
-    if (!TryStrToFloatEx(Sensor.Param(QStringLiteral("X_MIN")), low))
-        low = 0;
-    if (!TryStrToFloatEx(Sensor.Param(QStringLiteral("X_MAX")), high))
-        high = 15.0;
-    ShowChannel1Limits(low, high);
-    TfmDatMeasureMDI::InitExperiment(Sensor);
-    cbView->setCurrentIndex(Sensor.ParamInt(QStringLiteral("Page"), 0));
-    cbViewChange();
-    LogWrite(QStringLiteral("TfmFQ57::InitExperiment Stop"));
 }
 
 namespace {

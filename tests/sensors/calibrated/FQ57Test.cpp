@@ -7,6 +7,7 @@
 #include "platform/chart/Series.h"
 #include "support/FakeProcessWindow.h"
 #include "support/SensorWindowHarness.h"
+#include "support/TwoChannelSensor.h"
 #include "windows/MySensor.h"
 
 #include <QComboBox>
@@ -22,17 +23,8 @@ protected:
     {
         AnswerCalibrated(Main.Relay);
         // Force 0..15000 Н on sub-channel 0, displacement -15..15 мм on sub-channel 1.
-        for (int c : {0, 1})
-            Main.Relay.Answer("SRC_CHANNEL=" + QByteArray::number(c), [this, c](const QByteArray&, int) {
-                Selected = c;
-                return tFakeRelay::Ok();
-            });
-        Main.Relay
-            .Answer("MIN_VALUE=?",
-                    [this](const QByteArray&, int) { return tFakeRelay::Padded(Selected ? "-15" : "0"); })
-            .Answer("MAX_VALUE=?",
-                    [this](const QByteArray&, int) { return tFakeRelay::Padded(Selected ? "15" : "15000"); })
-            .Answer("MODE=?", [this](const QByteArray&, int) { return QByteArray(Selected ? "A" : "L"); });
+        Sensor.Max[0] = "15000";
+        Sensor.Install(Main.Relay);
     }
 
     TfmFQ57* Open() { return OpenClass<TfmFQ57>(QStringLiteral("TfmFQ57"), 0, QStringLiteral("FQ57")); }
@@ -46,7 +38,7 @@ protected:
         StopRun(w);
     }
 
-    int Selected = 0;
+    tTwoChannelSensor Sensor;
 };
 
 TEST_F(FQ57Test, InitReadsBothSubChannelsAndEndsOnTheDisplacement)
@@ -85,9 +77,7 @@ TEST_F(FQ57Test, TheChannelAndInterpolationCombosAddressTheShownSubChannel)
     ASSERT_NE(w, nullptr);
     // "Усилие": its selection, range and table; the force axes take the range, the
     // interpolation combo keeps what it showed.
-    Main.Relay.Answer("MAX_VALUE=?", [this](const QByteArray&, int) {
-        return tFakeRelay::Padded(Selected ? "15" : "2000,5");
-    });
+    Sensor.Max[0] = "2000,5";
     Main.Relay.ClearTranscript();
     w->cbChannel->setCurrentIndex(0);
     emit w->cbChannel->activated(0);
@@ -104,7 +94,7 @@ TEST_F(FQ57Test, TheChannelAndInterpolationCombosAddressTheShownSubChannel)
     EXPECT_EQ(Main.Relay.Requests(),
               (QList<QByteArray>{"MODE=S", "SRC_CHANNEL=1", "MIN_VALUE=?", "MAX_VALUE=?", "SRC_CHANNEL=0", "MIN_VALUE=?",
                                  "MAX_VALUE=?", "MIN_FREQ=?", "MAX_FREQ=?", "FREQ=?"}));
-    EXPECT_EQ(Selected, 0);
+    EXPECT_EQ(Sensor.Selected, 0);
     EXPECT_EQ(w->SubChannel(), 0);
     EXPECT_EQ(w->cbInterpol->currentText(), QStringLiteral("Сплайн"));
     EXPECT_TRUE(Prompts.Records().isEmpty());
