@@ -19,7 +19,7 @@ TEST_F(SensorClassesTest, EveryBuiltClassIsMadeUnderItsOwnName)
         "TfmR757",       "TfmR756",             "TfmR753",    "TfmR057",
         "TfmS957",       "TfmQ657",             "TfmJ657",    "TfmMagnetSensor",
         "TfmR077",
-        "TfmE757",       "TfmS977",
+        "TfmE757",       "TfmS977",             "TfmQ753",
     };
     tFakeMainServices main;
     for (const char* name : classes) {

@@ -1,5 +1,5 @@
-// The two-channel force and displacement sensor on the simulated hub: opened from the sensor
-// list, plotting force over displacement and both over time in a run, read off and exported.
+// The two-channel sensors on the simulated hub: opened from the sensor list, plotting a run, read
+// off and exported.
 #include "main/HubMainFixture.h"
 #include "platform/WaitUntil.h"
 #include "platform/chart/Axis.h"
@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QStackedWidget>
+#include <algorithm>
 
 namespace {
 class TwoChannelHubTest : public tHubMainFixture {};
@@ -60,4 +61,64 @@ TEST_F(TwoChannelHubTest, FQ57PlotsARunOnBothPagesReadsOutAndExports)
     const QList<QByteArray> lines = f.readAll().split('\n');
     EXPECT_EQ(lines[0], QStringLiteral("t, с\tF, Н\tX, мм\r").toUtf8());
     EXPECT_EQ(lines.size(), count + 2); // the header, the points, the empty end
+}
+
+// The pressure-temperature, pressure-pulsation and difference windows on one hub at its real
+// rate: each opens from the sensor list as its own class, plots a run on both channels, reads
+// out a clicked point and exports its table.
+TEST_F(TwoChannelHubTest, E757S977AndQ753PlotReadOutAndExport)
+{
+    hubsim::tHubConfig config = hubsim::MakeConfig({"E757", "S977", "Q753"});
+    config.FramePeriodMs = 5;
+    for (auto& port : config.Ports)
+        port.Period = port.MinPeriod = 20000;
+    auto main = ConnectTo({config});
+    const struct {
+        const char* Class;
+        const char* Header;
+        const char* LabelStart;
+    } windows[] = {
+        {"TfmE757", "t, с\tP, кПа\tt, °C\r", "P, кПа = "},
+        {"TfmS977", "t, с\tP, мм рт. ст.\tДавление\r", "P, мм рт. ст. = "},
+        {"TfmQ753", "t, с\tУгол, °\tУгол, °\r", "1) Угол, ° = "},
+    };
+    std::vector<TfmTwoChannelMDI*> opened;
+    for (int i = 0; i < 3; ++i) {
+        auto* w = qobject_cast<TfmTwoChannelMDI*>(main->FindSensorWindow(i));
+        ASSERT_NE(w, nullptr) << i;
+        EXPECT_STREQ(w->metaObject()->className(), windows[i].Class);
+        EXPECT_EQ(w->SubChannel(), 1) << windows[i].Class;
+        opened.push_back(w);
+    }
+
+    main->alMain->UpdateAll();
+    main->acMeasureStart->Execute();
+    EXPECT_TRUE(WaitUntil([&] {
+        return std::all_of(opened.begin(), opened.end(), [](TfmTwoChannelMDI* w) { return w->Line1->count() >= 10; });
+    }, 15000, main.get()));
+    main->acMeasureStop->Execute();
+    for (int i = 0; i < 3; ++i) {
+        TfmTwoChannelMDI* w = opened[size_t(i)];
+        SCOPED_TRACE(windows[i].Class);
+        const int count = w->Line0->count();
+        ASSERT_GE(count, 10);
+        EXPECT_EQ(w->Line1->count(), count);
+        // Each channel stays inside its sub-channel's range.
+        const hubsim::tSubChannel sub = hubsim::SubChannelState(Hubs[0]->Config().Ports[size_t(i)], 1);
+        for (int k = 0; k < count; ++k) {
+            ASSERT_GE(w->Line1->y(k), sub.Min);
+            ASSERT_LE(w->Line1->y(k), sub.Max);
+        }
+        w->PlotClick(*w->Plot0, Qt::LeftButton, w->Line0->x(2), 0);
+        EXPECT_TRUE(w->LabelText().startsWith(QString::fromUtf8(windows[i].LabelStart))) << w->LabelText().toStdString();
+
+        const QString path = Home.Path(QStringLiteral("export%1.txt").arg(i));
+        Prompts.AnswerFile(path);
+        w->acToolsExport->Execute();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        EXPECT_EQ(lines[0], QByteArray(windows[i].Header));
+        EXPECT_EQ(lines.size(), count + 2); // the header, the points, the empty end
+    }
 }
