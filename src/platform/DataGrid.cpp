@@ -17,6 +17,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -244,6 +245,102 @@ void tDataGrid::SetReadOnly(bool readOnly)
                                           | QAbstractItemView::AnyKeyPressed);
 }
 
+void tDataGrid::SetEditActions(bool on)
+{
+    FEditActions = on;
+    FView->setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+QModelIndexList tDataGrid::SelectedCells() const
+{
+    QModelIndexList cells;
+    if (!FModel)
+        return cells;
+    for (const QModelIndex& index : FView->selectionModel()->selectedIndexes())
+        if (!FView->isColumnHidden(index.column()))
+            cells << index;
+    if (cells.isEmpty() && FView->currentIndex().isValid())
+        cells << FView->currentIndex();
+    std::sort(cells.begin(), cells.end(), [](const QModelIndex& a, const QModelIndex& b) {
+        return a.row() != b.row() ? a.row() < b.row() : a.column() < b.column();
+    });
+    return cells;
+}
+
+void tDataGrid::CopySelection() const
+{
+    const QModelIndexList cells = SelectedCells();
+    if (cells.isEmpty())
+        return;
+    // The block spanning the selection; a cell inside it that is not selected stays empty.
+    int left = cells.front().column(), right = left;
+    for (const QModelIndex& cell : cells) {
+        left = std::min(left, cell.column());
+        right = std::max(right, cell.column());
+    }
+    QStringList lines;
+    int row = -1;
+    QStringList line;
+    for (const QModelIndex& cell : cells) {
+        if (cell.row() != row) {
+            if (row >= 0)
+                lines << line.join(u'\t');
+            row = cell.row();
+            line.clear();
+            for (int c = left; c <= right; ++c)
+                if (!FView->isColumnHidden(c))
+                    line << QString();
+        }
+        int slot = 0;
+        for (int c = left; c < cell.column(); ++c)
+            if (!FView->isColumnHidden(c))
+                ++slot;
+        line[slot] = cell.data(Qt::DisplayRole).toString();
+    }
+    lines << line.join(u'\t');
+    QGuiApplication::clipboard()->setText(lines.join(QStringLiteral("\r\n")));
+}
+
+void tDataGrid::CutSelection()
+{
+    CopySelection();
+    DeleteSelection();
+}
+
+void tDataGrid::DeleteSelection()
+{
+    if (FReadOnly || !FModel || !FTable)
+        return;
+    const QModelIndexList cells = SelectedCells();
+    const int current = FTable->RecNo();
+    try {
+        for (qsizetype i = 0; i < cells.size();) {
+            const int row = cells[i].row();
+            bool edited = false;
+            for (; i < cells.size() && cells[i].row() == row; ++i) {
+                if (!(FModel->flags(cells[i]) & Qt::ItemIsEditable))
+                    continue;
+                tField* field = FModel->FieldOfColumn(cells[i].column());
+                if (!field)
+                    continue;
+                if (!edited) {
+                    if (FTable->CurrentRow() != row)
+                        FTable->SetRecNo(row + 1);
+                    FTable->Edit();
+                    edited = true;
+                }
+                field->Clear();
+            }
+            if (edited)
+                FTable->Post();
+        }
+        if (current > 0 && FTable->RecNo() != current && current <= FTable->RecordCount())
+            FTable->SetRecNo(current);
+    } catch (...) {
+        FModel->ReportError(std::current_exception());
+    }
+}
+
 bool tDataGrid::ReadOnly() const
 {
     return FReadOnly;
@@ -374,6 +471,24 @@ bool tDataGrid::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyRelease) {
         ReleasedKey(key);
         return false;
+    }
+    if (FEditActions) {
+        if (key.matches(QKeySequence::Copy)) {
+            CopySelection();
+            return true;
+        }
+        if (key.matches(QKeySequence::Cut)) {
+            CutSelection();
+            return true;
+        }
+        if (key.key() == Qt::Key_Delete && key.modifiers() == Qt::NoModifier) {
+            DeleteSelection();
+            return true;
+        }
+        if (key.matches(QKeySequence::SelectAll)) {
+            FView->selectAll();
+            return true;
+        }
     }
     if (key.matches(QKeySequence::Paste)) {
         if (!FReadOnly)

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/GridColumns.h"
 
+#include <QModelIndexList>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -39,6 +40,15 @@ public:
     // The grid's editing option: off, no cell takes typing or a paste.
     void SetReadOnly(bool readOnly);
     bool ReadOnly() const;
+    // The grid's edit actions on its selected cells: Ctrl+C copies them as TAB-separated lines,
+    // Ctrl+X copies and empties them, Del empties them, Ctrl+A selects every cell. Off, those keys
+    // keep the view's own meaning. Emptying touches only cells that take editing and posts each
+    // changed record.
+    void SetEditActions(bool on);
+    bool EditActions() const { return FEditActions; }
+    void CopySelection() const;
+    void CutSelection();
+    void DeleteSelection();
     // Columns share the grid's width (and follow it) instead of keeping their own widths.
     void SetAutoFitColWidths(bool fit);
 
@@ -95,7 +105,10 @@ private:
     QTableView* FView;
     tGridFooterStrip* FStrip;
     std::unique_ptr<tMemTableModel> FModel;
+    // The selected cells (the current one when none is), by row then column.
+    QModelIndexList SelectedCells() const;
     bool FReadOnly = false;
+    bool FEditActions = false;
     bool FSyncing = false;
     bool FResending = false;
 };

@@ -514,6 +514,7 @@ void TfmProcess::SetUpStatistics(const QStringList& P, const QStringList& S)
     const bool editable = ReadFlag(P, QStringLiteral("Stat_Editable"));
     FStatEditable = editable;
     dbgeStat->SetReadOnly(!editable);
+    dbgeStat->SetEditActions(editable);
     DefineFields(jvmdStat, S);
     dbgeStat->SetDataSet(&jvmdStat);
     DefineFooters(dbgeStat->Columns(), S);

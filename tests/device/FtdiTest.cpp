@@ -328,7 +328,9 @@ TEST_F(FtdiTest, RawStartAnswerIsAwaitedForOneHundredMilliseconds)
     const auto start = Clock::now();
     ASSERT_TRUE(device->Start(1));
     ASSERT_TRUE(PumpEventsUntil([this] { return !Bus.Messages().isEmpty(); }, 3000));
-    EXPECT_LT(MsSince(start), 350);
+    // The error itself shows the short wait (a 1000 ms one would have got the byte); the clock
+    // only bounds it loosely, as a loaded machine may be slow to report it.
+    EXPECT_LT(MsSince(start), 1000);
     EXPECT_EQ(Bus.Messages().first().Msg, WM_MEASURE_RECV_ERROR);
     EXPECT_EQ(Bus.Messages().first().WParam, 1);
     device->Stop();

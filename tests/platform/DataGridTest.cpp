@@ -380,6 +380,59 @@ TEST_F(DataGridTest, PasteWritesTheClipboardsFirstCellIntoTheCurrentCellUnlessTh
     EXPECT_EQ(Table.Fields(2).AsFloat(), 12.5);
 }
 
+TEST_F(DataGridTest, EditActionsCopyCutDeleteAndSelectTheSelectedCells)
+{
+    QTableView* view = Grid.View();
+    QAbstractItemModel* model = Grid.Model();
+    const auto select = [&](int row0, int col0, int row1, int col1) {
+        view->selectionModel()->select(QItemSelection(model->index(row0, col0), model->index(row1, col1)),
+                                       QItemSelectionModel::ClearAndSelect);
+    };
+    int posts = 0;
+    Table.AfterPost = [&](tMemTable&) { ++posts; };
+
+    // Off: the keys empty nothing.
+    select(0, 0, 0, 0);
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(Table.RowValue(0, 0), QVariant(1.0));
+
+    Grid.SetEditActions(true);
+    // A block of the first two rows, columns B and C; a cell the selection skips stays empty.
+    select(0, 1, 1, 2);
+    view->selectionModel()->select(model->index(0, 2), QItemSelectionModel::Deselect);
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("2\t\r\n5\t6"));
+
+    // Cut copies, then empties the cells that take editing (C is read-only), a post per record.
+    Grid.Columns()[2].ReadOnly = true;
+    Table.SetRecNo(3);
+    select(0, 1, 1, 2);
+    QTest::keyClick(view, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("2\t3\r\n5\t6"));
+    EXPECT_TRUE(Table.RowValue(0, 1).isNull());
+    EXPECT_TRUE(Table.RowValue(1, 1).isNull());
+    EXPECT_EQ(Table.RowValue(1, 2), QVariant(6.0));
+    EXPECT_EQ(posts, 2);
+    EXPECT_EQ(Table.RecNo(), 3) << "the cursor comes back to where it was";
+
+    // Ctrl+A selects every cell, Del empties the editable ones.
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(view->selectionModel()->selectedIndexes().size(), 9);
+    QTest::keyClick(view, Qt::Key_Delete);
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_TRUE(Table.RowValue(row, 0).isNull());
+        EXPECT_EQ(Table.RowValue(row, 2), QVariant(3.0 * row + 3));
+    }
+
+    // A read-only grid copies but empties nothing.
+    Table.AfterPost = nullptr;
+    Grid.SetReadOnly(true);
+    select(2, 2, 2, 2);
+    QTest::keyClick(view, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("9"));
+    EXPECT_EQ(Table.RowValue(2, 2), QVariant(9.0));
+}
+
 TEST_F(DataGridTest, ExitIsReportedWhenTheFocusLeavesTheGridAndItsEditors)
 {
     QWidget window;

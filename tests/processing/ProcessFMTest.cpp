@@ -520,6 +520,7 @@ TEST_F(ProcessFMTest, StatisticsTableAndItsEditing)
         EXPECT_EQ(w.jvmdStat.RecordCount(), 1);
         EXPECT_EQ(Caption(w.tsStat), QStringLiteral("Итоги"));
         EXPECT_EQ(w.dbgeStat->ReadOnly(), !editable);
+        EXPECT_EQ(w.dbgeStat->EditActions(), editable);
         EXPECT_FALSE(w.dbgeStat->Columns()[0].ReadOnly);
         EXPECT_EQ(w.dbgeStat->Columns()[1].ReadOnly, editable);
         EXPECT_EQ(w.dbgeStat->Columns().FooterRowCount(), 1);
