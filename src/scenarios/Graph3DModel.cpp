@@ -181,7 +181,9 @@ std::array<tAxisTicks, 3> tGraph3DModel::Ticks(float cubeSize) const
     const std::pair<double, double> ranges[3] = {{FXMin, FXMax}, {FYMin, FYMax}, {FZMin, FZMax}};
     int counter = 0;
     for (int axis = 0; axis < 3 && counter <= kMaxTicks; ++axis) {
-        const auto [min, max] = ranges[axis];
+        // Named copies, not a structured binding: the lambda below captures them.
+        const double min = ranges[axis].first;
+        const double max = ranges[axis].second;
         const std::optional<double> step = TickStep(min, max);
         if (!step)
             continue;
