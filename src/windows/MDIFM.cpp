@@ -44,10 +44,11 @@ TfmMDI::TfmMDI(IMainServices* mainServices, QWidget* parent) : QWidget(parent), 
 
 TfmMDI::~TfmMDI() = default;
 
-void TfmMDI::AddBand(QWidget* band)
+void TfmMDI::AddBand(QWidget* band, int position)
 {
     band->setParent(cbMDI);
-    FBandLayout->insertWidget(FBandLayout->count(), band);
+    const int count = FBandLayout->count();
+    FBandLayout->insertWidget(position < 0 || position > count ? count : position, band);
 }
 
 QToolBar* TfmMDI::AddButtonBand(const QString& name)

@@ -77,8 +77,9 @@ public:
     QToolBar* tbMDI = nullptr;  // its first band
 
 protected:
-    // Adds a band (a tool bar or a control) to cbMDI, after the existing ones.
-    void AddBand(QWidget* band);
+    // Adds a band (a tool bar or a control) to cbMDI, after the existing ones (with a position:
+    // before the band at that index, 0 the left end).
+    void AddBand(QWidget* band, int position = -1);
     // A band of text-only buttons added to cbMDI; AddTextButton fills it.
     QToolBar* AddButtonBand(const QString& name);
     // A text button at the end of `band`; a checkable one stays down until clicked again.

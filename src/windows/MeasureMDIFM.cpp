@@ -310,6 +310,21 @@ bool TfmMeasureMDI::IsReady()
     return FReady > 0;
 }
 
+bool TfmMeasureMDI::AskReady()
+{
+    FReady = -1;
+    SendCommand("READY=?", 1);
+    if (FReady < 0)
+        FReady = 0;
+    return TfmMeasureMDI::IsReady();
+}
+
+void TfmMeasureMDI::OnGetReady(const QByteArray&, const QByteArray& Answer, bool& Handled)
+{
+    FReady = !Answer.isEmpty() && Answer.at(0) == 'Y' ? 1 : 0;
+    Handled = true;
+}
+
 void TfmMeasureMDI::ParseData(std::vector<unsigned char>& /*Data*/) {}
 void TfmMeasureMDI::SyncStaticMarker(const tMarkerMoved& /*Source*/) {}
 void TfmMeasureMDI::SyncLineMarker(const tMarkerMoved& /*Source*/) {}

@@ -217,7 +217,15 @@ protected:
     // The codes for which the main window sets the sampling period.
     bool IsMainSetFrequency() const;
 
+    // Asks the sensor whether a run can start: FReady -1, then "READY=?" (1), whose answer the
+    // window's handler of that request (OnGetReady) turns into FReady. The relay hands every answer
+    // over before SendCommand returns, so FReady still below 0 afterwards (an error answer, no
+    // device, a refused exchange) means none will come: not ready at once, without waiting.
+    bool AskReady();
+
     // Answer handlers (virtual: registered by member pointer, so overrides receive the answers).
+    // "READY=?": ready (FReady 1) only when the answer begins with "Y", else not ready (0).
+    virtual void OnGetReady(const QByteArray& Request, const QByteArray& Answer, bool& Handled);
     virtual void OnGetParamValue(const QByteArray& Request, const QByteArray& Answer, bool& Handled);
     virtual void OnGetHardwareSensorsCount(const QByteArray& Request, const QByteArray& Answer, bool& Handled);
     virtual void OnGetHardwareSensor(const QByteArray& Request, const QByteArray& Answer, bool& Handled);

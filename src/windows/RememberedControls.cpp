@@ -2,6 +2,7 @@
 #include "services/UiPrompts.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -34,6 +35,13 @@ tRememberedControls& tRememberedControls::Checked(QAbstractButton* button)
     return *this;
 }
 
+tRememberedControls& tRememberedControls::Index(QButtonGroup* group)
+{
+    if (group)
+        FGroups.push_back({group, group->checkedId()});
+    return *this;
+}
+
 void tRememberedControls::Restore() const
 {
     for (const tIndex& i : FIndexes)
@@ -52,6 +60,23 @@ void tRememberedControls::Restore() const
     for (const tCheck& c : FChecks)
         if (c.Button)
             c.Button->setChecked(c.Value);
+    for (const tGroup& g : FGroups)
+        if (g.Group)
+            SetCheckedId(*g.Group, g.Value);
+}
+
+void SetCheckedId(QButtonGroup& group, int id)
+{
+    if (QAbstractButton* button = group.button(id)) {
+        button->setChecked(true);
+        return;
+    }
+    // An exclusive group unchecks its last button only while it is not exclusive.
+    const bool exclusive = group.exclusive();
+    group.setExclusive(false);
+    for (QAbstractButton* button : group.buttons())
+        button->setChecked(false);
+    group.setExclusive(exclusive);
 }
 
 bool tRememberedControls::ExecDialog(QDialog& dialog) const

@@ -4,6 +4,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QButtonGroup;
 class QComboBox;
 class QDialog;
 class QLineEdit;
@@ -24,6 +25,8 @@ public:
     tRememberedControls& Text(QLineEdit* edit);
     // The check state of a check box or radio button.
     tRememberedControls& Checked(QAbstractButton* button);
+    // The checked button of a radio group, by its id (none checked puts none back).
+    tRememberedControls& Index(QButtonGroup* group);
 
     void Restore() const;
     // Shows the dialog modally through the program's prompts; true for OK, otherwise the values
@@ -51,4 +54,12 @@ private:
     std::vector<tComboText> FComboTexts;
     std::vector<tEditText> FEditTexts;
     std::vector<tCheck> FChecks;
+    struct tGroup {
+        QPointer<QButtonGroup> Group;
+        int Value;
+    };
+    std::vector<tGroup> FGroups;
 };
+
+// Checks the button of `group` with that id; an id of none of its buttons unchecks them all.
+void SetCheckedId(QButtonGroup& group, int id);

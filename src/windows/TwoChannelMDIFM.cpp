@@ -443,6 +443,7 @@ void TfmTwoChannelMDI::Init()
         SendCommand("MODE=?", 1);
         ReadRange();
         SendCommand("TABLE=?", 1);
+        SubChannelQueries();
     }
     LogWrite(name + QStringLiteral("::Init Stop"));
 }
@@ -527,6 +528,23 @@ void TfmTwoChannelMDI::ShowChannel1Limits(double Min, double Max)
     }
     ShowPage(1);
     FNotebookTag = 0;
+}
+
+std::pair<double, double> TfmTwoChannelMDI::ExperimentChannel1Limits(const tMySensor& Sensor, double DefaultMin,
+                                                                     double DefaultMax)
+{
+    double low = DefaultMin, high = DefaultMax;
+    if (!TryStrToFloatEx(Sensor.Param(QStringLiteral("X_MIN")), low))
+        low = DefaultMin;
+    if (!TryStrToFloatEx(Sensor.Param(QStringLiteral("X_MAX")), high))
+        high = DefaultMax;
+    return {low, high};
+}
+
+void TfmTwoChannelMDI::TakeChannel1Format(const tMySensor& Sensor)
+{
+    if (Sensor.HasParam(QStringLiteral("FormatY1")))
+        FChannel1Format = Sensor.Param(QStringLiteral("FormatY1"));
 }
 
 // --- ranges -------------------------------------------------------------------------------------
@@ -746,27 +764,33 @@ void TfmTwoChannelMDI::PlotClick(chart::Plot& Plot, Qt::MouseButton Button, doub
     if (!found || (Button != Qt::LeftButton && Button != Qt::RightButton))
         return;
     const int g = *found;
-    const auto put = [g](chart::LineMarker* marker, chart::Series* series) {
-        if (g >= series->count())
-            return;
-        marker->setPosition(series->x(g));
-        marker->setTag(g);
-        marker->setVisible(true);
-    };
-    for (const tPlotMarkers& m : FMarkers)
-        put(Button == Qt::LeftButton ? m.Moving : m.Static, m.Series);
-    if (Button == Qt::RightButton)
-        for (const tPlotMarkers& m : FMarkers)
-            if (!m.Moving->visible() && m.Series->count() > 0) {
-                m.Moving->setPosition(m.Series->x(0));
-                m.Moving->setTag(0);
-                m.Moving->setVisible(true);
-            }
+    PlaceMarkers(g, Button);
     ShowReadout(g, Button);
     if (FDesign.AnnounceMarkers) {
         const tPlotMarkers* time = MarkersOf(Plot0);
         PostMarkerMoved(Button == Qt::LeftButton ? *time->Moving : *time->Static);
     }
+}
+
+void TfmTwoChannelMDI::PlaceMarkers(int G, Qt::MouseButton Button)
+{
+    const auto put = [G](chart::LineMarker* marker, chart::Series* series) {
+        if (G >= series->count())
+            return;
+        marker->setPosition(series->x(G));
+        marker->setTag(G);
+        marker->setVisible(true);
+    };
+    for (const tPlotMarkers& m : FMarkers)
+        put(Button == Qt::LeftButton ? m.Moving : m.Static, m.Series);
+    if (Button != Qt::RightButton)
+        return;
+    for (const tPlotMarkers& m : FMarkers)
+        if (!m.Moving->visible() && m.Series->count() > 0) {
+            m.Moving->setPosition(m.Series->x(0));
+            m.Moving->setTag(0);
+            m.Moving->setVisible(true);
+        }
 }
 
 void TfmTwoChannelMDI::ShowReadout(int G, Qt::MouseButton)
@@ -799,6 +823,13 @@ void TfmTwoChannelMDI::SetReadout(const QStringList& LabelItems, const QStringLi
 
 void TfmTwoChannelMDI::MarkerButtonClick(QToolButton* Sender)
 {
+    WriteButtonReading(Sender);
+    if (FDesign.PostMarkersSync && FDesign.ButtonAction != tTwoChannelDesign::tButton::None)
+        AppBus::Post(WM_MARKERS_SYNC, Tag(), 0);
+}
+
+void TfmTwoChannelMDI::WriteButtonReading(QToolButton* Sender)
+{
     switch (FDesign.ButtonAction) {
     case tTwoChannelDesign::tButton::None:
         return;
@@ -819,8 +850,6 @@ void TfmTwoChannelMDI::MarkerButtonClick(QToolButton* Sender)
         break;
     }
     }
-    if (FDesign.PostMarkersSync)
-        AppBus::Post(WM_MARKERS_SYNC, Tag(), 0);
 }
 
 void TfmTwoChannelMDI::PlotAxisZoom(chart::Axis& Axis, bool CanZoom)

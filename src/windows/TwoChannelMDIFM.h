@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QComboBox;
@@ -210,10 +211,16 @@ protected:
     // (channel 1 through SetXRange while FMinX/FMaxX hold its range, channel 0 through
     // SetYRange); other windows: SetYRange with the channel's range.
     virtual void ApplyChannelRange(int Channel);
+    // Init: the window's own queries of each sub-channel, after its "TABLE=?".
+    virtual void SubChannelQueries() {}
     // A pair of block values (m0, m1) before it becomes a point.
     virtual void PairValues(double& M0, double& M1) { (void)M0, (void)M1; }
     // The status line after a block, none to leave it.
     virtual std::optional<QString> StatusLine() const;
+    // The markers of every plot onto point G of its series, as a click with Button puts them: the
+    // left button the moving markers; the right button the static ones, and each hidden moving
+    // marker onto the first point.
+    void PlaceMarkers(int G, Qt::MouseButton Button);
     // The read-out of point G after a click with Button: the label's and the status line's items.
     virtual void ShowReadout(int G, Qt::MouseButton Button);
     // The read-out items of point G: channel 0's value, channel 1's value and Time.
@@ -224,7 +231,10 @@ protected:
     // Controls and commands.
     virtual void cbChannelChange();
     virtual void cbViewChange();
+    // A marker button: its reading (WriteButtonReading), then WM_MARKERS_SYNC where the design
+    // says so.
     virtual void MarkerButtonClick(QToolButton* Sender);
+    void WriteButtonReading(QToolButton* Sender);
     void acChangeXLimitsExecute(QObject* Sender) override;
     void PlotAxisZoom(chart::Axis& Axis, bool CanZoom);
     void PlotDblClick(chart::Plot& Plot);
@@ -236,6 +246,12 @@ protected:
     // (the X-Y page up for it), then the time page shown and the notebook's Tag 0: experiments
     // put their limits there before the framework's step sets the time axes.
     void ShowChannel1Limits(double Min, double Max);
+    // An experiment's channel-1 limits ("X_MIN", "X_MAX"), each the default where it is absent or
+    // no number.
+    static std::pair<double, double> ExperimentChannel1Limits(const tMySensor& Sensor, double DefaultMin,
+                                                              double DefaultMax);
+    // An experiment's "FormatY1", when it has one, formats channel 1 from now on.
+    void TakeChannel1Format(const tMySensor& Sensor);
     void ShowPage(int Page);
     // The channel the sub-channel names: 0 for 0, 1 for every other number.
     int SelectedChannel() const { return FSubChannel == 0 ? 0 : 1; }

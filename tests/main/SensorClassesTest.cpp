@@ -19,7 +19,8 @@ TEST_F(SensorClassesTest, EveryBuiltClassIsMadeUnderItsOwnName)
         "TfmR757",       "TfmR756",             "TfmR753",    "TfmR057",
         "TfmS957",       "TfmQ657",             "TfmJ657",    "TfmMagnetSensor",
         "TfmR077",
-        "TfmE757",       "TfmS977",             "TfmQ753",
+        "TfmE757",       "TfmS977",             "TfmQ753",    "TfmD687",
+        "TfmV333",
     };
     tFakeMainServices main;
     for (const char* name : classes) {

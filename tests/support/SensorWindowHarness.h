@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPointF>
 #include <QStatusBar>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -20,6 +21,21 @@ inline void AnswerCalibrated(tFakeRelay& relay)
         .Answer("ADC_DROP", tFakeRelay::Padded("4096"))
         .Answer("MODE=?", "L")
         .Answer("TABLE=?", "B");
+}
+
+// A two-channel sensor's answers: "<word>=0" and "<word>=1" acknowledge and select the
+// sub-channel (`selected`, which the test owns), and "MIN_VALUE=?" and "MAX_VALUE=?" answer the
+// selected sub-channel's limits.
+inline void AnswerSubChannels(tFakeRelay& relay, const QByteArray& word, int& selected,
+                              std::array<QByteArray, 2> min, std::array<QByteArray, 2> max)
+{
+    for (int c : {0, 1})
+        relay.Answer(word + '=' + QByteArray::number(c), [&selected, c](const QByteArray&, int) {
+            selected = c;
+            return tFakeRelay::Ok();
+        });
+    relay.Answer("MIN_VALUE=?", [&selected, min](const QByteArray&, int) { return tFakeRelay::Padded(min[selected ? 1 : 0]); })
+        .Answer("MAX_VALUE=?", [&selected, max](const QByteArray&, int) { return tFakeRelay::Padded(max[selected ? 1 : 0]); });
 }
 
 // The fixture of a sensor window's tests: a window opened by its class name the way the main
@@ -94,6 +110,14 @@ protected:
     {
         StartRun(w);
         w->AddValues(values, channel, 0);
+        StopRun(w);
+    }
+    // A whole run of one block of each of channels 0 and 1 (a two-channel sensor's quantities).
+    void RunPairs(TfmMeasureMDI* w, std::vector<double> channel0, std::vector<double> channel1)
+    {
+        StartRun(w);
+        w->AddValues(channel0, 0, 0);
+        w->AddValues(channel1, 1, 0);
         StopRun(w);
     }
     // The decoder's way in: the window's bytes of one frame.

@@ -10,7 +10,8 @@ namespace {
 
 tSubChannel Current(const tPortConfig& port)
 {
-    return {port.Caption, port.Units, port.Wave.Min, port.Wave.Max, port.Mode, port.Table, port.Tables, port.Keys};
+    return {port.Caption, port.Units, port.Wave.Min, port.Wave.Max, port.Mode,
+            port.Table,   port.Tables, port.Keys,     port.Gains,    port.Gain};
 }
 
 } // namespace
@@ -30,6 +31,8 @@ void SelectSubChannel(tPortConfig& port, int n)
     port.Table = next.Table;
     port.Tables = next.Tables;
     port.Keys = next.Keys;
+    port.Gains = next.Gains;
+    port.Gain = next.Gain;
     port.SubChannel = n;
 }
 

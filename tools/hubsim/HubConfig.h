@@ -112,6 +112,8 @@ struct tSubChannel {
     char Table = 'B';
     std::map<char, tCalibrationTable> Tables;
     std::map<QByteArray, tKey> Keys;
+    std::vector<std::pair<double, double>> Gains;
+    int Gain = 0;
 };
 
 struct tPortConfig {
@@ -144,6 +146,11 @@ struct tPortConfig {
     // it. The value limits and the waveform follow the active range.
     std::vector<std::pair<double, double>> Ranges;
     int ActiveRange = 0;
+    // A sensor whose gain chooses its measuring range: "GAIN=?" answers the active gain as one
+    // digit, "GAIN=<i>" switches to range i (refused past the last) and the value limits follow.
+    // A sensor with sub-channels keeps one per sub-channel.
+    std::vector<std::pair<double, double>> Gains;
+    int Gain = 0;
     // Multi-sensor devices ("ZZ..." codes): the hardware sensors and the active one.
     QList<QByteArray> HardwareSensors;
     int ActiveHardwareSensor = 0;

@@ -610,6 +610,26 @@ bool tHubEngine::RangeCommand(tPortConfig& port, const QByteArray& command, std:
     return true;
 }
 
+bool tHubEngine::GainCommand(tPortConfig& port, const QByteArray& command, std::optional<tReply>& reply)
+{
+    if (port.Gains.empty() || !command.startsWith("GAIN="))
+        return false;
+    reply.reset();
+    const QByteArray value = command.mid(5);
+    if (value == "?") {
+        reply = tReply{QByteArray(1, char('0' + port.Gain)), eForm::Fixed, 1};
+        return true;
+    }
+    const auto i = ToInt(value);
+    if (!i || *i < 0 || size_t(*i) >= port.Gains.size())
+        return true;   // a range the sensor does not have is refused
+    port.Gain = *i;
+    port.Wave.Min = port.Gains[size_t(*i)].first;
+    port.Wave.Max = port.Gains[size_t(*i)].second;
+    reply = tReply{{}, eForm::None, 0};
+    return true;
+}
+
 bool tHubEngine::SubChannelCommand(tPortConfig& port, const QByteArray& command, std::optional<tReply>& reply)
 {
     const QByteArray& word = port.SubChannelWord;
@@ -644,6 +664,9 @@ std::optional<tHubEngine::tReply> tHubEngine::Command(int portIndex, const QByte
     std::optional<tReply> selected;
     if (SubChannelCommand(port, command, selected))
         return selected;
+    std::optional<tReply> gained;
+    if (GainCommand(port, command, gained))
+        return gained;
     if (port.Calibrated)
         if (auto reply = TableCommand(port, state, command))
             return reply;

@@ -165,6 +165,7 @@ private:
     // True when command is one of the multi-sensor keys; reply is then its answer (none: refused).
     bool MultiSensorCommand(tPortConfig& port, const QByteArray& command, std::optional<tReply>& reply);
     bool RangeCommand(tPortConfig& port, const QByteArray& command, std::optional<tReply>& reply);
+    bool GainCommand(tPortConfig& port, const QByteArray& command, std::optional<tReply>& reply);
     // The selection word of a sensor with sub-channels and its query; reply as above.
     bool SubChannelCommand(tPortConfig& port, const QByteArray& command, std::optional<tReply>& reply);
     // The sensor that answers and streams on a port: the port's own, or the active hardware

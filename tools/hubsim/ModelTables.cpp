@@ -140,16 +140,19 @@ const tModelEntry kModels[] = {
 // clang-format on
 
 // Sensors with two sub-channels: the selection word and what each sub-channel reports (caption,
-// units, range); stream channel c carries sub-channel c.
+// units, range, the measuring ranges its gain chooses); stream channel c carries sub-channel c.
+// Keys: keys of the sensor beyond its model entry's, the same for both sub-channels.
 struct tSubChannelEntry {
-    const char* Code;
+    const char* Codes; // blank-separated model codes sharing the entry
     const char* Word;
     struct {
         const char* Caption; // UTF-8
         const char* Units;   // UTF-8
         double Min;
         double Max;
+        const char* Gains = nullptr; // "low,high" pairs, blank-separated; the first is active
     } Channels[2];
+    const char* Keys = nullptr;
 };
 
 // clang-format off
@@ -158,15 +161,39 @@ const tSubChannelEntry kSubChannelModels[] = {
     {"E757", "SUBCHANNEL", {{"Давление", "кПа", 90, 110}, {"Температура", "°C", 15, 35}}},
     {"S977", "SRC_CHANNEL", {{"Абсолютное давление", "мм рт. ст.", 740, 780}, {"Пульсации", "", -5, 5}}},
     {"Q753", "SUBCHANNEL", {{"Угол", "°", 0, 360}, {"Угол", "°", -180, 180}}},
+    {"V333", "SUB_CHANNEL", {{"I", "мкА", -3, 3, "-3,3 -1,1 -0.3,0.3 -0.1,0.1 -0.03,0.03"},
+                             {"U", "В", -10, 10, "-10,10 -3,3 -1,1 -0.3,0.3 -0.1,0.1"}}},
+    // The volume and temperature sensors answer whether they are ready to measure.
+    {"D687 D637 D683 D677", "SRC_CHANNEL", {{"V", "мл", 0, 700}, {"T", "°C", 0, 100}}, "READY:1:0=Y"},
 };
 // clang-format on
+
+std::optional<std::vector<std::pair<double, double>>> ParseRanges(const QByteArray& text)
+{
+    std::vector<std::pair<double, double>> ranges;
+    for (const QByteArray& pair : text.simplified().split(' ')) {
+        const QList<QByteArray> ends = pair.split(',');
+        bool lowOk = false, highOk = false;
+        const double low = ends.value(0).toDouble(&lowOk);
+        const double high = ends.value(1).toDouble(&highOk);
+        if (ends.size() != 2 || !lowOk || !highOk)
+            return std::nullopt;
+        ranges.emplace_back(low, high);
+    }
+    return ranges;
+}
 
 void ApplySubChannels(tPortConfig& port)
 {
     for (const tSubChannelEntry& entry : kSubChannelModels) {
-        if (port.Model != entry.Code)
+        if (!QByteArray(entry.Codes).split(' ').contains(port.Model))
             continue;
         port.SubChannelWord = entry.Word;
+        for (const QByteArray& pair : QByteArray(entry.Keys).split(';')) {
+            const qsizetype eq = pair.indexOf('=');
+            if (eq > 0)
+                AddKeyEntry(port, pair.left(eq), pair.mid(eq + 1));
+        }
         port.SubChannels.clear();
         for (const auto& channel : entry.Channels) {
             tSubChannel sub;
@@ -177,6 +204,8 @@ void ApplySubChannels(tPortConfig& port)
             sub.Mode = port.Mode;
             sub.Table = port.Table;
             sub.Keys = port.Keys;
+            if (channel.Gains)
+                sub.Gains = ParseRanges(channel.Gains).value_or(std::vector<std::pair<double, double>>{});
             if (port.Calibrated) {
                 const tCalibrationTable table = LinearTable(QByteArray::number(channel.Min), QByteArray::number(channel.Max));
                 sub.Tables = {{'B', table}, {'U', table}};
@@ -319,19 +348,10 @@ void ApplyModelTable(tPortConfig& port)
 
 bool SetRanges(tPortConfig& port, const QByteArray& text, int active)
 {
-    std::vector<std::pair<double, double>> ranges;
-    for (const QByteArray& pair : text.simplified().split(' ')) {
-        const QList<QByteArray> ends = pair.split(',');
-        bool lowOk = false, highOk = false;
-        const double low = ends.value(0).toDouble(&lowOk);
-        const double high = ends.value(1).toDouble(&highOk);
-        if (ends.size() != 2 || !lowOk || !highOk)
-            return false;
-        ranges.emplace_back(low, high);
-    }
-    if (active < 0 || size_t(active) >= ranges.size())
+    std::optional<std::vector<std::pair<double, double>>> ranges = ParseRanges(text);
+    if (!ranges || active < 0 || size_t(active) >= ranges->size())
         return false;
-    port.Ranges = std::move(ranges);
+    port.Ranges = std::move(*ranges);
     port.ActiveRange = active;
     port.Wave.Min = port.Ranges[size_t(active)].first;
     port.Wave.Max = port.Ranges[size_t(active)].second;

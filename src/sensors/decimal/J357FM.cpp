@@ -91,19 +91,7 @@ void TfmJ357::InitExperiment(const tMySensor& Sensor)
 
 bool TfmJ357::IsReady()
 {
-    // The answer is handled while the request is sent; when none reached the handler (an error
-    // answer, no device, a refused request) none will come, so there is nothing to wait for.
-    FReady = -1;
-    SendCommand("READY=?", 1);
-    if (FReady < 0)
-        FReady = 0;
-    return FReady > 0;
-}
-
-void TfmJ357::OnGetReady(const QByteArray&, const QByteArray& Answer, bool& Handled)
-{
-    FReady = !Answer.isEmpty() && Answer.at(0) == 'Y' ? 1 : 0;
-    Handled = true;
+    return AskReady();
 }
 
 void TfmJ357::OnStep(const QByteArray&, const QByteArray& Answer, bool& Handled)

@@ -50,7 +50,6 @@ public:
 
 protected:
     virtual void OnStep(const QByteArray& Request, const QByteArray& Answer, bool& Handled);
-    virtual void OnGetReady(const QByteArray& Request, const QByteArray& Answer, bool& Handled);
 
 private:
     void DirectionClick(QObject* Sender, QToolButton* Pressed, QToolButton* Other);
