@@ -6,6 +6,7 @@
 #include "platform/Exception.h"
 #include "platform/FormatSettings.h"
 #include "platform/chart/Series.h"
+#include "processing/IncrementFill.h"
 #include "processing/ProcessCheckFR.h"
 #include "processing/ProcessFM.h"
 #include "processing/ProcessVariables.h"
@@ -13,7 +14,6 @@
 #include "services/Numbers.h"
 #include "services/Paths.h"
 #include "services/StringTable.h"
-#include "windows/AskValidated.h"
 #include "windows/BitmapFile.h"
 #include "windows/DependencyWindow.h"
 #include "windows/MainServices.h"
@@ -111,28 +111,12 @@ void TfmProcess::acTableFillIncNewUpdate(tAction* action)
 
 void TfmProcess::acTableFillIncNewExecute(QObject*)
 {
-    const std::optional<double> step = AskValidated(LoadStr(5008), QString(), [](const QString& text) {
-        double value = 0;
-        if (!TryStrToFloatEx(text, value))
-            throw Exception(LoadStr(1010));
-        return value;
-    });
+    const std::optional<double> step = AskIncrementStep();
     tField* inc = jvmdTable.FindField(QStringLiteral("Inc"));
-    if (!step || !inc || !jvmdTable.Active())
+    if (!step || !inc)
         return;
     // Each post recalculates the table: the events stay attached.
-    const tTableWalkGuard walk(jvmdTable);
-    try {
-        for (jvmdTable.First(); !jvmdTable.Eof(); jvmdTable.Next()) {
-            jvmdTable.Edit();
-            inc->SetAsFloat(jvmdTable.RecNo() * *step);
-            jvmdTable.Post();
-        }
-    } catch (...) {
-        // A row left in edit would be stored by the walk's way back.
-        jvmdTable.Cancel();
-        throw;
-    }
+    FillColumn(jvmdTable, *inc, [step](int recNo) { return recNo * *step; });
 }
 
 void TfmProcess::acTableDropRecordExecute(QObject*)

@@ -102,7 +102,7 @@ public:
     TfmLinearization* Linearization(const QString& column) const;
 
     // Handlers.
-    void FormShow();
+    virtual void FormShow();
     void FormHide();
     void FormClose();
     void pcProcessChanging();

@@ -7,6 +7,7 @@
 #include "platform/Exception.h"
 #include "platform/MemTable.h"
 #include "platform/WaitUntil.h"
+#include "processing/ProcessSpringFM.h"
 #include "services/StringTable.h"
 #include "support/FakeDependencyWindow.h"
 #include "support/FakeProcessWindow.h"
@@ -284,6 +285,36 @@ TEST_F(ProcessRunTest, WithoutAutoAddTheWindowIsHiddenAndKeepsItsHandlers)
     Main->acMeasureStop->Execute();
     EXPECT_TRUE(Process.GuardChanges.isEmpty());
     EXPECT_EQ(Process.RefreshCalls, 2);
+}
+
+TEST_F(RunFeedTest, TheRunStartClearsBothTablesOfASecondTableWindow)
+{
+    auto main = Connect({{"X001"}});
+    tMyExperiment& e = DataModule.Experiments()[3];
+    e.ID = 3;
+    tMySensor sensor;
+    sensor.Name = QStringLiteral("X001");
+    e.Sensors.push_back(sensor);
+    e.Process = {"tsTable.TabVisible=true", "tsTable2.TabVisible=true", "tsTable.Mode=Append"};
+    e.Table = {"FieldCount=1", "Field0_Name=A", "Field0_Type=FLOAT", "Field0_Visible=true"};
+    TfmMain::SetExperimentChooser([](TfmMain&) { return 3; });
+    TfmMain::SetProcessCreator([](TfmMain& owner, const tMyExperiment& experiment) -> IProcessWindow* {
+        auto window = std::make_unique<TfmProcessSpring>(&owner, &owner);
+        window->InitExperiment(experiment);
+        return window.release();
+    });
+    main->acMeasureChooseExperimentExecute(nullptr);
+    auto* spring = qobject_cast<TfmProcessSpring*>(main->FProcessForm.data());
+    ASSERT_NE(spring, nullptr);
+    for (tMemTable* table : {&spring->jvmdTable, &spring->jvmdTable1}) {
+        table->Append();
+        table->Post();
+    }
+    Prompts.AnswerMessage(mbYes);
+    Start(*main);
+    EXPECT_EQ(spring->jvmdTable.RecordCount(), 0);
+    EXPECT_EQ(spring->jvmdTable1.RecordCount(), 0);
+    main->acMeasureStop->Execute();
 }
 
 TEST_F(ProcessRunTest, AFailedStartGivesTheTableBackUntouched)

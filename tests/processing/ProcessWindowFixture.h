@@ -8,6 +8,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 class tProcessWindowFixture : public tUiFixture {
 protected:
     ~tProcessWindowFixture() override
@@ -21,6 +23,13 @@ protected:
     TfmProcess& Open(const QStringList& process, const QStringList& table, const QStringList& statistic = {},
                      tMyExperiment experiment = {})
     {
+        return OpenAs<TfmProcess>(process, table, statistic, std::move(experiment));
+    }
+    // The same with a variant of the window.
+    template <class Variant>
+    Variant& OpenAs(const QStringList& process, const QStringList& table, const QStringList& statistic = {},
+                    tMyExperiment experiment = {})
+    {
         if (Window)
             delete Window.data();
         experiment.Process = process;
@@ -28,9 +37,10 @@ protected:
         experiment.Statistic = statistic;
         Main.Experiment = 1;
         Main.Experiments[1] = experiment;
-        Window = new TfmProcess(&Main, nullptr);
-        Window->InitExperiment(experiment);
-        return *Window;
+        auto* window = new Variant(&Main, nullptr);
+        Window = window;
+        window->InitExperiment(experiment);
+        return *window;
     }
 
     tMemTable& Table() { return Window->jvmdTable; }
