@@ -81,6 +81,18 @@ protected:
         return false;
     }
 
+    // Experiment 3 with the X001 sensor, the one the chooser picks.
+    tMyExperiment& ChooseX001Experiment()
+    {
+        tMyExperiment& e = DataModule.Experiments()[3];
+        e.ID = 3;
+        tMySensor sensor;
+        sensor.Name = QStringLiteral("X001");
+        e.Sensors.push_back(sensor);
+        TfmMain::SetExperimentChooser([](TfmMain&) { return 3; });
+        return e;
+    }
+
     void Start(tTestMain& main)
     {
         main.alMain->UpdateAll();
@@ -205,13 +217,7 @@ protected:
     std::unique_ptr<tTestMain> Prepare(const QString& useAutoAdd)
     {
         auto main = Connect({{"X001"}});
-        tMyExperiment& e = DataModule.Experiments()[3];
-        e.ID = 3;
-        tMySensor sensor;
-        sensor.Name = QStringLiteral("X001");
-        e.Sensors.push_back(sensor);
-        e.Process = {QStringLiteral("UseAutoAdd=") + useAutoAdd};
-        TfmMain::SetExperimentChooser([](TfmMain&) { return 3; });
+        ChooseX001Experiment().Process = {QStringLiteral("UseAutoAdd=") + useAutoAdd};
         TfmMain::SetProcessCreator([this](TfmMain&, const tMyExperiment&) { return &Process; });
         main->acMeasureChooseExperimentExecute(nullptr);
         Process.Widget.show();
@@ -290,14 +296,9 @@ TEST_F(ProcessRunTest, WithoutAutoAddTheWindowIsHiddenAndKeepsItsHandlers)
 TEST_F(RunFeedTest, TheRunStartClearsBothTablesOfASecondTableWindow)
 {
     auto main = Connect({{"X001"}});
-    tMyExperiment& e = DataModule.Experiments()[3];
-    e.ID = 3;
-    tMySensor sensor;
-    sensor.Name = QStringLiteral("X001");
-    e.Sensors.push_back(sensor);
+    tMyExperiment& e = ChooseX001Experiment();
     e.Process = {"tsTable.TabVisible=true", "tsTable2.TabVisible=true", "tsTable.Mode=Append"};
     e.Table = {"FieldCount=1", "Field0_Name=A", "Field0_Type=FLOAT", "Field0_Visible=true"};
-    TfmMain::SetExperimentChooser([](TfmMain&) { return 3; });
     TfmMain::SetProcessCreator([](TfmMain& owner, const tMyExperiment& experiment) -> IProcessWindow* {
         auto window = std::make_unique<TfmProcessSpring>(&owner, &owner);
         window->InitExperiment(experiment);
