@@ -11,6 +11,8 @@
 #include "processing/ProcessSpringFM.h"
 #include "processing/ProcessWindowFixture.h"
 
+#include <QFile>
+#include <QImage>
 #include <QLayout>
 #include <QTabWidget>
 #include <QToolButton>
@@ -395,6 +397,25 @@ TEST_F(ProcessSpringTest, TooFewStatisticsFieldsOnlyBeep)
     one.acChartAddStat->Execute();
     EXPECT_EQ(Prompts.Beeps(), 2);
     EXPECT_EQ(Stat().RecordCount(), 0);
+}
+
+TEST_F(ProcessSpringTest, TheExportsWriteTheSecondGrid)
+{
+    TfmProcessSpring& w = OpenSpring();
+    AppendRow(w.jvmdTable, {9.0, 9.0});
+    AppendRow(w.jvmdTable1, {{}, 2.0, 4});
+    AppendRow(w.jvmdTable1, {{}, 3.0, 4});
+    Prompts.AnswerFile(Home.Path("t2.txt"));
+    w.acTableExportTable1->Execute();
+    QFile text(Home.Path("t2.txt"));
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(text.readAll()), "Номер\tdt, с\tn\tПериод T, с\r\n1\t2.000\t4\t0.500\r\n"
+                                                 "2\t3.000\t4\t0.750\r\n\t\t\t0.625");
+
+    w.resize(600, 400);
+    Prompts.AnswerFile(Home.Path("t2.bmp"));
+    w.acTableExportPicture1->Execute();
+    EXPECT_EQ(QImage(Home.Path("t2.bmp")).size(), w.dbgeTable1->grab().size());
 }
 
 TEST_F(ProcessSpringTest, DeleteAndClearWaitForARowAndTheGridStoresItsOwnRow)
