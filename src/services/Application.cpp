@@ -10,10 +10,11 @@ tApplication::tApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     InstallExceptionDisplay();
     // Grids show numbers by the program's own patterns, which live in this layer.
-    SetFloatFormatter(FormatFloat);
+    const auto formatFloat = static_cast<QString (*)(const QString&, double)>(FormatFloat);
+    SetFloatFormatter(formatFloat);
     // Axis tick labels use the same patterns; a chart callback's error reaches the same box as
     // any other handler's.
-    chart::SetPatternFormatter(FormatFloat);
+    chart::SetPatternFormatter(formatFloat);
     chart::SetCallbackErrorHandler([](std::exception_ptr error) {
         try {
             std::rethrow_exception(error);

@@ -203,7 +203,7 @@ QString Group(const QString& digits)
     return out;
 }
 
-QString Render(const Section& s, const Digits& d, const QString& exponent)
+QString Render(const Section& s, const Digits& d, const QString& exponent, QChar point)
 {
     QString intDigits = d.integer;
     if (intDigits.size() < s.intZeros)
@@ -258,7 +258,7 @@ QString Render(const Section& s, const Digits& d, const QString& exponent)
                 leadEmitted = true;
             }
             if (!fraction.isEmpty())
-                out += DecimalSeparator();
+                out += point;
             break;
         }
     }
@@ -275,10 +275,10 @@ double ScaleDown(double a, int exp10)
     return a / std::pow(10.0, half) / std::pow(10.0, exp10 - half);
 }
 
-QString FormatSection(const Section& s, double value)
+QString FormatSection(const Section& s, double value, QChar point)
 {
     if (!s.scientific)
-        return Render(s, Decimalize(value, s.fracPlaces), {});
+        return Render(s, Decimalize(value, s.fracPlaces), {}, point);
     const double a = std::fabs(value);
     const int lead = std::max(1, s.intPlaces);
     int exp10 = a == 0 ? 0 : static_cast<int>(std::floor(std::log10(a))) - (lead - 1);
@@ -295,7 +295,7 @@ QString FormatSection(const Section& s, double value)
     QString num = QString::number(std::abs(exp10));
     if (num.size() < s.expDigits)
         num = QString(s.expDigits - num.size(), u'0') + num;
-    return Render(s, d, e + num);
+    return Render(s, d, e + num, point);
 }
 
 } // namespace
@@ -326,17 +326,22 @@ QString FloatToStr(double value, QChar decimalSeparator)
 
 QString FormatFloat(const QString& pattern, double value)
 {
+    return FormatFloat(pattern, value, DecimalSeparator());
+}
+
+QString FormatFloat(const QString& pattern, double value, QChar decimalSeparator)
+{
     if (std::isnan(value) || std::isinf(value))
-        return FloatToStr(value);
+        return FloatToStr(value, decimalSeparator);
     if (pattern.isEmpty() || std::fabs(value) >= 1e18)
-        return FloatToStr(value);
+        return FloatToStr(value, decimalSeparator);
 
     const QStringList texts = SplitSections(pattern);
     std::vector<Section> sections;
     for (const QString& t : texts.mid(0, 3))
         sections.push_back(ParseSection(t));
     if (sections[0].empty())
-        return FloatToStr(value);
+        return FloatToStr(value, decimalSeparator);
 
     const Section& positive = sections[0];
     const bool negative = value < 0;
@@ -345,9 +350,9 @@ QString FormatFloat(const QString& pattern, double value)
     const bool zero = probe.integer.isEmpty() && !probe.fraction.contains(QRegularExpression(QStringLiteral("[1-9]")));
 
     if (zero && sections.size() >= 3 && !sections[2].empty())
-        return FormatSection(sections[2], 0.0);
+        return FormatSection(sections[2], 0.0, decimalSeparator);
     if (negative && !zero && sections.size() >= 2 && !sections[1].empty())
-        return FormatSection(sections[1], value);
-    const QString body = FormatSection(positive, value);
+        return FormatSection(sections[1], value, decimalSeparator);
+    const QString body = FormatSection(positive, value, decimalSeparator);
     return negative && !zero ? u'-' + body : body;
 }

@@ -8,6 +8,9 @@
 // values. Rounding is half away from zero on the value's 15 significant digits. An empty pattern
 // gives the general form. The separators are those of FormatSettings.
 QString FormatFloat(const QString& pattern, double value);
+// The same with the given decimal separator, whatever FormatSettings says (a number a sensor
+// reads with '.').
+QString FormatFloat(const QString& pattern, double value, QChar decimalSeparator);
 
 // The same pattern without thousands grouping: every ',' that would turn grouping on is dropped,
 // quoted text and everything after a section's point stay as they are. Numbers that are read back

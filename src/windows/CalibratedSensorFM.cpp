@@ -53,7 +53,15 @@ constexpr int kCalibratedItem = 3;
 } // namespace
 
 TfmCalibratedSensor::TfmCalibratedSensor(IMainServices* mainServices, QWidget* parent)
-    : TfmDatCMeasureMDI(mainServices, parent)
+    : TfmDatCMeasureMDI(mainServices, parent),
+      FSwitches(
+          *this,
+          [this](const QByteArray& key, std::function<void(const QByteArray&, bool&)> handler) {
+              RegisterExact(key, [handler](const QByteArray&, const QByteArray& answer, bool& handled) { handler(answer, handled); });
+          },
+          [this](const QByteArray& key, std::function<void(const QByteArray&, bool&)> handler) {
+              RegisterPrefix(key, [handler](const QByteArray&, const QByteArray& answer, bool& handled) { handler(answer, handled); });
+          })
 {
     setObjectName(QStringLiteral("fmCalibratedSensor"));
     FPacket.Restart(FPacketCount);
@@ -95,6 +103,27 @@ void TfmCalibratedSensor::BuildChart()
 
     FMarkers = new tMarkerSet(*this, *Plot0, *Line0, stbData);
     AdoptMarkerParts(*FMarkers);
+}
+
+QComboBox* TfmCalibratedSensor::AddSwitchCombo(const char* Name, const QStringList& Items, int Selected)
+{
+    auto* combo = new QComboBox(cbMDI);
+    combo->setObjectName(QString::fromLatin1(Name));
+    combo->addItems(Items);
+    combo->setCurrentIndex(Selected);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    AddBand(combo);
+    return combo;
+}
+
+void TfmCalibratedSensor::SetValueAxis(const QString& Caption, double Min, double Max, int Ticks)
+{
+    FMinY = Min;
+    FMaxY = Max;
+    chart::Axis& left = Plot0->leftAxis();
+    left.setCaption(Caption);
+    left.setTickCount(Ticks);
+    left.setMinMax(Min, Max);
 }
 
 void TfmCalibratedSensor::Init()

@@ -2,6 +2,7 @@
 #include "windows/Calibration.h"
 #include "windows/DatCMeasureMDIFM.h"
 #include "windows/MarkerSet.h"
+#include "windows/ModeSwitch.h"
 
 class IDependencyWindow;
 class QLabel;
@@ -72,7 +73,16 @@ protected:
 
     void FormResize() override;
 
+    // A switch of the sensor's in a band of its own on the control bar: a drop-down list of Items
+    // with Selected chosen (-1: none).
+    QComboBox* AddSwitchCombo(const char* Name, const QStringList& Items, int Selected = 0);
+    // The form's value axis: its caption, range (FMinY..FMaxY too) and ticks.
+    void SetValueAxis(const QString& Caption, double Min, double Max, int Ticks = 10);
+
     tPacketState FPacket;
+    // The sensor's mode switches, one row each: a row's answers reach it by the exact request or,
+    // with Prefix, by the request's key.
+    tModeSwitch FSwitches;
 
 private:
     void BuildChart();

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QList>
+#include <QString>
 #include <functional>
 #include <vector>
 
@@ -24,17 +25,50 @@ struct tModeSwitchRow {
     bool Handled = true;              // the query's answer counts as handled
     std::function<void(int)> OnSelect;                 // after an item was chosen or answered
     std::function<void(const QByteArray&)> OnUnknown;  // an answer that names no item
+
+    // The handler takes every answer of the query's key, the settings' answers too (it is
+    // registered by the key's prefix), so a choice leaves the re-queries to its own answer.
+    bool Prefix = false;
+    // Rows whose items are not known in advance: a choice sends SettingPrefix and the item's
+    // index (Settings, when given, come first).
+    QByteArray SettingPrefix;
+    // Settings whose words are not the query's have handlers of their own: an answer that
+    // begins "CONNECT: Ok." brings the re-queries and counts as handled; any other is left alone.
+    bool SettingAcknowledged = false;
+    // Digit answers (rows without Letters): only an answer of exactly one character names an
+    // item, and a character that is no digit names NonDigitItem (-1: none).
+    bool OneCharacter = false;
+    int NonDigitItem = -1;
+    // A one-character answer that names no item raises this instead of re-querying; empty: such
+    // an answer names nothing.
+    QString InvalidAnswer;
+    // A choice without an item (nothing selected) raises this; empty: it sends nothing.
+    QString InvalidChoice;
 };
 
 class tModeSwitch {
 public:
-    // Registration of the query's answer handler with the window (its RegisterExact).
+    // The row of the sensor windows' common switch pattern for Key: Init asks Key + "=?" (one
+    // byte); every answer of the key, the query's and the settings', reaches the row by the key's
+    // prefix; an answer of exactly one character selects the item (Letters[i] names item i, or
+    // without Letters the digit i); then Requeries (39 each) read the value range again. A choice
+    // sends Key + "=" + the item's letter or index (no answer).
+    static tModeSwitchRow KeyRow(QComboBox* Combo, const QByteArray& Key, const QByteArray& Letters = {},
+                                 std::vector<QByteArray> Requeries = {"MIN_VALUE=?", "MAX_VALUE=?"});
+
+    // Registration of an answer handler with the window (its RegisterExact or RegisterPrefix).
     using tRegister = std::function<void(const QByteArray&, std::function<void(const QByteArray&, bool&)>)>;
-    tModeSwitch(TfmMeasureMDI& Window, tRegister Register);
+    // Rows with Prefix need RegisterPrefix.
+    tModeSwitch(TfmMeasureMDI& Window, tRegister Register, tRegister RegisterPrefix = {});
 
     void Add(tModeSwitchRow Row);
     // Sends every row's query (Init).
     void Query();
+    // Sends the query of Combo's row only.
+    void Query(QComboBox* Combo);
+    // What the user's choice of Combo's current item does: its setting (and, for rows whose
+    // settings bring no answer of their own, the re-queries).
+    void Choose(QComboBox* Combo);
     // Off during a run, on between runs.
     void SetEnabled(bool Enabled);
 
@@ -44,10 +78,15 @@ public:
     static int ItemOf(const tModeSwitchRow& Row, const QByteArray& Answer);
 
 private:
+    void Answered(const tModeSwitchRow& Row, const QByteArray& Answer, bool& Handled);
     void Choose(const tModeSwitchRow& Row);
     void Requery(const tModeSwitchRow& Row);
+    // The command that choosing Item sends; empty for none.
+    static QByteArray SettingOf(const tModeSwitchRow& Row, int Item);
+    const tModeSwitchRow* RowOf(const QComboBox* Combo) const;
 
     TfmMeasureMDI& FWindow;
     tRegister FRegister;
+    tRegister FRegisterPrefix;
     QList<tModeSwitchRow> FRows;
 };

@@ -21,6 +21,9 @@ TEST_F(SensorClassesTest, EveryBuiltClassIsMadeUnderItsOwnName)
         "TfmR077",
         "TfmE757",       "TfmS977",             "TfmQ753",    "TfmD687",
         "TfmV333",
+        "TfmD757",       "TfmD957",             "TfmG757",    "TfmV657",
+        "TfmV6XX",       "TfmQ053",             "TfmQ057",    "TfmY757",
+        "TfmZ357",       "TfmR957",             "TfmZ353",    "TfmV653",
     };
     tFakeMainServices main;
     for (const char* name : classes) {

@@ -106,10 +106,34 @@ const tModelEntry kModels[] = {
     {"E757", "Давление", "кПа", 0, 200, 10000, 1000000, 100000, eStream::Decimal, 2, true,
      ADC_KEYS ";!RAW=2048;DS_MODE:1:0=3"},
     {"S977 Q753", "Величина", "", 0, 100, 10000, 1000000, 100000, eStream::Decimal, 2, true, ADC_KEYS ";!RAW=2048"},
-    {"D757 W757 Z973 Z353 Z357 Z757 R957 Y757 G753 L757 R657 G757 V657 V857 V653 "
-     "Q053 Q057 Q059 N687 N683 N689 N686 N688 N682 Q857 "
-     "V677 V673 V697 V693 V676 V678 V637 V633",
+    {"W757 Z973 Z757 G753 L757 R657 N687 N683 N689 N686 N688 N682 Q857",
      "Величина", "", 0, 100, 10000, 1000000, 100000, eStream::Decimal, 1, true, ADC_KEYS ";!RAW=2048"},
+    // Calibrated sensors with switches: a setting answers nothing and is what the query answers
+    // next. V657/V857 tell their mode in one byte to "6" and take the bare commands "0" and "1";
+    // R957 lists three ranges under "MINMAX i" and refuses the fourth.
+    {"D757", "Угол", "°", 0, 360, 20000, 1000000, 100000, eStream::Decimal, 1, true,
+     ADC_KEYS ";!RAW=2048;MEASURE:1:0=D"},
+    {"G757", "Сила", "Н", 0, 50, 20000, 1000000, 100000, eStream::Decimal, 1, true,
+     ADC_KEYS ";!RAW=2048;MEASURE:1:0=N"},
+    {"D957", "Индукция", "мТл", -10, 10, 20000, 1000000, 100000, eStream::Decimal, 1, true,
+     ADC_KEYS ";!RAW=2048;MEASURE:1:0=0;SENSOR:1:0=M;!ZERO:0="},
+    {"V657 V857", "Напряжение", "В", -25, 25, 20000, 1000000, 100000, eStream::Decimal, 1, true,
+     ADC_KEYS ";!RAW=2048;!6:1=\xAC;!0:0=;!1:0="},
+    {"V677 V673 V697 V693 V676 V678", "Напряжение", "В", -5, 5, 20000, 1000000, 100000, eStream::Decimal, 1, true,
+     ADC_KEYS ";!RAW=2048;VOLTAGE:1:0=D"},
+    {"V637 V633", "Ток", "мА", -500, 500, 20000, 1000000, 100000, eStream::Decimal, 1, true,
+     ADC_KEYS ";!RAW=2048;VOLTAGE:1:0=D"},
+    {"V653", "Ток", "мА", -300, 300, 20000, 1000000, 100000, eStream::Decimal, 1, true,
+     ADC_KEYS ";!RAW=2048;RANGE:1:0=0;VOLTAGE:1:0=D"},
+    {"Q053", "Температура", "°C", 0, 100, 20000, 1000000, 100000, eStream::Decimal, 1, true, ADC_KEYS ";!RAW=2048"},
+    {"Q057 Q059", "Температура", "°C", 0, 1000, 20000, 1000000, 100000, eStream::Decimal, 1, true,
+     ADC_KEYS ";!RAW=2048;SCOPE:1:0=2;EXT_TEMP:39:0=22.0"},
+    {"Y757", "Мощность", "мВт", 0, 100, 20000, 1000000, 100000, eStream::Decimal, 1, true, ADC_KEYS ";!RAW=2048"},
+    {"Z357", "Электропроводность", "мСм/см", 0, 5, 20000, 1000000, 100000, eStream::Decimal, 1, true, ADC_KEYS ";!RAW=2048"},
+    {"Z353", "Электропроводность", "мСм/см", 0, 10, 20000, 1000000, 100000, eStream::Decimal, 1, true,
+     ADC_KEYS ";!RAW=2048;RANGE:1:0=1"},
+    {"R957", "Освещённость", "лк", 0, 1000, 20000, 1000000, 100000, eStream::Decimal, 1, true,
+     ADC_KEYS ";!RAW=2048;RANGE:1:0=1;!MINMAX 0=0,100;!MINMAX 1=0,1000;!MINMAX 2=0,10000"},
     // The magnetometers: asked for their MEASURE setting (which the window only acknowledges by
     // reading the range again) and zeroed by "ZERO".
     {"D953 D959 D956", "Индукция", "мТл", -10, 10, 20000, 1000000, 100000, eStream::Decimal, 1, true,

@@ -3,7 +3,6 @@
 #include "platform/chart/Axis.h"
 #include "platform/chart/Plot.h"
 #include "sensors/calibrated/RelativeZero.h"
-#include "windows/AnswerDispatcher.h"
 #include "windows/GuiPause.h"
 #include "windows/SensorWindowRegistry.h"
 
@@ -12,60 +11,40 @@
 #include <QToolButton>
 
 TfmMagnetSensor::TfmMagnetSensor(IMainServices* mainServices, QWidget* parent)
-    : TfmCalibratedSensor(mainServices, parent),
-      FMeasure(*this, [this](const QByteArray& key, std::function<void(const QByteArray&, bool&)> handler) {
-          // A prefix handler: the answers to "MEASURE=?" and to any MEASURE setting reach it.
-          RegisterPrefix(tAnswerDispatcher::RequestPrefix(key),
-                         [handler](const QByteArray&, const QByteArray& answer, bool& handled) {
-                             handler(answer, handled);
-                         });
-      })
+    : TfmCalibratedSensor(mainServices, parent)
 {
     setObjectName(QStringLiteral("fmMagnetSensor"));
     FFormatY = QStringLiteral("0.00");
-    FMinY = -10;
-    FMaxY = 10;
-    chart::Axis& left = Plot0->leftAxis();
-    left.setCaption(QStringLiteral("B"));
-    left.setTickCount(11);
-    left.setMinMax(FMinY, FMaxY);
+    SetValueAxis(QStringLiteral("B"), -10, 10, 11);
 
-    cbMeasure = new QComboBox(cbMDI);
-    cbMeasure->setObjectName(QStringLiteral("cbMeasure"));
-    AddBand(cbMeasure);
+    // The unit choice of the form: the magnetometers offer none, so it stays hidden and empty.
+    cbMeasure = AddSwitchCombo("cbMeasure", {}, -1);
     cbMeasure->hide();
 
     sbZero = AddTextButton(*AddButtonBand(QStringLiteral("tbZero")), "sbZero", QStringLiteral("> 0 <"), false);
     connect(sbZero, &QToolButton::clicked, this, GuardedSlot([this](bool) { sbZeroClick(); }));
 
     // Whatever the sensor answers to MEASURE, nothing shows it; the value range is read again.
-    tModeSwitchRow measure;
-    measure.Combo = cbMeasure;
-    measure.Query = "MEASURE=?";
-    measure.QueryLength = 1;
-    measure.Requeries = {"MIN_VALUE=?", "MAX_VALUE=?"};
-    measure.RequeryLength = 39;
-    measure.RequeryAfterAnswer = true;
-    FMeasure.Add(std::move(measure));
+    FSwitches.Add(tModeSwitch::KeyRow(cbMeasure, "MEASURE"));
 }
 
 void TfmMagnetSensor::Init()
 {
     TfmDatCMeasureMDI::Init();
     if (cbInterpol->currentIndex() != kRawCodesItem)
-        FMeasure.Query();
+        FSwitches.Query(cbMeasure);
 }
 
 void TfmMagnetSensor::OnStart()
 {
     TfmCalibratedSensor::OnStart();
-    FMeasure.SetEnabled(false);
+    FSwitches.SetEnabled(false);
     sbZero->setEnabled(false);
 }
 
 void TfmMagnetSensor::OnStop()
 {
-    FMeasure.SetEnabled(true);
+    FSwitches.SetEnabled(true);
     sbZero->setEnabled(true);
     TfmCalibratedSensor::OnStop();
 }

@@ -1,6 +1,5 @@
 #pragma once
 #include "windows/CalibratedSensorFM.h"
-#include "windows/ModeSwitch.h"
 
 class QComboBox;
 class QToolButton;
@@ -27,7 +26,4 @@ public:
 
     QComboBox* cbMeasure = nullptr; // the unit choice, hidden
     QToolButton* sbZero = nullptr;
-
-private:
-    tModeSwitch FMeasure;
 };
