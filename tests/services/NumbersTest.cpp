@@ -140,6 +140,11 @@ TEST(FormatFloat, NonFiniteAndLocaleSeparator)
     EXPECT_EQ(FormatFloat("0.0", -std::numeric_limits<double>::infinity()), "-INF");
     EXPECT_EQ(FormatFloat("0.0###", 3.25), "3,25");
     EXPECT_EQ(FormatFloat("", 0.001), "0,001");
+    // A number for a sensor is written with the separator asked for, the setting left alone.
+    EXPECT_EQ(FormatFloat("0.0", 25.55, u'.'), "25.6");
+    EXPECT_EQ(FormatFloat("#,##0.00;(0.00)", -1234.5, u'.'), "(1234.50)");
+    EXPECT_EQ(FormatFloat("", 0.001, u'.'), "0.001");
+    EXPECT_EQ(FormatFloat("0.0###", 3.25), "3,25");
 }
 
 TEST(FormatFloat, PatternWithoutGroupingKeepsEverythingButTheGrouping)
