@@ -34,6 +34,16 @@ std::optional<int> NearestIndex(const tSeriesView& series, double x, const tNear
     return best;
 }
 
+double TrapezoidSum(const tSeriesView& series, int From, int To)
+{
+    const int first = std::max(0, std::min(From, To));
+    const int last = std::min(std::max(From, To), series.Count() - 1);
+    double sum = 0;
+    for (int i = first; i < last; ++i)
+        sum += (series.X(i + 1) - series.X(i)) * 0.5 * (series.Y(i + 1) + series.Y(i));
+    return sum;
+}
+
 std::optional<int> NearestIndex(const chart::Series& series, double x, const tNearestOptions& options)
 {
     return NearestIndex(tChartSeriesView(series), x, options);

@@ -63,6 +63,12 @@ struct tNearestOptions {
 std::optional<int> NearestIndex(const tSeriesView& series, double x, const tNearestOptions& options = {});
 std::optional<int> NearestIndex(const chart::Series& series, double x, const tNearestOptions& options = {});
 
+// The area under a curve between two of its points by trapezoids: the sum over i = From .. To - 1
+// of (x[i+1] - x[i]) * 0.5 * (y[i+1] + y[i]), the ends taken in either order. Only points the
+// curve holds take part: a curve that ends before To is summed up to its last point, and nothing
+// past it is read; 0 when fewer than two points lie in the interval.
+double TrapezoidSum(const tSeriesView& series, int From, int To);
+
 // A marker as the read-out sees it: the point index it stands on, its position on its axis and
 // whether it is shown.
 struct tMarkerValue {

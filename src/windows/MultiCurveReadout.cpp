@@ -67,14 +67,37 @@ void tMultiCurveReadout::MouseUp(TfmDatChartMDI& Window, Qt::MouseButton Button,
         markers->MoveStaticMarkerTo(*k, true);
         return;
     }
-    const double x = line0.x(*k);
+    PutMovingMarker(Window, *k, true);
+}
+
+void tMultiCurveReadout::PutMovingMarker(TfmDatChartMDI& Window, int K, bool Post) const
+{
+    chart::LineMarker& moving = *Window.LineMarker0;
+    const double x = Window.Line0->x(K);
     moving.setPosition(x);
-    moving.setTag(*k);
+    moving.setTag(K);
     moving.setVisible(true);
-    const QString values = ValuesAt(Window, *k);
+    const QString values = ValuesAt(Window, K);
     const QString text = values + PositionText(Window, x);
-    markers->SetLabel(text);
-    Window.PostMarkerMoved(moving);
+    Window.Markers->SetLabel(text);
+    if (Post)
+        Window.PostMarkerMoved(moving);
     QString status = FStatus == tStatus::Values ? values : text;
-    markers->SetStatus(status.replace(QStringLiteral("\r\n"), QStringLiteral("\t")));
+    Window.Markers->SetStatus(status.replace(QStringLiteral("\r\n"), QStringLiteral("\t")));
+}
+
+void tMultiCurveReadout::SyncLineMarker(TfmDatChartMDI& Window, const tMarkerMoved& Source) const
+{
+    if (!Window.Line0 || !Window.Markers)
+        return;
+    if (const std::optional<int> k = NearestIndex(*Window.Line0, Source.Position))
+        PutMovingMarker(Window, *k, false);
+}
+
+void tMultiCurveReadout::SyncStaticMarker(TfmDatChartMDI& Window, const tMarkerMoved& Source) const
+{
+    if (!Window.Line0 || !Window.Markers)
+        return;
+    if (const std::optional<int> k = NearestIndex(*Window.Line0, Source.Position))
+        Window.Markers->MoveStaticMarkerTo(*k, false);
 }

@@ -37,7 +37,16 @@ public:
     // prefix + newest value + TAB for each shown curve that holds points.
     QString NewestValues(const TfmDatChartMDI& Window) const;
 
+    // Another window's markers, for windows whose markers follow them with this read-out: the own
+    // marker goes to the point of Line0 nearest to the other's position, the moving one with the
+    // read-out and the status a left click gives, the fixed one with the distance between the
+    // two. Nothing is posted back, and nothing happens while Line0 holds no point.
+    void SyncLineMarker(TfmDatChartMDI& Window, const tMarkerMoved& Source) const;
+    void SyncStaticMarker(TfmDatChartMDI& Window, const tMarkerMoved& Source) const;
+
 private:
+    // The moving marker onto point K of Line0 with its read-out; Post tells the other windows.
+    void PutMovingMarker(TfmDatChartMDI& Window, int K, bool Post) const;
     QString PositionText(const TfmDatChartMDI& Window, double X) const;
 
     std::vector<tReadoutCurve> FCurves;

@@ -45,6 +45,24 @@ int Truncated(double v)
 
 } // namespace
 
+tThreeAxisForm tThreeAxisForm::Of(const QString& ClassName, const QString& Title, const QString& Symbol,
+                                  const QString& ReadoutUnits, const QString& ExportUnits, const QString& Quantity,
+                                  tMultiCurveReadout::tStatus Status)
+{
+    tThreeAxisForm form;
+    form.ClassName = ClassName;
+    form.Title = Title;
+    form.YCaption = Symbol + ExportUnits;
+    const QString axes[] = {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z"), QString()};
+    for (size_t i = 0; i < 4; ++i) {
+        form.Prefixes[i] = Symbol + axes[i] + ReadoutUnits + QStringLiteral(" = ");
+        form.ExportHeaders[i] = Symbol + axes[i] + ExportUnits + QLatin1Char('\t');
+    }
+    form.ModeItems = {Quantity, QStringLiteral("АЦП")};
+    form.Status = Status;
+    return form;
+}
+
 TfmThreeAxisMDI::TfmThreeAxisMDI(IMainServices* mainServices, QWidget* parent, const tThreeAxisForm& Form)
     : TfmDatChartMDI(mainServices, parent), FForm(Form)
 {
@@ -123,6 +141,9 @@ TfmThreeAxisMDI::TfmThreeAxisMDI(IMainServices* mainServices, QWidget* parent, c
     tbMDI->addWidget(tbToolsChooseCoords);
     connect(tbToolsChooseCoords, &QToolButton::clicked, this,
             GuardedSlot([this] { acChooseCoords->Execute(tbToolsChooseCoords); }));
+    // It looks as the action is, unless it carries a menu of the window's that stays reachable.
+    connect(acChooseCoords, &QAction::enabledChanged, tbToolsChooseCoords,
+            [this](bool enabled) { tbToolsChooseCoords->setEnabled(enabled || tbToolsChooseCoords->menu()); });
 
     cbMode = new QComboBox(cbMDI);
     cbMode->setObjectName(QStringLiteral("cbMode"));

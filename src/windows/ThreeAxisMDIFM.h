@@ -28,6 +28,14 @@ struct tThreeAxisForm {
     std::array<QString, 4> ExportHeaders;
     QStringList ModeItems;
     tMultiCurveReadout::tStatus Status = tMultiCurveReadout::tStatus::Values;
+
+    // A window's texts from its quantity's symbol ("a"): the prefixes Symbol + axis + ReadoutUnits
+    // + " = " ("ax, м/c^2 = ", the sum's without an axis letter), the headers Symbol + axis +
+    // ExportUnits + TAB, the value axis Symbol + ExportUnits; Quantity is the mode combo's first
+    // item.
+    static tThreeAxisForm Of(const QString& ClassName, const QString& Title, const QString& Symbol,
+                             const QString& ReadoutUnits, const QString& ExportUnits, const QString& Quantity,
+                             tMultiCurveReadout::tStatus Status = tMultiCurveReadout::tStatus::Values);
 };
 
 // The common form of the three-axis motion sensors (the accelerometer, the gyroscope): the

@@ -66,6 +66,26 @@ TEST(SelectExportRows, MarkedPointsElseTheMarkerRange)
     }
 }
 
+TEST(TrapezoidSum, SumsTheSegmentsBetweenTwoPointsOfTheCurveOnly)
+{
+    // Uneven steps and a sign change: segment areas 1.5, 1, -1.5.
+    const tVectorSeriesView line({0, 1, 1.5, 3}, {1, 2, 2, -4});
+    struct tCase {
+        int From, To;
+        double Sum;
+    };
+    const tCase cases[] = {
+        {0, 3, 1.0}, {3, 0, 1.0}, // either order
+        {1, 1, 0.0},              // one point
+        {2, 9, -1.5},             // the curve ends before To: nothing past its last point
+        {-4, 1, 1.5},             // nothing before its first point either
+        {5, 9, 0.0},
+    };
+    for (const tCase& c : cases)
+        EXPECT_DOUBLE_EQ(TrapezoidSum(line, c.From, c.To), c.Sum) << c.From << ".." << c.To;
+    EXPECT_EQ(TrapezoidSum(tVectorSeriesView({}, {}), 0, 3), 0.0);
+}
+
 TEST(ProcessColumns, NamesDropHyphensAndAddTheChannel)
 {
     EXPECT_EQ(ReadingColumnName(tReadingKind::Time, QStringLiteral("Q-717")), QStringLiteral("_T_Q717"));

@@ -44,6 +44,11 @@ struct tModelEntry {
     ADC_KEYS ";RANGE:1:0=0;MODE:1:0=N;ZERO_X:39:39=2048;ZERO_Y:39:39=2048;ZERO_Z:39:39=2048;"      \
              "CURRENT_X=2050;CURRENT_Y=2047;CURRENT_Z=2790;NOISE=5;CORRECTOR_20=0;CORRECTOR_50=0;" \
              "CORRECTOR_100=0;SRC_ID=0;SRC_CH=0;RECV_PACKETS=0;LOST_PACKETS=0"
+// The gyroscope's keys: an accelerometer's without the ranges.
+#define GYRO_KEYS                                                                                  \
+    ADC_KEYS ";MODE:1:0=N;ZERO_X:39:39=2048;ZERO_Y:39:39=2048;ZERO_Z:39:39=2048;"                  \
+             "CURRENT_X=2052;CURRENT_Y=2044;CURRENT_Z=2049;NOISE=5;CORRECTOR_20=0;CORRECTOR_50=0;" \
+             "CORRECTOR_100=0;SRC_ID=0;SRC_CH=0;RECV_PACKETS=0;LOST_PACKETS=0"
 // The trigger, sweep and range keys of an oscilloscope.
 #define SCOPE_KEYS                                                                                 \
     ADC_KEYS ";MODE:1:0=N;THRESHOLD=1.5;DIRECTION:1:0=U;SAMPLE=100;HISTORY=10;SCOPE:1:0=0;"        \
@@ -76,7 +81,8 @@ const tModelEntry kModels[] = {
     {"J357", "Положение", "мм", 0, 20, 100000, 500000, 100000, eStream::Decimal, 1, false,
      "READY:1:0=Y;STEP:39:0=+;LIMIT=20;STEPS=200;HALL=1;SPEED=10;!INIT:0=;!ZERO:0="},
     {"O757", "Напряжение", "В", -10, 10, 20, 5000, 1000, eStream::Decimal, 1, false, SCOPE_KEYS},
-    {"N757 N759 N777 N779 N756", "Ускорение", "м/с²", -20, 20, 10000, 1000000, 10000, eStream::Decimal, 3, false, ACCEL_KEYS},
+    {"N757 N759 N777 N779", "Ускорение", "м/с²", -20, 20, 10000, 1000000, 10000, eStream::Decimal, 3, false, ACCEL_KEYS},
+    {"N756", "Угловая скорость", "°/с", -160, 160, 10000, 1000000, 10000, eStream::Decimal, 3, false, GYRO_KEYS},
     {"D687-1 D687-2 D6871 D6872 S353 D657", "Напряжение", "В", 0, 5, 1000, 1000000, 10000, eStream::Decimal, 1, false,
      ADC_KEYS ";MODE:1:0=L"},
     // The photogates: four (R756) or two (R753) inputs in pairs chosen by bit 7, with a joint mode

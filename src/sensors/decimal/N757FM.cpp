@@ -14,26 +14,14 @@ namespace {
 const tSensorWindowRegistration registration("TfmN757", [](IMainServices* main) {
     return std::make_unique<TfmN757>(main);
 });
-
-// The read-out and status prefixes of the four curves (the unit's "c" is the Latin letter here) and
-// the export headers (with the Cyrillic "с").
-tThreeAxisForm AccelerometerForm()
-{
-    tThreeAxisForm form;
-    form.ClassName = QStringLiteral("TfmN757");
-    form.Title = QStringLiteral("Акселерометр");
-    form.YCaption = QStringLiteral("a, м/с^2");
-    form.Prefixes = {QStringLiteral("ax, м/c^2 = "), QStringLiteral("ay, м/c^2 = "), QStringLiteral("az, м/c^2 = "),
-                     QStringLiteral("a, м/c^2 = ")};
-    form.ExportHeaders = {QStringLiteral("ax, м/с^2\t"), QStringLiteral("ay, м/с^2\t"), QStringLiteral("az, м/с^2\t"),
-                          QStringLiteral("a, м/с^2\t")};
-    form.ModeItems = {QStringLiteral("Ускорение"), QStringLiteral("АЦП")};
-    return form;
-}
 } // namespace
 
 TfmN757::TfmN757(IMainServices* mainServices, QWidget* parent)
-    : TfmThreeAxisMDI(mainServices, parent, AccelerometerForm())
+    // The read-out's unit has the Latin "c", the export's and the axis' the Cyrillic "с".
+    : TfmThreeAxisMDI(mainServices, parent,
+                      tThreeAxisForm::Of(QStringLiteral("TfmN757"), QStringLiteral("Акселерометр"), QStringLiteral("a"),
+                                         QStringLiteral(", м/c^2"), QStringLiteral(", м/с^2"),
+                                         QStringLiteral("Ускорение")))
 {
     pmZero = new QMenu(this);
     pmZero->setObjectName(QStringLiteral("pmZero"));

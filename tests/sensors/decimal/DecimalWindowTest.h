@@ -67,6 +67,39 @@ protected:
         return w;
     }
 
+    // A run of a three-axis window with the given X, Y and Z samples, stopped and shown, its time
+    // axis 0 .. 0.1 s so that samples 10 ms apart have pixels of their own; ready for clicks.
+    template <class W>
+    W* AxesRun(W* w, const std::vector<double>& xs, const std::vector<double>& ys, const std::vector<double>& zs)
+    {
+        w->resize(800, 500);
+        w->show();
+        w->OnStart();
+        Feed(w, xs, 0);
+        Feed(w, ys, 1);
+        Feed(w, zs, 2);
+        w->OnStop();
+        w->Line0->xAxis().setMinMax(0, 0.1);
+        w->Plot0->replotNow();
+        QCoreApplication::processEvents();
+        Bus.Clear();
+        return w;
+    }
+    static std::vector<double> Ys(const chart::Series* s)
+    {
+        std::vector<double> out;
+        for (int i = 0; i < s->count(); ++i)
+            out.push_back(s->y(i));
+        return out;
+    }
+    static std::vector<double> Xs(const chart::Series* s)
+    {
+        std::vector<double> out;
+        for (int i = 0; i < s->count(); ++i)
+            out.push_back(s->x(i));
+        return out;
+    }
+
     // The drawing widget's pixel of (x, y) on Line0's axes (y: the middle of the Y axis).
     static QPoint PixelOf(TfmDatChartMDI* w, double x, std::optional<double> y = std::nullopt)
     {

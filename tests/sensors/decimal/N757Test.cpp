@@ -1,4 +1,4 @@
-#include "DecimalWindowTest.h"
+#include "ThreeAxisWindowTest.h"
 #include "platform/Action.h"
 #include "platform/ActionList.h"
 #include "platform/Gauge.h"
@@ -31,53 +31,19 @@ public:
     using TfmN757::FFreq;
 };
 
-const QList<QByteArray> Requeries = {"MIN_VALUE=?", "MAX_VALUE=?", "MIN_FREQ=?", "MAX_FREQ=?", "FREQ=?"};
-
-class N757Test : public tDecimalWindowTest {
+class N757Test : public tThreeAxisWindowTest {
 protected:
     N757Test()
     {
-        AnswerStandard(Main.Relay, "10000");
         Main.Relay.Answer("MIN_VALUE=?", tFakeRelay::Padded("-19.6"))
             .Answer("MAX_VALUE=?", tFakeRelay::Padded("19.6"))
-            .Answer("ADC_REF", tFakeRelay::Padded("3.3"))
-            .Answer("ADC_DROP", tFakeRelay::Padded("4096"))
-            .Answer("RANGE=?", QByteArray("0"))
-            .Answer("MODE=?", QByteArray("N"));
+            .Answer("RANGE=?", QByteArray("0"));
     }
     tN757Probe* Window() { return Open<tN757Probe>(3, QStringLiteral("N757")); }
 
-    // A run with the given X, Y and Z samples, stopped, ready for clicks.
     tN757Probe* Run(const std::vector<double>& xs, const std::vector<double>& ys, const std::vector<double>& zs)
     {
-        tN757Probe* w = Window();
-        w->resize(800, 500);
-        w->show();
-        w->OnStart();
-        Feed(w, xs, 0);
-        Feed(w, ys, 1);
-        Feed(w, zs, 2);
-        w->OnStop();
-        // Samples 10 ms apart: a scale on which each has pixels of its own.
-        w->Line0->xAxis().setMinMax(0, 0.1);
-        w->Plot0->replotNow();
-        QCoreApplication::processEvents();
-        Bus.Clear();
-        return w;
-    }
-    static std::vector<double> Ys(const chart::Series* s)
-    {
-        std::vector<double> out;
-        for (int i = 0; i < s->count(); ++i)
-            out.push_back(s->y(i));
-        return out;
-    }
-    static std::vector<double> Xs(const chart::Series* s)
-    {
-        std::vector<double> out;
-        for (int i = 0; i < s->count(); ++i)
-            out.push_back(s->x(i));
-        return out;
+        return AxesRun(Window(), xs, ys, zs);
     }
 };
 
@@ -107,17 +73,11 @@ TEST_F(N757Test, InitAsksAdcConstantsRangeAndModeEachAnswerBringingTheRangesAgai
 {
     Main.Relay.Answer("RANGE=?", QByteArray("2")).Answer("MODE=?", QByteArray("A"));
     tN757Probe* w = Window();
-    const auto& t = Main.Relay.Transcript();
-    size_t at = 0;
-    while (at < t.size() && t[at].Request != "ADC_REF")
-        ++at;
     std::vector<tFakeRelay::tExchange> expected{{"ADC_REF", 39}, {"ADC_DROP", 39}, {"RANGE=?", 1}};
-    for (const QByteArray& q : Requeries)
-        expected.push_back({q, 39});
+    AddRequeries(expected);
     expected.push_back({"MODE=?", 1});
-    for (const QByteArray& q : Requeries)
-        expected.push_back({q, 39});
-    EXPECT_EQ(std::vector<tFakeRelay::tExchange>(t.begin() + long(at), t.end()), expected);
+    AddRequeries(expected);
+    EXPECT_EQ(TranscriptFrom("ADC_REF"), expected);
     EXPECT_EQ(w->cbRange->currentText(), QStringLiteral("±78.4 м/с^2 (8g)"));
     EXPECT_EQ(w->cbMode->currentText(), QStringLiteral("АЦП"));
     EXPECT_EQ(w->Line0->yAxis().min(), -19.6);
@@ -158,31 +118,20 @@ TEST_F(N757Test, ChoosingModeOrRangeSendsTheSettingThenTheRequeries)
     w->cbRange->setCurrentIndex(3);
     emit w->cbRange->activated(3);
     std::vector<tFakeRelay::tExchange> expected{{"MODE=A", 0}};
-    for (const QByteArray& q : Requeries)
-        expected.push_back({q, 39});
+    AddRequeries(expected);
     expected.push_back({"RANGE=3", 0});
-    for (const QByteArray& q : Requeries)
-        expected.push_back({q, 39});
+    AddRequeries(expected);
     EXPECT_EQ(Main.Relay.Transcript(), expected);
 }
 
 TEST_F(N757Test, UnreadableAnswersAreReportedByNameAndKeepTheValues)
 {
     // The constants, and the minimum each time the ranges are read (Init, after the range and the mode).
-    for (int i = 0; i < 5; ++i)
-        Prompts.AnswerMessage(mbOK);
-    Main.Relay.Answer("ADC_REF", tFakeRelay::Padded("3,3V"))
-        .Answer("ADC_DROP", tFakeRelay::Padded("many"))
-        .Answer("MIN_VALUE=?", tFakeRelay::Padded("low"))
-        .Answer("MAX_VALUE=?", tFakeRelay::Padded("19,6"));
+    AnswerUnreadable(5);
+    Main.Relay.Answer("MAX_VALUE=?", tFakeRelay::Padded("19,6"));
     tN757Probe* w = Window();
-    EXPECT_EQ(w->AdcRef(), 3.3);
-    EXPECT_EQ(w->AdcDrop(), 4096.0);
-    const QString all = Prompts.MessageTexts().join(QLatin1Char('\n'));
-    EXPECT_TRUE(all.contains(QStringLiteral("TfmN757::OnGetAdcRef:\r\n -> \"ADC_REF\""))) << all.toStdString();
-    EXPECT_TRUE(all.contains(QStringLiteral("TfmN757::OnGetAdcDrop:"))) << all.toStdString();
-    // The unreadable minimum keeps the window's own; the maximum takes ',' as the separator.
-    EXPECT_EQ(w->Line0->yAxis().min(), -160);
+    ExpectUnreadableReported(w, QStringLiteral("TfmN757"));
+    // The maximum takes ',' as the separator.
     EXPECT_EQ(w->Line0->yAxis().max(), 19.6);
 
     Main.Relay.Answer("ADC_REF", tFakeRelay::Padded("2,5"));
@@ -394,13 +343,7 @@ TEST_F(N757Test, ClicksReadEveryShownCurveAtTheMarkersPoint)
 TEST_F(N757Test, ClicksAndMarkerMessagesWithoutPointsOrDuringARunChangeNothing)
 {
     tN757Probe* w = Run({}, {}, {});
-    Click(w, Qt::LeftButton, 1);
-    Click(w, Qt::RightButton, 1);
-    w->SyncLineMarker({1, 0.5, int(chart::MarkerRole::Moving)});
-    w->SyncStaticMarker({1, 0.5, int(chart::MarkerRole::Static)});
-    EXPECT_FALSE(w->LineMarker0->visible());
-    EXPECT_FALSE(w->StaticMarker0->visible());
-    EXPECT_TRUE(w->lbData->isHidden());
+    ExpectEmptyChartIgnored(w);
 
     w->OnStart();
     Feed(w, {1, 2}, 0);
@@ -419,20 +362,11 @@ TEST_F(N757Test, MarkerButtonWritesOncePerShownCurveAndPostsTheSync)
 {
     tN757Probe* w = Run({1, 2, 3}, {1, 2, 3}, {1, 2, 3});
     w->Line3->setShown(false);
-    Click(w, Qt::LeftButton, 0.02);
-    QCoreApplication::processEvents();
-    Bus.Clear();
-    QTest::mouseClick(w->bb0, Qt::LeftButton);
-    EXPECT_EQ(w->FMarkedPoints, std::vector<int>({2, 2, 2}));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(Bus.Ids(), QList<int>{WM_MARKERS_SYNC});
+    ExpectButtonWritesShownCurves(w);
     // The export writes the repeats once.
     QStringList lines;
     w->ExportData(lines);
     EXPECT_EQ(lines.size(), 2);
-    // Another window's marker button writes nothing here.
-    w->SyncMarkerButton();
-    EXPECT_EQ(w->FMarkedPoints.size(), 3u);
 }
 
 TEST_F(N757Test, ChooseCoordsShowsAndHidesCurvesThatKeepTheirPoints)
