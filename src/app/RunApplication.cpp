@@ -6,6 +6,7 @@
 #include "main/MainIcons.h"
 #include "platform/Exception.h"
 #include "processing/ProcessFM.h"
+#include "processing/ProcessSetupFM.h"
 #include "scenarios/BxFM.h"
 #include "services/Guarded.h"
 #include "services/LogFile.h"
@@ -131,6 +132,7 @@ int RunApplication(const tApplicationOptions& options)
         TfmMain::SetDependencyCreator([](TfmMain& owner) -> IDependencyWindow* { return new TfmBX(&owner, &owner); });
         SetFramePreviewCreator([](QWidget* owner) { return std::make_unique<TfmPreview>(owner); });
         SetPictureMarkupCreator([](QWidget* owner) { return std::make_unique<TfmImgProcess>(owner); });
+        SetProcessSetupEditorCreator(CreateProcessSetupEditor);
         tSingleInstance instance(options.InstanceFolder);
         if (!instance.Acquire())
             return;

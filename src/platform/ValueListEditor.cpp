@@ -48,6 +48,19 @@ void tValueListEditor::SetTitles(const QString& keyTitle, const QString& valueTi
     setHorizontalHeaderLabels({keyTitle, valueTitle});
 }
 
+void tValueListEditor::SetKeysEditable(bool editable)
+{
+    FKeysEditable = editable;
+    for (int row = 0; row < rowCount(); ++row)
+        if (QTableWidgetItem* keyItem = item(row, 0))
+            ApplyKeyFlags(*keyItem);
+}
+
+void tValueListEditor::ApplyKeyFlags(QTableWidgetItem& keyItem) const
+{
+    keyItem.setFlags(FKeysEditable ? keyItem.flags() | Qt::ItemIsEditable : keyItem.flags() & ~Qt::ItemIsEditable);
+}
+
 QString tValueListEditor::KeyTitle() const
 {
     return horizontalHeaderItem(0) ? horizontalHeaderItem(0)->text() : QString();
@@ -106,7 +119,7 @@ void tValueListEditor::SetValues(const QString& key, const QString& value)
 void tValueListEditor::SetRow(int row, const QString& key, const QString& value)
 {
     auto* keyItem = new QTableWidgetItem(key);
-    keyItem->setFlags(keyItem->flags() & ~Qt::ItemIsEditable);
+    ApplyKeyFlags(*keyItem);
     setItem(row, 0, keyItem);
     setItem(row, 1, new QTableWidgetItem(value));
 }

@@ -12,6 +12,9 @@ public:
     explicit tValueListEditor(QWidget* parent = nullptr);
 
     void SetTitles(const QString& keyTitle, const QString& valueTitle);
+    // Whether keys can be edited in place too (off by default); applies to every row.
+    void SetKeysEditable(bool editable);
+    bool KeysEditable() const { return FKeysEditable; }
     QString KeyTitle() const;
     QString ValueTitle() const;
 
@@ -47,4 +50,7 @@ public:
 
 private:
     void SetRow(int row, const QString& key, const QString& value);
+    void ApplyKeyFlags(QTableWidgetItem& keyItem) const;
+
+    bool FKeysEditable = false;
 };

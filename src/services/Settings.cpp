@@ -31,6 +31,18 @@ QString ListValue(const QStringList& list, const QString& name)
     return QString();
 }
 
+void SetListValue(QStringList& list, const QString& name, const QString& value)
+{
+    for (QString& entry : list) {
+        const qsizetype eq = entry.indexOf(u'=');
+        if (eq >= 0 && QStringView(entry).left(eq).compare(name, Qt::CaseInsensitive) == 0) {
+            entry = entry.left(eq + 1) + value;
+            return;
+        }
+    }
+    list.append(name + u'=' + value);
+}
+
 tSettings::tSettings(bool threadSafe) : tSettings(QString(), QString(), threadSafe) {}
 
 tSettings::tSettings(const QString& fileName, bool threadSafe) : tSettings(fileName, QString(), threadSafe) {}

@@ -60,3 +60,6 @@ QString SettingValue(const QString& entry);
 // The value of the first "name=value" entry of a list with that name (letter case ignored), or
 // an empty text when no entry has it.
 QString ListValue(const QStringList& list, const QString& name);
+// Sets the value of the first entry with that name (letter case ignored), or appends
+// "name=value" when there is none. An empty value is kept as an entry, so that it is written.
+void SetListValue(QStringList& list, const QString& name, const QString& value);

@@ -15,6 +15,7 @@
 #include "video/CameraFM.h"
 #include "video/VideoDevices.h"
 #include "windows/PictureMarkup.h"
+#include "windows/ProcessSetupEditor.h"
 
 #include <QDialog>
 #include <QDir>
@@ -72,6 +73,9 @@ TEST_F(RunApplicationTest, ANormalRunLogsStartAndStopAndLetsTheNextStartIn)
                   // The processing window makes its picture mark-up window through the creator.
                   ASSERT_TRUE(FindPictureMarkupCreator());
                   EXPECT_NE(FindPictureMarkupCreator()(&window), nullptr);
+                  // The experiment chooser makes the processing set-up editor through its creator.
+                  ASSERT_TRUE(FindProcessSetupEditorCreator());
+                  EXPECT_NE(FindProcessSetupEditorCreator()(&window, &window), nullptr);
               }),
               0);
     EXPECT_TRUE(looped);
