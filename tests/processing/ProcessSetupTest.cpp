@@ -409,6 +409,8 @@ TEST_F(ProcessSetupTest, SavingReplacesTheParameterListsAndKeepsHandWrittenKeys)
     tMyExperiment e = ReadBack(Home.Path(QStringLiteral("001scn.ini")));
     TfmProcessSetup& editor = Load(e);
     ASSERT_EQ(editor.vleSource->RowCount(), 2);
+    EXPECT_TRUE(editor.vleSource->item(0, 0)->flags() & Qt::ItemIsEditable) << "source names can be edited";
+    EXPECT_FALSE(editor.vleTemp->item(0, 0)->flags() & Qt::ItemIsEditable);
     editor.vleSource->setCurrentCell(1, 0);
     ASSERT_TRUE(ExecuteAction(&editor, QStringLiteral("acSourceListDelete")));
     Prompts.AnswerMessage(mbYes);
