@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/Exception.h"
+#include "services/Numbers.h"
 #include "services/StringTable.h"
 #include "services/UiPrompts.h"
 
@@ -37,4 +38,17 @@ auto AskValidated(const QString& Prompt, const QString& Initial, Parse parse,
                 Prompts().Warning(e.Message());
         }
     }
+}
+
+// A Parse for AskValidated: a real number typed with '.' or ',' within Low..High (both ends
+// allowed). A text that is no number is refused with string 1010, a number outside with
+// RangeMessage.
+inline double ParseRealInRange(const QString& Text, double Low, double High, const QString& RangeMessage)
+{
+    double value = 0;
+    if (!TryStrToFloatEx(Text, value))
+        throw Exception(LoadStr(1010));
+    if (!(value >= Low && value <= High))
+        throw Exception(RangeMessage);
+    return value;
 }

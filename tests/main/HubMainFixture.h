@@ -50,6 +50,34 @@ protected:
         window.show();
         window.tmStartup->stop();
     }
+    // Hubs holding `codes` in order on four ports each (the ports a hub streams, channel markers
+    // 0xF0..0xF3), each sensor sampling every `period` µs at the least and the hubs framing every
+    // 5 ms, as real hubs do.
+    static std::vector<hubsim::tHubConfig> FourPortHubs(const QList<QByteArray>& codes, int period)
+    {
+        constexpr int kPerHub = 4;
+        std::vector<hubsim::tHubConfig> configs;
+        for (qsizetype i = 0; i < codes.size(); ++i) {
+            if (i % kPerHub == 0) {
+                configs.push_back(hubsim::MakeConfig({}));
+                configs.back().Ports.clear();
+                configs.back().FramePeriodMs = 5;
+            }
+            configs.back().Ports.push_back(hubsim::MakePort(codes[i]));
+            configs.back().Ports.back().Period = configs.back().Ports.back().MinPeriod = period;
+        }
+        return configs;
+    }
+    // The sensor windows of rows 0 to n - 1 (null where a row has none, or not a W).
+    template <class W>
+    static std::vector<W*> WindowsOfRows(TfmMain& main, int n)
+    {
+        std::vector<W*> windows;
+        for (int i = 0; i < n; ++i)
+            windows.push_back(qobject_cast<W*>(main.FindSensorWindow(i)));
+        return windows;
+    }
+
     // Only the hubs, for a window made another way.
     void StartHubs(const std::vector<hubsim::tHubConfig>& configs)
     {

@@ -1,9 +1,12 @@
-// A real light-gate window feeding the real processing window with a second table: the bytes of
-// a run through the window's own decoder, the markers set by clicks, the marker button pressed.
+// Real sensor windows feeding the real processing windows with a second table: the bytes of a run
+// through the window's own decoder, the markers set by clicks, the marker button pressed.
 #include "platform/MemTable.h"
 #include "platform/chart/LineMarker.h"
 #include "platform/chart/Series.h"
+#include "hubsim/Encoding.h"
 #include "processing/ProcessExtFM.h"
+#include "processing/ProcessSpringFM.h"
+#include "sensors/calibrated/G753FM.h"
 #include "sensors/calibrated/R757FM.h"
 #include "support/SensorWindowHarness.h"
 #include "windows/GateChart.h"
@@ -62,6 +65,42 @@ TEST_F(ProcessTable2FeedTest, AnR757RunMarkedInRewriteMultiFillsTheExtSecondTabl
     EXPECT_NEAR(table.FieldByName("_T_R757_1").AsFloat(), 0.003, 1e-12);
     EXPECT_EQ(ext->jvmdTable.RecordCount(), 0);
     EXPECT_EQ(ext->pcProcess->currentWidget(), ext->tsTable2);
+}
+
+// A spring's oscillation timed on a force sensor L757: the span between the two markers goes into
+// the second table as one row whose period the table computes.
+TEST_F(ProcessTable2FeedTest, AnL757RunMarkedInAppendFillsTheSpringSecondTable)
+{
+    tMyExperiment e;
+    e.Process = {"tsTable.TabVisible=true", "tsTable2.TabVisible=true", "tsTable.Mode=Append"};
+    e.Table = {"FieldCount=1", "Field0_Name=X", "Field0_Type=FLOAT", "Field0_Visible=true"};
+    auto spring = std::make_unique<TfmProcessSpring>(&Main, nullptr);
+    spring->InitExperiment(e);
+    Main.Process = spring.get();
+
+    AnswerCalibrated(Main.Relay);
+    auto* force = OpenClass<TfmG753>(QStringLiteral("TfmG753"), 1, QStringLiteral("L757"));
+    ASSERT_NE(force, nullptr);
+    // A sample every 0.1 s, each its own point at the middle of its period: 0.05, 0.15, ...
+    force->SetFreqValue(100000);
+    StartRun(force);
+    using hubsim::EncodeDecimal;
+    FeedBytes(force, EncodeDecimal(1.5, 2) + EncodeDecimal(2.5, 2) + "\xF7");
+    FeedBytes(force, EncodeDecimal(1.25, 2) + EncodeDecimal(0.5, 2) + "\xF7");
+    StopRun(force);
+    ASSERT_EQ(force->Line0->count(), 4);
+
+    force->Markers().HandlePlotClick(Qt::RightButton, 0.16, 0); // the fixed marker on point 1
+    force->Markers().HandlePlotClick(Qt::LeftButton, 0.34, 0);  // the moving one on point 3
+    force->bb0->click();
+
+    tMemTable& table = spring->jvmdTable1;
+    ASSERT_EQ(table.RecordCount(), 1);
+    table.First();
+    EXPECT_NEAR(table.FieldByName("_T_L757").AsFloat(), 0.2, 1e-12);
+    EXPECT_EQ(table.FieldByName("N").AsInteger(), 1);
+    EXPECT_EQ(spring->jvmdTable.RecordCount(), 0);
+    EXPECT_EQ(spring->pcProcess->currentWidget(), spring->tsTable2);
 }
 
 } // namespace

@@ -24,6 +24,9 @@ TEST_F(SensorClassesTest, EveryBuiltClassIsMadeUnderItsOwnName)
         "TfmD757",       "TfmD957",             "TfmG757",    "TfmV657",
         "TfmV6XX",       "TfmQ053",             "TfmQ057",    "TfmY757",
         "TfmZ357",       "TfmR957",             "TfmZ353",    "TfmV653",
+        "TfmG753",       "TfmZ757",             "TfmR657",    "TfmQ857",
+        "TfmD657",       "TfmZ973",             "TfmN68X",    "TfmN688",
+        "TfmN682",
     };
     tFakeMainServices main;
     for (const char* name : classes) {

@@ -41,25 +41,16 @@ TEST_F(SwitchedSensorsHubTest, EveryCodeOpensItsWindowWithTheSensorsSettingsAndA
         {"Q059", "TfmQ057", "cbScope", 2},    {"Y757", "TfmY757", nullptr, 0},      {"Z357", "TfmZ357", nullptr, 0},
         {"R957", "TfmR957", "cbRange", 1},    {"Z353", "TfmZ353", "cbRange", 1},    {"V653", "TfmV653", "cbRange", 0},
     };
-    constexpr int kPerHub = 4; // the ports a hub streams (channel markers 0xF0..0xF3)
-    std::vector<hubsim::tHubConfig> configs;
-    for (size_t i = 0; i < std::size(sensors); ++i) {
-        if (i % kPerHub == 0)
-            configs.push_back(hubsim::MakeConfig({}));
-        hubsim::tHubConfig& hub = configs.back();
-        if (i % kPerHub == 0)
-            hub.Ports.clear();
-        hub.Ports.push_back(hubsim::MakePort(sensors[i].Code));
-        hub.Ports.back().Period = hub.Ports.back().MinPeriod = 20000;
-        hub.FramePeriodMs = 5;
-    }
-    auto main = ConnectTo(configs);
+    QList<QByteArray> codes;
+    for (const auto& sensor : sensors)
+        codes << sensor.Code;
+    auto main = ConnectTo(FourPortHubs(codes, 20000));
     ShowConnected(*main);
 
-    std::vector<TfmCalibratedSensor*> windows;
+    const std::vector<TfmCalibratedSensor*> windows = WindowsOfRows<TfmCalibratedSensor>(*main, int(codes.size()));
     for (size_t i = 0; i < std::size(sensors); ++i) {
         SCOPED_TRACE(sensors[i].Code);
-        auto* w = qobject_cast<TfmCalibratedSensor*>(main->FindSensorWindow(int(i)));
+        TfmCalibratedSensor* w = windows[i];
         ASSERT_NE(w, nullptr);
         EXPECT_STREQ(w->metaObject()->className(), sensors[i].Class);
         if (sensors[i].Combo) {
@@ -67,7 +58,6 @@ TEST_F(SwitchedSensorsHubTest, EveryCodeOpensItsWindowWithTheSensorsSettingsAndA
             ASSERT_NE(combo, nullptr);
             EXPECT_EQ(combo->currentIndex(), sensors[i].Item);
         }
-        windows.push_back(w);
     }
     // R957 lists what the sensor listed.
     auto* r957 = windows[18]->findChild<QComboBox*>(QStringLiteral("cbRange"));

@@ -84,7 +84,7 @@ const tModelEntry kModels[] = {
     {"N757 N759 N777 N779", "Ускорение", "м/с²", -20, 20, 10000, 1000000, 10000, eStream::Decimal, 3, false, ACCEL_KEYS},
     {"N756", "Угловая скорость", "°/с", -160, 160, 10000, 1000000, 10000, eStream::Decimal, 3, false, GYRO_KEYS},
     {"D687-1 D687-2 D6871 D6872 S353 D657", "Напряжение", "В", 0, 5, 1000, 1000000, 10000, eStream::Decimal, 1, false,
-     ADC_KEYS ";MODE:1:0=L"},
+     ADC_KEYS ";MODE:1:0=L;READY:1:0=Y"},
     // The photogates: four (R756) or two (R753) inputs in pairs chosen by bit 7, with a joint mode
     // and a magnet; a single gate (R757) sending up to three samples a byte.
     {"R756", "Состояние", "", 0, 1, 100, 100000, 1000, eStream::Bits, 4, false, PHOTOGATE_KEYS("\x0F"),
@@ -112,8 +112,24 @@ const tModelEntry kModels[] = {
     {"E757", "Давление", "кПа", 0, 200, 10000, 1000000, 100000, eStream::Decimal, 2, true,
      ADC_KEYS ";!RAW=2048;DS_MODE:1:0=3"},
     {"S977 Q753", "Величина", "", 0, 100, 10000, 1000000, 100000, eStream::Decimal, 2, true, ADC_KEYS ";!RAW=2048"},
-    {"W757 Z973 Z757 G753 L757 R657 N687 N683 N689 N686 N688 N682 Q857",
-     "Величина", "", 0, 100, 10000, 1000000, 100000, eStream::Decimal, 1, true, ADC_KEYS ";!RAW=2048"},
+    {"W757", "Величина", "", 0, 100, 10000, 1000000, 100000, eStream::Decimal, 1, true, ADC_KEYS ";!RAW=2048"},
+    // Calibrated sensors with set-up actions: the force sensors tare on "BALANCE"; the pH sensor
+    // keeps the solution's temperature; the syringe reports its plunger's travel in mm; the
+    // heater keeps its mode and limits; the CO2 sensor takes a concentration and "Calibr=1".
+    {"G753 L757", "Сила", "Н", 0, 50, 20000, 1000000, 100000, eStream::Decimal, 1, true,
+     ADC_KEYS ";!RAW=2048;!BALANCE:0="},
+    {"Z757", "pH", "", 0, 14, 20000, 1000000, 100000, eStream::Decimal, 1, true,
+     ADC_KEYS ";!RAW=2048;EXT_TEMP=20.0"},
+    {"R657", "Ход поршня", "мм", 0, 57, 20000, 1000000, 100000, eStream::Decimal, 1, true, ADC_KEYS ";!RAW=2048"},
+    {"Q857", "Температура", "°C", 0, 50, 20000, 1000000, 100000, eStream::Decimal, 1, true,
+     ADC_KEYS ";!RAW=2048;HEAT_MODE=0;TEMP_LIM=25;TEMP_LOW=20;TEMP_HIGH=30"},
+    {"Z973", "Концентрация CO2", "ppm", 0, 10000, 20000, 1000000, 100000, eStream::Decimal, 1, true,
+     ADC_KEYS ";!RAW=2048;Concentration(ppm)=400;Calibr=0"},
+    // The optical sensors sample every 0.1 s at the fastest; N688 and N682 choose a light source.
+    {"N687 N683 N689 N686", "Оптическая плотность", "", 0, 100, 100000, 500000, 100000, eStream::Decimal, 1, true,
+     ADC_KEYS ";!RAW=2048"},
+    {"N688 N682", "Оптическая плотность", "", 0, 1, 100000, 500000, 100000, eStream::Decimal, 1, true,
+     ADC_KEYS ";!RAW=2048;LED_SELECT=0"},
     // Calibrated sensors with switches: a setting answers nothing and is what the query answers
     // next. V657/V857 tell their mode in one byte to "6" and take the bare commands "0" and "1";
     // R957 lists three ranges under "MINMAX i" and refuses the fourth.

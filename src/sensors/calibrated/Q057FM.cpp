@@ -48,12 +48,8 @@ void TfmQ057::sbTempClick()
     const std::optional<double> value = AskValidated(
         QStringLiteral("Введите комнатную температуру, °C:"), sbTemp->text().mid(kTempCaption.size()),
         [](const QString& text) {
-            double t = 0;
-            if (!TryStrToFloatEx(text, t))
-                throw Exception(LoadStr(1010));
-            if (!(t >= 10 && t <= 40))
-                throw Exception(QStringLiteral("Комнатная температура должна лежать в пределах от 10 до 40 °C."));
-            return t;
+            return ParseRealInRange(text, 10, 40,
+                                    QStringLiteral("Комнатная температура должна лежать в пределах от 10 до 40 °C."));
         });
     if (!value)
         return;
