@@ -28,14 +28,25 @@ void SetAxis(chart::Axis& axis, const QString& caption, double min, double max, 
     axis.setLabelFormat(QStringLiteral("###0.##"));
 }
 
+tCountChartParts MakeParts(TfmMeasureMDI& window)
+{
+    tCountChartParts parts;
+    parts.Plot0 = new chart::Plot;
+    parts.Line0 = &parts.Plot0->addSeries(QStringLiteral("Line0"));
+    parts.slV = new QSplitter(Qt::Vertical, &window);
+    parts.Plot1 = new chart::Plot;
+    parts.Line1 = &parts.Plot1->addSeries(QStringLiteral("Line1"));
+    parts.LineMarker1 = &MakeMarker(*parts.Plot1, "LineMarker1", chart::MarkerRole::Moving, Qt::yellow);
+    parts.StaticMarker1 = &MakeMarker(*parts.Plot1, "StaticMarker1", chart::MarkerRole::Static, QColor(0, 255, 0));
+    parts.lbData = new QLabel(window.cbMDI);
+    parts.stbData = new QStatusBar(&window);
+    return parts;
+}
+
 } // namespace
 
 tCountCharts::tCountCharts(TfmMeasureMDI& window, const QString& formatX, const QString& formatY)
-    : QObject(&window), Plot0(new chart::Plot), Line0(&Plot0->addSeries(QStringLiteral("Line0"))),
-      slV(new QSplitter(Qt::Vertical, &window)), Plot1(new chart::Plot), Line1(&Plot1->addSeries(QStringLiteral("Line1"))),
-      LineMarker1(&MakeMarker(*Plot1, "LineMarker1", chart::MarkerRole::Moving, Qt::yellow)),
-      StaticMarker1(&MakeMarker(*Plot1, "StaticMarker1", chart::MarkerRole::Static, QColor(0, 255, 0))),
-      lbData(new QLabel(window.cbMDI)), stbData(new QStatusBar(&window)), FWindow(window), FFormatX(formatX),
+    : QObject(&window), tCountChartParts(MakeParts(window)), FWindow(window), FFormatX(formatX),
       FFormatY(formatY), FSteps(*Line0, tStepSeries::tStart::DoubledFirst)
 {
     Plot0->setObjectName(QStringLiteral("Plot0"));

@@ -15,6 +15,20 @@ class Plot;
 class Series;
 } // namespace chart
 
+// The parts of the counting charts a window names as its own: tCountCharts makes them and the
+// window takes a copy of the pointers (Qt's parents own the widgets).
+struct tCountChartParts {
+    chart::Plot* Plot0 = nullptr;
+    chart::Series* Line0 = nullptr;
+    QSplitter* slV = nullptr;
+    chart::Plot* Plot1 = nullptr;
+    chart::Series* Line1 = nullptr;
+    chart::LineMarker* LineMarker1 = nullptr;
+    chart::LineMarker* StaticMarker1 = nullptr;
+    QLabel* lbData = nullptr;
+    QStatusBar* stbData = nullptr;
+};
+
 // The two charts of the windows that count a detector's pulses (the dose-rate meter and the
 // pulse counter): above, the detector's two-state signal as a step line (Plot0, Line0); below the
 // splitter slV, one count per interval (Plot1, Line1, red points) with the moving and the fixed
@@ -25,21 +39,11 @@ class Series;
 // enabled) and Line1 has a point: a left click puts the moving marker on the nearest count and
 // shows its reading, a right click the fixed one and the distance between them. A double click
 // undoes one zoom step on each of Plot1's axes.
-class tCountCharts : public QObject {
+class tCountCharts : public QObject, public tCountChartParts {
     Q_OBJECT
 public:
     // `formatX` and `formatY` are the window's patterns, read at every read-out.
     tCountCharts(TfmMeasureMDI& window, const QString& formatX, const QString& formatY);
-
-    chart::Plot* Plot0;
-    chart::Series* Line0;
-    QSplitter* slV;
-    chart::Plot* Plot1;
-    chart::Series* Line1;
-    chart::LineMarker* LineMarker1;
-    chart::LineMarker* StaticMarker1;
-    QLabel* lbData;
-    QStatusBar* stbData;
 
     std::function<bool()> ReadoutEnabled;
 

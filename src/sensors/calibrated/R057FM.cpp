@@ -44,15 +44,7 @@ TfmR057::TfmR057(IMainServices* mainServices, QWidget* parent) : TfmBinMeasureMD
     FMaxX = 240.0;
 
     FCharts = new tCountCharts(*this, FFormatX, FFormatY);
-    Plot0 = FCharts->Plot0;
-    Line0 = FCharts->Line0;
-    slV = FCharts->slV;
-    Plot1 = FCharts->Plot1;
-    Line1 = FCharts->Line1;
-    LineMarker1 = FCharts->LineMarker1;
-    StaticMarker1 = FCharts->StaticMarker1;
-    lbData = FCharts->lbData;
-    stbData = FCharts->stbData;
+    static_cast<tCountChartParts&>(*this) = *FCharts;
     Plot0->bottomAxis().setMinMax(0, Interval);
     Plot0->bottomAxis().setTickCount(9);
     Plot1->leftAxis().setCaption(QStringLiteral("D, мкР/ч"));

@@ -1,24 +1,16 @@
 #pragma once
 #include "windows/BinMeasureMDIFM.h"
+#include "windows/CountCharts.h"
 
 #include <cstdint>
 
-class QLabel;
-class QSplitter;
-class QStatusBar;
-class tCountCharts;
-namespace chart {
-class LineMarker;
-class Plot;
-class Series;
-} // namespace chart
 
 // The dose-rate meter R057: its detector's two-state output as a step line over a sliding
 // 40-second window (Plot0) and, below it, one dose-rate point "D, мкР/ч" per 40 seconds (Plot1),
 // the pulses counted in that interval plotted at its middle. A rising edge counts one pulse; a
 // falling edge adds the whole number of 25 ms steps its high level lasted, so a long pulse counts
 // for several.
-class TfmR057 : public TfmBinMeasureMDI {
+class TfmR057 : public TfmBinMeasureMDI, public tCountChartParts {
     Q_OBJECT
 public:
     explicit TfmR057(IMainServices* mainServices, QWidget* parent = nullptr);
@@ -36,15 +28,6 @@ public:
     int32_t PulseCount() const { return FPulseCount; }
     tCountCharts& Charts() const { return *FCharts; }
 
-    chart::Plot* Plot0 = nullptr;
-    chart::Series* Line0 = nullptr;
-    QSplitter* slV = nullptr;
-    chart::Plot* Plot1 = nullptr;
-    chart::Series* Line1 = nullptr;
-    chart::LineMarker* LineMarker1 = nullptr;
-    chart::LineMarker* StaticMarker1 = nullptr;
-    QLabel* lbData = nullptr;
-    QStatusBar* stbData = nullptr;
 
 protected:
     tBitStreamDecoder::tOptions DecoderOptions() const override;

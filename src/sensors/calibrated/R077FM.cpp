@@ -98,15 +98,7 @@ TfmR077::TfmR077(IMainServices* mainServices, QWidget* parent) : TfmBinMeasureMD
     FFixMaxX = acFixMaxX->Checked();
 
     FCharts = new tCountCharts(*this, FFormatX, FFormatY);
-    Plot0 = FCharts->Plot0;
-    Line0 = FCharts->Line0;
-    slV = FCharts->slV;
-    Plot1 = FCharts->Plot1;
-    Line1 = FCharts->Line1;
-    LineMarker1 = FCharts->LineMarker1;
-    StaticMarker1 = FCharts->StaticMarker1;
-    lbData = FCharts->lbData;
-    stbData = FCharts->stbData;
+    static_cast<tCountChartParts&>(*this) = *FCharts;
     Plot1->leftAxis().setCaption(QStringLiteral("Отсчетов за период"));
     ClientLayout()->addWidget(slV, 1);
 

@@ -1,29 +1,21 @@
 #pragma once
 #include "windows/BinMeasureMDIFM.h"
+#include "windows/CountCharts.h"
 
 #include <QPointer>
 #include <cstdint>
 
-class QLabel;
 class QLineEdit;
-class QSplitter;
-class QStatusBar;
 class QToolButton;
 class QWidget;
 class TfmR077Process;
-class tCountCharts;
-namespace chart {
-class LineMarker;
-class Plot;
-class Series;
-} // namespace chart
 
 // The pulse counter R077: it counts the rising edges of its detector's signal in consecutive
 // periods of P whole seconds (lbePeriod, 10 by default), plots one count per period ("Отсчетов
 // за период") below the signal, and ends the whole run by itself once N periods (lbeCount, 400)
 // are counted. Its table shows the counts with their mean and error; "Обработать" shows their
 // distribution, summed in groups of k periods (lbeInterval, 1), in its processing window.
-class TfmR077 : public TfmBinMeasureMDI {
+class TfmR077 : public TfmBinMeasureMDI, public tCountChartParts {
     Q_OBJECT
 public:
     explicit TfmR077(IMainServices* mainServices, QWidget* parent = nullptr);
@@ -44,15 +36,6 @@ public:
     tCountCharts& Charts() const { return *FCharts; }
     TfmR077Process* DistributionForm() const;
 
-    chart::Plot* Plot0 = nullptr;
-    chart::Series* Line0 = nullptr;
-    QSplitter* slV = nullptr;
-    chart::Plot* Plot1 = nullptr;
-    chart::Series* Line1 = nullptr;
-    chart::LineMarker* LineMarker1 = nullptr;
-    chart::LineMarker* StaticMarker1 = nullptr;
-    QLabel* lbData = nullptr;
-    QStatusBar* stbData = nullptr;
     tAction* acToolsProcess = nullptr;
     QToolButton* tbToolsProcess = nullptr;
     QWidget* pnPeriod = nullptr;
