@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
+#include <algorithm>
 
 namespace {
 
@@ -43,6 +44,7 @@ tMarkupList::tMarkupList(const QStringList& columns, QWidget* parent) : QTreeWid
     header()->setSectionsMovable(false);
     header()->setDefaultSectionSize(64);
     header()->setStretchLastSection(false);
+    FitColumns();
     // The selection stays as visible when another control has the focus.
     QPalette p = palette();
     p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
@@ -68,6 +70,7 @@ void tMarkupList::AddRow(tGraphicObject* shape, const tAxis* axis)
     auto* row = new QTreeWidgetItem(this);
     row->setData(0, kShapeRole, QVariant::fromValue(static_cast<void*>(shape)));
     Write(row, axis);
+    FitColumns();
     setUpdatesEnabled(true);
 }
 
@@ -76,7 +79,17 @@ void tMarkupList::Refresh(const tAxis* axis)
     setUpdatesEnabled(false);
     for (int i = 0; i < topLevelItemCount(); ++i)
         Write(topLevelItem(i), axis);
+    FitColumns();
     setUpdatesEnabled(true);
+}
+
+void tMarkupList::FitColumns()
+{
+    for (int column = 0; column < columnCount(); ++column) {
+        const int wanted = std::max(sizeHintForColumn(column), header()->sectionSizeHint(column));
+        if (header()->sectionSize(column) < wanted)
+            header()->resizeSection(column, wanted);
+    }
 }
 
 tGraphicObject* tMarkupList::Shape(const QTreeWidgetItem* row)

@@ -33,6 +33,8 @@ public:
 
 private:
     void Write(QTreeWidgetItem* row, const tAxis* axis);
+    // Widens every column whose caption or texts no longer fit; never narrows one the user widened.
+    void FitColumns();
 };
 
 // The four list pages of a mark-up window ("&Точки", "&Отрезки", "&Углы", "О&кружности"), appended

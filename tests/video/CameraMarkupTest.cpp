@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
@@ -258,6 +259,34 @@ TEST_F(CameraMarkupTest, TheRulerLengthScalesEveryListAndATextThatIsNoNumberKeep
     ASSERT_TRUE(W->acFiguresRuler->Execute());
     EXPECT_EQ(Prompts.Records().last().CaptionId, 20000);
     EXPECT_EQ(W->Controller().Axis()->FRulerLength, 0.5);
+}
+
+// A column is never narrower than its caption or any of its texts, and a column the user widened
+// stays as wide after the lists are rewritten.
+TEST_F(CameraMarkupTest, ListColumnsWidenToTheirCaptionsAndTextsButKeepAUsersWidth)
+{
+    OpenClip();
+    Mark(W->acFiguresPoint, {{90, 50}});
+    Prompts.AnswerInput(QStringLiteral("123456789"));
+    ASSERT_TRUE(W->acFiguresRuler->Execute());
+    ASSERT_GE(Row(W->lvPoints, 0)[3].size(), 9);
+
+    for (tMarkupList* list : std::initializer_list<tMarkupList*>{W->lvPoints, W->lvLines, W->lvAngles, W->lvCircle}) {
+        const QFontMetrics metrics = list->fontMetrics();
+        for (int c = 0; c < list->columnCount(); ++c) {
+            const int width = list->header()->sectionSize(c);
+            EXPECT_GE(width, metrics.horizontalAdvance(list->headerItem()->text(c)))
+                << list->objectName().toStdString() << " caption " << c;
+            for (int r = 0; r < list->topLevelItemCount(); ++r)
+                EXPECT_GT(width, metrics.horizontalAdvance(list->topLevelItem(r)->text(c)))
+                    << list->objectName().toStdString() << " row " << r << " column " << c;
+        }
+    }
+
+    W->lvPoints->header()->resizeSection(0, 300);
+    Prompts.AnswerInput(QStringLiteral("2"));
+    ASSERT_TRUE(W->acFiguresRuler->Execute());
+    EXPECT_EQ(W->lvPoints->header()->sectionSize(0), 300);
 }
 
 TEST_F(CameraMarkupTest, DeleteAndClearAskFirstAndForgetTheShapeADragHeld)
