@@ -173,7 +173,7 @@ tDataGrid::tDataGrid(QWidget* parent)
     connect(FView->horizontalScrollBar(), &QScrollBar::valueChanged, FStrip, repaint);
     connect(FView->horizontalScrollBar(), &QScrollBar::rangeChanged, FStrip, repaint);
 
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    FFocusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         const auto inside = [this](const QWidget* w) { return w == this || isAncestorOf(w); };
         if (OnExit && old && now && inside(old) && !inside(now))
             Guard(OnExit);
@@ -189,6 +189,8 @@ tDataGrid::tDataGrid(QWidget* parent)
 
 tDataGrid::~tDataGrid()
 {
+    // Destroying the children moves the focus, and the grid is no longer a tDataGrid by then.
+    disconnect(FFocusWatch);
     FView->setModel(nullptr);
 }
 

@@ -105,6 +105,7 @@ private:
     QTableView* FView;
     tGridFooterStrip* FStrip;
     std::unique_ptr<tMemTableModel> FModel;
+    QMetaObject::Connection FFocusWatch;
     // The selected cells (the current one when none is), by row then column.
     QModelIndexList SelectedCells() const;
     bool FReadOnly = false;

@@ -41,7 +41,7 @@ tMarkerSet::tMarkerSet(TfmMeasureMDI& window, chart::Plot& plot, chart::Series& 
           .hStaticMarker0 = &MakeMarker(plot, "hStaticMarker0", chart::Orientation::Horizontal,
                                         chart::MarkerRole::LevelStatic, Qt::blue, 1)},
       Plot0(plot), Line0(line), ZoomUndoOrder{chart::AxisId::Left, chart::AxisId::Bottom, chart::AxisId::Right, chart::AxisId::Top},
-      FWindow(window), FStatus(status)
+      FWindow(window), FStatus(status), FForm(&window), FBar(window.cbMDI), FPlot(&plot)
 {
     plot.setZoomShiftKeys(Qt::AltModifier);
     PushAxisRange = [&window](chart::Axis* axis) { window.PushAxisRange(axis); };
@@ -218,8 +218,10 @@ void tMarkerSet::bb0Click()
 
 void tMarkerSet::FormResize()
 {
-    const QPoint plotTopLeft = Plot0.mapTo(&FWindow, QPoint(0, 0));
-    const int barBottom = FWindow.cbMDI->y() + (FWindow.cbMDI->isVisible() ? FWindow.cbMDI->height() : 0);
+    if (!FBar || !FPlot)
+        return;
+    const QPoint plotTopLeft = Plot0.mapTo(FForm, QPoint(0, 0));
+    const int barBottom = FBar->y() + (FBar->isVisible() ? FBar->height() : 0);
     bb0->move(plotTopLeft.x() + Plot0.width() - bb0->width() - 5, barBottom + 5);
     bb0->raise();
 }
@@ -274,7 +276,7 @@ bool tMarkerSet::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == lbData && event->type() == QEvent::MouseButtonDblClick)
         Guarded([this] { lbDataDblClick(); });
-    if ((watched == &Plot0 || watched == FWindow.cbMDI) && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+    if ((watched == FPlot.data() || watched == FBar.data()) && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         FormResize();
     return QObject::eventFilter(watched, event);
 }

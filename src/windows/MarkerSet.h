@@ -2,6 +2,7 @@
 #include "windows/MarkerReadout.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -117,4 +118,9 @@ private:
     TfmMeasureMDI& FWindow;
     QStatusBar* FStatus;
     QString FLabelText;
+    // What the button's placement reads, kept as plain widgets: the resizes and moves it follows
+    // also come while the window is being destroyed, when it is no longer a TfmMeasureMDI.
+    QWidget* FForm;
+    QPointer<QWidget> FBar;
+    QPointer<QWidget> FPlot;
 };

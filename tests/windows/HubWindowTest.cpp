@@ -79,7 +79,9 @@ TEST_F(HubWindowTest, CalibratedSensorEditsUploadsAndCopiesItsTable)
         return dialog.result();
     });
     w->acCalibrateTable->Execute();
-    const auto& table = Hub().Config().Ports[0].Tables.at('U').Points;
+    // The running hub hands out a copy of its configuration: keep it while its table is read.
+    const hubsim::tHubConfig config = Hub().Config();
+    const auto& table = config.Ports[0].Tables.at('U').Points;
     ASSERT_EQ(table.size(), 3u);
     EXPECT_EQ(table[2], (std::pair<QByteArray, QByteArray>("2048", "50")));
 
