@@ -204,7 +204,7 @@ void TfmDatChartMDI::AddValues(std::vector<double>& Values, int Channel, int)
         FAvgCount = GroupCount();
         const double y = GroupValue(FAvgSum / FAvgCount);
         PlacePoint(y);
-        stbData->showMessage(StatusText(y));
+        ShowGroupStatus(y);
         FAvgSum = 0;
     }
     if (Line0->count() == 0)
@@ -216,6 +216,11 @@ void TfmDatChartMDI::AddValues(std::vector<double>& Values, int Channel, int)
     }
     ScaleToNewestPoint();
     AfterBlock();
+}
+
+void TfmDatChartMDI::ShowGroupStatus(double Y)
+{
+    stbData->showMessage(StatusText(Y));
 }
 
 void TfmDatChartMDI::ScaleToNewestPoint()

@@ -101,6 +101,8 @@ protected:
 
     // The value a completed group plots and shows: the mean itself unless the window converts it.
     virtual double GroupValue(double Mean) { return Mean; }
+    // The status bar after a completed group (placed or not). Base: StatusText(Y).
+    virtual void ShowGroupStatus(double Y);
     // Places the mean Y of a completed group; false when the rule places no point.
     virtual bool PlacePoint(double Y);
     // After a block that left points on Line0 (axes already scrolled). Base: with FAutoTransfer,

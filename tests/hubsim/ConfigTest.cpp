@@ -68,6 +68,32 @@ TEST(ModelTables, ModelKeysAnswerInTheirOwnForms)
         EXPECT_EQ(Connect(hub, c.Port, c.Command), c.Reply) << c.Command;
 }
 
+TEST(ModelTables, AScriptedKeyAnswersInOrderRepeatsItsLastAndASettingEndsIt)
+{
+    tHubConfig cfg = MakeConfig({"N065", "N065", "N065"});
+    EXPECT_EQ(cfg.Ports[0].Date, QByteArray("010920")) << "the sensor with the balance procedure";
+    ASSERT_TRUE(AddKeyEntry(cfg.Ports[1], "READY", "3"));
+    tDriver hub(cfg);
+    const tExchange cases[] = {
+        {0, "BALANCE", ""},
+        {0, "READY=?", QByteArray("\x01" "1")},
+        {0, "READY=?", QByteArray("\x01" "1")},
+        {0, "READY=?", QByteArray("\x01" "2")},
+        {0, "READY=?", QByteArray("\x01" "2")},
+        {1, "READY=?", QByteArray("\x01" "3")},
+        {1, "READY=?", QByteArray("\x01" "3")},
+        {2, "READY=?", QByteArray("\x01" "1")},
+        {2, "READY=0", ""},
+        {2, "READY=?", QByteArray("\x01" "0")},
+        {2, "READY=?", QByteArray("\x01" "0")},
+        {0, "MIN_VALUE=?", Text39("0")},
+        {0, "MAX_VALUE=?", Text39("200")},
+        {0, "UNITS=?", Text39("FNU")},
+    };
+    for (const tExchange& c : cases)
+        EXPECT_EQ(Connect(hub, c.Port, c.Command), c.Reply) << c.Port << ' ' << c.Command;
+}
+
 TEST(ModelTables, ARangeSensorDescribesItsRangesAndSwitchesBetweenThem)
 {
     tDriver hub(MakeConfig({"R973", "V253", "L357"}));

@@ -42,6 +42,7 @@
 //   DIRECTION:1:0=U       ; KEY:q:s=v: the query answers in q bytes, the setting in s bytes
 //                         ; (0 none, -1 exact); plain keys are 39:0, or 1:0 for the keys
 //                         ; windows read as one byte (MODE, TABLE, READY, RANGE, VIEW, ...)
+//   READY:1:0=1|1|2       ; a scripted key: its queries answer 1, 1, then 2 for good
 //   !ZERO:0=              ; !COMMAND:n=text: a whole command and its answer
 //
 // Command line: veltrana-hubsim [--direct] [--config file] [--log file] [--frame-period ms]
@@ -136,6 +137,9 @@ struct tPortConfig {
     QString Units;
     // Keys beyond the generic ones.
     std::map<QByteArray, tKey> Keys;
+    // Scripted keys (written "KEY=a|b|c"): each query of the key answers the next entry, the last
+    // one for good; a setting of the key ends its script.
+    std::map<QByteArray, QList<QByteArray>> Scripts;
     // Parameters enumerated through PARAM_COUNT and PARAM=i, in order, with their values;
     // "<name>=?" is answered length-prefixed.
     std::vector<std::pair<QByteArray, QByteArray>> Params;

@@ -727,8 +727,15 @@ std::optional<tHubEngine::tReply> tHubEngine::Query(tPortConfig& port, tPortStat
         if (name == key)
             return tReply{value, eForm::Exact, 0};
     auto it = port.Keys.find(key);
-    if (it != port.Keys.end())
+    if (it != port.Keys.end()) {
+        auto script = port.Scripts.find(key);
+        if (script != port.Scripts.end() && !script->second.isEmpty()) {
+            it->second.Value = script->second.front();
+            if (script->second.size() > 1)
+                script->second.removeFirst();
+        }
         return SizedReply(it->second.Value, it->second.QuerySize);
+    }
     return std::nullopt;
 }
 
@@ -789,6 +796,7 @@ std::optional<tHubEngine::tReply> tHubEngine::Setting(tPortConfig& port, tPortSt
     if (it == port.Keys.end())
         return std::nullopt;
     it->second.Value = value;
+    port.Scripts.erase(key);
     return SizedReply(value, it->second.SetSize);
 }
 

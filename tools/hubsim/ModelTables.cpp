@@ -102,7 +102,10 @@ const tModelEntry kModels[] = {
     {"V973 V933 V957 V997 V353 V357 O753 O357 O353", "Напряжение", "В", -10, 10, 1000, 1000000, 10000, eStream::Decimal, 1, false, ""},
     {"J853 J873", "Осциллограф", "", 0, 4095, 10, 5000, 10, eStream::Decimal, 2, false, SCOPE2_KEYS, nullptr, 0, 0, 0.002},
     {"J857 J833", "Величина", "", 0, 100, 10000, 1000000, 100000, eStream::Decimal, 1, false, ""},
-    {"N065", "Величина", "", 0, 100, 10000, 1000000, 100000, eStream::Decimal, 1, false, ""},
+    // The turbidity sensor balances itself to the ambient light after "BALANCE": adjusting twice,
+    // then set up.
+    {"N065", "Мутность", "FNU", 0, 200, 100000, 500000, 100000, eStream::Decimal, 1, false,
+     "READY:1:0=1|1|2;!BALANCE:0="},
     {"FQ57", "Усилие", "Н", 0, 100, 10000, 1000000, 100000, eStream::Decimal, 2, true, ADC_KEYS ";!RAW=2048"},
     {"J057 V333 D687 D637 D683 D677 H755", "Величина", "", 0, 100, 10000, 1000000, 100000,
      eStream::Decimal, 2, true, ADC_KEYS ";!RAW=2048"},
@@ -313,6 +316,11 @@ bool AddKeyEntry(tPortConfig& port, const QByteArray& entry, const QByteArray& v
         return true;
     }
     tKey key{value, IsOneByteKey(name) ? 1 : 39, kReplyNone};
+    port.Scripts.erase(name);
+    if (value.contains('|')) {
+        port.Scripts[name] = value.split('|');
+        key.Value = port.Scripts[name].front();
+    }
     if (parts.size() > 1) {
         const auto q = Size(parts[1]);
         if (!q)
@@ -378,6 +386,9 @@ void ApplyModelTable(tPortConfig& port)
     }
     if (entry->Ranges)
         SetRanges(port, entry->Ranges, entry->Range);
+    // A turbidity sensor whose date holds no point is the one with the balance procedure.
+    if (port.Model == "N065" && port.Date == tPortConfig().Date)
+        port.Date = "010920";
     // The motion sensors report their signal strength alongside the axes.
     if (QByteArray("N757 N759 N777 N779 N756").split(' ').contains(port.Model))
         port.SignalLevel = kMotionSignalLevel;
