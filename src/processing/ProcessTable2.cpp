@@ -65,10 +65,10 @@ void TfmProcessTable2::BuildActions(const tSecondTableLayout& layout)
 
 void TfmProcessTable2::BuildTable(const tSecondTableLayout& layout)
 {
-    for (const tSecondTableField& spec : layout.Fields) {
-        tField& field = jvmdTable1.AddField(spec.Name, spec.Type);
-        field.DisplayLabel = spec.Label;
-        field.DisplayFormat = spec.DisplayFormat;
+    for (const tSecondTableField& def : layout.Fields) {
+        tField& field = jvmdTable1.AddField(def.Name, def.Type);
+        field.DisplayLabel = def.Label;
+        field.DisplayFormat = def.DisplayFormat;
     }
     jvmdTable1.Open();
 }
@@ -118,11 +118,11 @@ void TfmProcessTable2::BuildPage(const tSecondTableLayout& layout)
     if (!layout.Columns.empty()) {
         columns.Clear();
         int footerRows = 0;
-        for (const tSecondTableColumn& spec : layout.Columns) {
-            const tField* field = jvmdTable1.FindField(spec.FieldName);
-            tGridColumn& column = columns.Add(spec.FieldName, spec.Title.isEmpty() && field ? field->DisplayName() : spec.Title);
-            column.Footers = spec.Footers;
-            footerRows = std::max(footerRows, int(spec.Footers.size()));
+        for (const tSecondTableColumn& def : layout.Columns) {
+            const tField* field = jvmdTable1.FindField(def.FieldName);
+            tGridColumn& column = columns.Add(def.FieldName, def.Title.isEmpty() && field ? field->DisplayName() : def.Title);
+            column.Footers = def.Footers;
+            footerRows = std::max(footerRows, int(def.Footers.size()));
         }
         columns.SetFooterRowCount(footerRows);
     }
