@@ -34,6 +34,13 @@ tModeSwitchRow tModeSwitch::KeyRow(QComboBox* Combo, const QByteArray& Key, cons
     return row;
 }
 
+tModeSwitchRow tModeSwitch::AdcModeRow(QComboBox* Combo, const QByteArray& Letters)
+{
+    tModeSwitchRow row = KeyRow(Combo, "MODE", Letters, {"MIN_VALUE=?", "MAX_VALUE=?", "MIN_FREQ=?", "MAX_FREQ=?", "FREQ=?"});
+    row.Prefix = false;
+    return row;
+}
+
 int tModeSwitch::ItemOf(const QByteArray& Answer, int Count)
 {
     const QByteArray text = Trim(Answer);

@@ -55,6 +55,10 @@ public:
     // sends Key + "=" + the item's letter or index (no answer).
     static tModeSwitchRow KeyRow(QComboBox* Combo, const QByteArray& Key, const QByteArray& Letters = {},
                                  std::vector<QByteArray> Requeries = {"MIN_VALUE=?", "MAX_VALUE=?"});
+    // The measuring-mode row of the ADC windows: "MODE=?" answered exactly (the settings get no
+    // answer), the items named by Letters, and the value range and the rate limits read again
+    // after every answer and every choice.
+    static tModeSwitchRow AdcModeRow(QComboBox* Combo, const QByteArray& Letters);
 
     // Registration of an answer handler with the window (its RegisterExact or RegisterPrefix).
     using tRegister = std::function<void(const QByteArray&, std::function<void(const QByteArray&, bool&)>)>;

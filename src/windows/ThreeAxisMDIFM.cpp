@@ -176,17 +176,7 @@ TfmThreeAxisMDI::TfmThreeAxisMDI(IMainServices* mainServices, QWidget* parent, c
 
 tModeSwitchRow TfmThreeAxisMDI::ModeRow() const
 {
-    tModeSwitchRow mode;
-    mode.Combo = cbMode;
-    mode.Query = "MODE=?";
-    mode.QueryLength = 1;
-    mode.Letters = "NA";
-    mode.Settings = {"MODE=N", "MODE=A"};
-    mode.SettingLength = 0;
-    mode.Requeries = {"MIN_VALUE=?", "MAX_VALUE=?", "MIN_FREQ=?", "MAX_FREQ=?", "FREQ=?"};
-    mode.RequeryLength = 39;
-    mode.RequeryAfterAnswer = true;
-    return mode;
+    return tModeSwitch::AdcModeRow(cbMode, "NA");
 }
 
 void TfmThreeAxisMDI::Init()

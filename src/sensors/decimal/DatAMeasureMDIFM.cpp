@@ -91,17 +91,7 @@ TfmDatAMeasureMDI::TfmDatAMeasureMDI(IMainServices* mainServices, QWidget* paren
     RegisterExact("ADC_DROP", &TfmDatAMeasureMDI::OnGetAdcDrop);
 
     // "L" linear, "A" ADC counts; any answer, and every choice, reads the ranges and periods again.
-    tModeSwitchRow mode;
-    mode.Combo = cbInterpol;
-    mode.Query = "MODE=?";
-    mode.QueryLength = 1;
-    mode.Letters = "LA";
-    mode.Settings = {"MODE=L", "MODE=A"};
-    mode.SettingLength = 0;
-    mode.Requeries = {"MIN_VALUE=?", "MAX_VALUE=?", "MIN_FREQ=?", "MAX_FREQ=?", "FREQ=?"};
-    mode.RequeryLength = 39;
-    mode.RequeryAfterAnswer = true;
-    AddModeSwitch(std::move(mode));
+    AddModeSwitch(tModeSwitch::AdcModeRow(cbInterpol, "LA"));
 }
 
 void TfmDatAMeasureMDI::Init()
