@@ -1,5 +1,5 @@
-// The three-axis motion windows against the simulated hub: the accelerometers (N757, N759) and the
-// gyroscope (N756) opened from the sensor list, a run at a real hub's rate drawing the axes, their
+// The three-axis motion windows against the simulated hub: the accelerometers (N757, N759), the
+// accelerometer-gyroscopes (N777, N779) and the gyroscope (N756) opened from the sensor list, a run at a real hub's rate drawing the axes, their
 // sum and the signal level, and the zero levels set against each sensor's model.
 #include "main/HubMainFixture.h"
 #include "platform/Gauge.h"
@@ -9,6 +9,7 @@
 #include "platform/chart/Series.h"
 #include "sensors/decimal/N756FM.h"
 #include "sensors/decimal/N757FM.h"
+#include "sensors/decimal/N777FM.h"
 #include "windows/SetZeroFM.h"
 
 #include <QComboBox>
@@ -97,4 +98,38 @@ TEST_F(ThreeAxisHubTest, AccelerometerZeroLevelsAreReadShownAndWrittenBack)
 TEST_F(ThreeAxisHubTest, GyroscopeZeroLevelsAreReadShownAndWrittenBack)
 {
     SetZeroLevels("N756", {"2052", "2044", "2049"});
+}
+
+TEST_F(ThreeAxisHubTest, AccelerometerGyroscopesReadTheirLimitsAndDrawRatesAndAngles)
+{
+    hubsim::tHubConfig config = hubsim::MakeConfig({"N777", "N779"});
+    config.FramePeriodMs = 5;
+    auto main = ConnectTo({config});
+    std::vector<TfmN777*> windows;
+    for (int i = 0; i < 2; ++i) {
+        auto* w = qobject_cast<TfmN777*>(main->FindSensorWindow(i));
+        ASSERT_NE(w, nullptr) << i;
+        EXPECT_EQ(w->GyroThreshold(), 1.0);
+        EXPECT_EQ(w->GyroNoise(), 0.5);
+        windows.push_back(w);
+    }
+    main->alMain->UpdateAll();
+    ASSERT_TRUE(main->acMeasureStart->Enabled());
+    main->acMeasureStart->Execute();
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return std::all_of(windows.begin(), windows.end(),
+                               [](auto* w) { return w->IntLine2->count() >= 20 && w->Line3->count() >= 20; });
+        },
+        8000, main.get()));
+    main->acMeasureStop->Execute();
+    for (TfmN777* w : windows) {
+        ASSERT_GE(w->IntLine2->count(), 20) << w->GetModelCode().toStdString();
+        EXPECT_EQ(w->IntLine0->y(0), 0);
+        EXPECT_DOUBLE_EQ(w->Line_1->x(10), 10 * 0.01);
+        EXPECT_EQ(w->IntLine1->count(), w->Line_1->count());
+        QStringList lines;
+        w->ExportData(lines);
+        EXPECT_GE(lines.size(), 21);
+    }
 }

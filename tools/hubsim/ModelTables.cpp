@@ -81,7 +81,10 @@ const tModelEntry kModels[] = {
     {"J357", "Положение", "мм", 0, 20, 100000, 500000, 100000, eStream::Decimal, 1, false,
      "READY:1:0=Y;STEP:39:0=+;LIMIT=20;STEPS=200;HALL=1;SPEED=10;!INIT:0=;!ZERO:0="},
     {"O757", "Напряжение", "В", -10, 10, 20, 5000, 1000, eStream::Decimal, 1, false, SCOPE_KEYS},
-    {"N757 N759 N777 N779", "Ускорение", "м/с²", -20, 20, 10000, 1000000, 10000, eStream::Decimal, 3, false, ACCEL_KEYS},
+    {"N757 N759", "Ускорение", "м/с²", -20, 20, 10000, 1000000, 10000, eStream::Decimal, 3, false, ACCEL_KEYS},
+    // The accelerometer-gyroscope: the accelerations on channels 0-2, the angular rates on 3-5.
+    {"N777 N779", "Ускорение", "м/с²", -20, 20, 10000, 1000000, 10000, eStream::Decimal, 6, false,
+     ACCEL_KEYS ";GYRO_THRESHOLD=1.0;GYRO_NOISE=0.5"},
     {"N756", "Угловая скорость", "°/с", -160, 160, 10000, 1000000, 10000, eStream::Decimal, 3, false, GYRO_KEYS},
     {"D687-1 D687-2 D6871 D6872 S353 D657", "Напряжение", "В", 0, 5, 1000, 1000000, 10000, eStream::Decimal, 1, false,
      ADC_KEYS ";MODE:1:0=L;READY:1:0=Y"},
