@@ -90,7 +90,7 @@ bool tCalibrationSession::TakeLength(const QByteArray& Answer)
     return true;
 }
 
-bool tCalibrationSession::TakePoint(const QByteArray& Answer)
+bool tCalibrationSession::TakePoint(const QByteArray& Answer, bool Pump)
 {
     if (!FDialog)
         return false;
@@ -101,7 +101,8 @@ bool tCalibrationSession::TakePoint(const QByteArray& Answer)
     FDialog->vleData->InsertRow(text.left(comma), text.mid(comma + 1), true);
     FDialog->UpdateButtons();
     // Keep the gauge moving; input waits until the table is in.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (Pump)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     return true;
 }
 

@@ -69,8 +69,9 @@ public:
     // Answers while open (false when none is open or the answer is not theirs).
     // "LENGTH": the point count as a signed byte; the gauge is set up and tmGet started.
     bool TakeLength(const QByteArray& Answer);
-    // "GET i": "key,value" becomes the row key=value; an answer without ',' adds nothing.
-    bool TakePoint(const QByteArray& Answer);
+    // "GET i": "key,value" becomes the row key=value; an answer without ',' adds nothing. With
+    // Pump the gauge is repainted (pending events other than input run) before it returns.
+    bool TakePoint(const QByteArray& Answer, bool Pump = true);
     bool TakeRaw(const QByteArray& Answer);
     bool TakeMin(const QByteArray& Answer);
     bool TakeMax(const QByteArray& Answer);

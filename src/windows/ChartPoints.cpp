@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-bool PlaceByMeasuringMode(IMainServices& Main, int Tag, chart::Series& Series, double X, double Y)
+bool PlaceByMeasuringMode(IMainServices& Main, int Tag, chart::Series& Series, double X, double Y, int Last)
 {
     switch (Main.MeasuringMode()) {
     case 0:
@@ -21,7 +21,7 @@ bool PlaceByMeasuringMode(IMainServices& Main, int Tag, chart::Series& Series, d
     case 1:
     case 2: {
         double x = X;
-        const bool requested = Main.TakeSavePoint(x, Tag, 0);
+        const bool requested = Main.TakeSavePoint(x, Tag, Last);
         if (Series.count() == 0 || requested)
             Series.addXY(x, Y);
         else
@@ -30,7 +30,7 @@ bool PlaceByMeasuringMode(IMainServices& Main, int Tag, chart::Series& Series, d
     }
     case 3: {
         double x = X;
-        if (!Main.TakeSavePoint(x, Tag, 0))
+        if (!Main.TakeSavePoint(x, Tag, Last))
             return false;
         Series.addXY(x, Y);
         return true;

@@ -16,7 +16,9 @@ class Series;
 // it; 1 and 2 add it when a point was requested for sensor Tag (or the curve is empty) and
 // otherwise replace the last point, X then being the manual abscissa; 3 adds it at the manual
 // abscissa only when requested; any other mode places nothing. False when nothing was placed.
-bool PlaceByMeasuringMode(IMainServices& Main, int Tag, chart::Series& Series, double X, double Y);
+// Last goes to TakeSavePoint: a window of several channels passes the channel, so that a request
+// stays until its last channel took it.
+bool PlaceByMeasuringMode(IMainServices& Main, int Tag, chart::Series& Series, double X, double Y, int Last = 0);
 
 // With a processing window and the experiment's "UseAutoAdd" = "TRUE" (any case): the marker
 // readings of the newest point of Line into the processing table's last record. The table's

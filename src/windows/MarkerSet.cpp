@@ -29,6 +29,24 @@ chart::LineMarker& MakeMarker(chart::Plot& plot, const char* name, chart::Orient
 
 } // namespace
 
+QToolButton* MakeMarkerButton(QWidget& Form, const QString& Name)
+{
+    auto* button = new QToolButton(&Form);
+    button->setObjectName(Name);
+    button->setIcon(Form.style()->standardIcon(QStyle::SP_DialogApplyButton));
+    button->setFixedSize(25, 25);
+    button->hide();
+    return button;
+}
+
+void PlaceMarkerButton(QToolButton& Button, QWidget& Form, const QWidget* Bar, const QWidget& Plot)
+{
+    const QPoint plotTopLeft = Plot.mapTo(&Form, QPoint(0, 0));
+    const int barBottom = Bar ? Bar->y() + (Bar->isVisible() ? Bar->height() : 0) : 0;
+    Button.move(plotTopLeft.x() + Plot.width() - Button.width() - 5, barBottom + 5);
+    Button.raise();
+}
+
 tMarkerSet::tMarkerSet(TfmMeasureMDI& window, chart::Plot& plot, chart::Series& line, QStatusBar* status)
     : QObject(&window),
       tMarkerParts{
@@ -66,11 +84,7 @@ tMarkerSet::tMarkerSet(TfmMeasureMDI& window, chart::Plot& plot, chart::Series& 
     sbMarker->hide();
     window.AddBand(sbMarker);
 
-    bb0 = new QToolButton(&window);
-    bb0->setObjectName(QStringLiteral("bb0"));
-    bb0->setIcon(window.style()->standardIcon(QStyle::SP_DialogApplyButton));
-    bb0->setFixedSize(25, 25);
-    bb0->hide();
+    bb0 = MakeMarkerButton(window);
     connect(bb0, &QToolButton::clicked, this, GuardedSlot([this](bool) { bb0Click(); }));
 
     plot.setOnMouseUp([this](Qt::MouseButton button, Qt::KeyboardModifiers, QPoint pos) { PlotMouseUp(button, pos); });
@@ -220,10 +234,7 @@ void tMarkerSet::FormResize()
 {
     if (!FBar || !FPlot)
         return;
-    const QPoint plotTopLeft = Plot0.mapTo(FForm, QPoint(0, 0));
-    const int barBottom = FBar->y() + (FBar->isVisible() ? FBar->height() : 0);
-    bb0->move(plotTopLeft.x() + Plot0.width() - bb0->width() - 5, barBottom + 5);
-    bb0->raise();
+    PlaceMarkerButton(*bb0, *FForm, FBar, Plot0);
 }
 
 void tMarkerSet::SyncStaticMarker(const tMarkerMoved& Source)

@@ -34,6 +34,12 @@ struct tMarkerParts {
     void AdoptMarkerParts(const tMarkerParts& from) { *this = from; }
 };
 
+// The marker button of a sensor window's chart ("bb0"): hidden, of the size the forms give it.
+QToolButton* MakeMarkerButton(QWidget& Form, const QString& Name = QStringLiteral("bb0"));
+// Puts Button 5 pixels left of Plot's right edge and 5 pixels below the control bar Bar (its top
+// when hidden) and in front.
+void PlaceMarkerButton(QToolButton& Button, QWidget& Form, const QWidget* Bar, const QWidget& Plot);
+
 // The marker read-outs of a one-curve sensor window: two vertical markers on the curve's points
 // (the moving LineMarker0 and the reference StaticMarker0), two horizontal level markers, the
 // read-out label lbData in the control bar, the marker button bb0 in the chart's top right corner

@@ -292,6 +292,8 @@ protected:
 private:
     // The marker read-outs work on the window's formats and marked points.
     friend class tMarkerSet;
+    friend class tIonChannel;
+    friend class tIonChannels;
 
     template <class W>
     tAnswerEvent Bind(void (W::*method)(const QByteArray&, const QByteArray&, bool&))

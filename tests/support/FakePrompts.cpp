@@ -3,6 +3,7 @@
 #include "services/StringTable.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -173,8 +174,11 @@ int tFakePrompts::ExecDialog(QDialog& dialog)
     const auto answer = Next(tAnswer::tKind::Dialog, r);
     if (!answer || !answer->Dialog)
         return QDialog::Rejected;
+    // A dialog may go while it is open (its owner closed meanwhile).
+    QPointer<QDialog> open(&dialog);
     const int result = answer->Dialog(dialog);
-    dialog.setResult(result);
+    if (open)
+        dialog.setResult(result);
     return result;
 }
 

@@ -117,6 +117,22 @@ struct tSubChannel {
     int Gain = 0;
 };
 
+// A quantity an electrode sensor can deliver on a channel: what it reports for it.
+struct tQuantity {
+    QString Caption;
+    QString Units;
+    double Min = 0.0;
+    double Max = 1.0;
+};
+
+// One channel of an electrode sensor (see tPortConfig::IonChannels): the quantity it delivers,
+// the table it uses and its own base and user tables.
+struct tIonChannelState {
+    int Quantity = 0;
+    char Table = 'B';
+    std::map<char, tCalibrationTable> Tables;
+};
+
 struct tPortConfig {
     QByteArray Model = "NULL";
     QByteArray Version = "1.0";
@@ -175,6 +191,14 @@ struct tPortConfig {
     QByteArray SubChannelWord;
     std::vector<tSubChannel> SubChannels;
     int SubChannel = 0;
+    // An electrode sensor: each channel n chooses its quantity out of Quantities ("SENSORn=?",
+    // "SENSORn=<i>") and its table ("TABLEn=?", "TABLEn=<t>"), and reports the quantity's
+    // caption and units and its range ("CAPTIONn=?", "UNITSn=?", "MIN_VALUEn=?", "MAX_VALUEn=?";
+    // the voltage, item 0, has its own range, the other quantities the range of the table in
+    // use). "OPEN=<n>,<t>,<electrode>" opens channel n's table t, "OPEN <t>" channel 0's; the
+    // table commands then work on it. Stream channel n follows channel n's range.
+    std::vector<tQuantity> Quantities;
+    std::vector<tIonChannelState> IonChannels;
 
     bool HasSensor() const { return Model != "NULL" && Model != "ERROR" && !Model.isEmpty(); }
 };

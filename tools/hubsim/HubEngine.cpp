@@ -649,6 +649,113 @@ bool tHubEngine::SubChannelCommand(tPortConfig& port, const QByteArray& command,
     return true;
 }
 
+tCalibrationTable* tHubEngine::OpenTableOf(tPortConfig& port, tPortState& state)
+{
+    if (!state.OpenTable)
+        return nullptr;
+    if (state.OpenChannel >= 0 && size_t(state.OpenChannel) < port.IonChannels.size())
+        return &port.IonChannels[size_t(state.OpenChannel)].Tables[*state.OpenTable];
+    return &port.Tables[*state.OpenTable];
+}
+
+namespace {
+
+// "WORD<digits>" of a channel key: the channel, or none when the key is not of that word.
+std::optional<int> KeyChannel(const QByteArray& key, const char* word)
+{
+    const QByteArray w(word);
+    if (!key.startsWith(w) || key.size() == w.size())
+        return std::nullopt;
+    bool ok = false;
+    const int n = key.mid(w.size()).toInt(&ok);
+    return ok && n >= 0 ? std::optional<int>(n) : std::nullopt;
+}
+
+// The range channel n of an electrode sensor reports: the voltage's own, or the table in use's.
+std::pair<QByteArray, QByteArray> IonRange(const tPortConfig& port, int channel)
+{
+    const tIonChannelState& c = port.IonChannels.at(size_t(channel));
+    if (c.Quantity > 0) {
+        const auto it = c.Tables.find(c.Table);
+        if (it != c.Tables.end())
+            return {it->second.Min, it->second.Max};
+    }
+    const tQuantity& q = port.Quantities.at(size_t(std::clamp<int>(c.Quantity, 0, int(port.Quantities.size()) - 1)));
+    return {QByteArray::number(q.Min), QByteArray::number(q.Max)};
+}
+
+} // namespace
+
+bool tHubEngine::IonCommand(tPortConfig& port, tPortState& state, const QByteArray& command,
+                            std::optional<tReply>& reply)
+{
+    if (port.IonChannels.empty() || port.Quantities.empty())
+        return false;
+    reply.reset();
+    const tReply done{{}, eForm::None, 0};
+    const int channels = int(port.IonChannels.size());
+    const auto table = [](const QByteArray& t) { return t == "U" || t == "B"; };
+    if (command.startsWith("OPEN=")) {
+        const QList<QByteArray> parts = command.mid(5).split(',');
+        bool ok = false;
+        const int n = parts.value(0).toInt(&ok);
+        if (parts.size() == 3 && ok && n >= 0 && n < channels && table(parts[1])) {
+            state.OpenTable = parts[1][0];
+            state.OpenChannel = n;
+            reply = done;
+        }
+        return true;
+    }
+    if (command.startsWith("OPEN ")) {
+        if (table(command.mid(5))) {
+            state.OpenTable = command.back();
+            state.OpenChannel = 0;
+            reply = done;
+        }
+        return true;
+    }
+    const qsizetype eq = command.indexOf('=');
+    if (eq <= 0)
+        return false;
+    const QByteArray key = command.left(eq);
+    const QByteArray value = command.mid(eq + 1);
+    const bool query = value == "?";
+    for (const char* word : {"SENSOR", "TABLE", "MIN_VALUE", "MAX_VALUE", "CAPTION", "UNITS"}) {
+        const std::optional<int> n = KeyChannel(key, word);
+        if (!n)
+            continue;
+        if (*n >= channels)
+            return true; // a channel the sensor does not have is refused
+        tIonChannelState& c = port.IonChannels[size_t(*n)];
+        const tQuantity& q = port.Quantities[size_t(std::clamp<int>(c.Quantity, 0, int(port.Quantities.size()) - 1))];
+        const QByteArray w(word);
+        if (w == "SENSOR" && query) {
+            reply = tReply{QByteArray::number(c.Quantity), eForm::Fixed, kAnswerSize};
+        } else if (w == "SENSOR") {
+            bool ok = false;
+            const int i = value.toInt(&ok);
+            if (ok && i >= 0 && size_t(i) < port.Quantities.size()) {
+                c.Quantity = i;
+                reply = done;
+            }
+        } else if (w == "TABLE" && query) {
+            reply = tReply{QByteArray(1, c.Table), eForm::Fixed, 1};
+        } else if (w == "TABLE" && table(value)) {
+            c.Table = value[0];
+            reply = done;
+        } else if (query && (w == "MIN_VALUE" || w == "MAX_VALUE")) {
+            const auto [low, high] = IonRange(port, *n);
+            reply = tReply{w == "MIN_VALUE" ? low : high, eForm::Fixed, kAnswerSize};
+        } else if (query && w == "CAPTION") {
+            reply = tReply{ToCp1251(q.Caption), eForm::Fixed, kAnswerSize};
+        } else if (query && w == "UNITS") {
+            reply = tReply{ToCp1251(q.Units), eForm::Fixed, kAnswerSize};
+        }
+        return true;
+    }
+    return false;
+}
+
 std::optional<tHubEngine::tReply> tHubEngine::Command(int portIndex, const QByteArray& command)
 {
     std::optional<tReply> multi;
@@ -667,6 +774,9 @@ std::optional<tHubEngine::tReply> tHubEngine::Command(int portIndex, const QByte
     std::optional<tReply> gained;
     if (GainCommand(port, command, gained))
         return gained;
+    std::optional<tReply> ion;
+    if (IonCommand(port, state, command, ion))
+        return ion;
     if (port.Calibrated)
         if (auto reply = TableCommand(port, state, command))
             return reply;
@@ -697,12 +807,7 @@ std::optional<tHubEngine::tReply> tHubEngine::Query(tPortConfig& port, tPortStat
 {
     const auto text39 = [](const QByteArray& text) { return tReply{text, eForm::Fixed, kAnswerSize}; };
     const auto byte1 = [](char c) { return tReply{QByteArray(1, c), eForm::Fixed, 1}; };
-    const tCalibrationTable* open = nullptr;
-    if (state.OpenTable) {
-        auto it = port.Tables.find(*state.OpenTable);
-        if (it != port.Tables.end())
-            open = &it->second;
-    }
+    const tCalibrationTable* open = OpenTableOf(port, state);
     if (key == "MIN_FREQ")
         return text39(Num(int64_t(port.MinPeriod)));
     if (key == "MAX_FREQ")
@@ -761,7 +866,7 @@ std::optional<tHubEngine::tReply> tHubEngine::Setting(tPortConfig& port, tPortSt
                 UseTableRange(port);
             return done;
         }
-        tCalibrationTable* open = state.OpenTable ? &port.Tables[*state.OpenTable] : nullptr;
+        tCalibrationTable* open = OpenTableOf(port, state);
         if (open && key == "MIN_VALUE") {
             open->Min = value;
             return done;
@@ -810,11 +915,13 @@ std::optional<tHubEngine::tReply> tHubEngine::TableCommand(tPortConfig& port, tP
     }
     if (command == "CLOSE") {
         state.OpenTable.reset();
+        state.OpenChannel = -1;
         return done;
     }
-    if (!state.OpenTable)
+    tCalibrationTable* open = OpenTableOf(port, state);
+    if (!open)
         return std::nullopt;
-    tCalibrationTable& table = port.Tables[*state.OpenTable];
+    tCalibrationTable& table = *open;
     if (command == "CLEAR") {
         table.Points.clear();
         return done;
@@ -883,6 +990,11 @@ void tHubEngine::MakeSamples(int64_t frameMs)
                         wave.Min = sub.Min;
                         wave.Max = sub.Max;
                         mode = sub.Mode;
+                    }
+                    if (size_t(c) < port.IonChannels.size()) {
+                        const auto [low, high] = IonRange(port, c);
+                        wave.Min = low.toDouble();
+                        wave.Max = high.toDouble();
                     }
                     // In mode A a calibrated sensor sends its converter's codes instead of values.
                     const bool raw = port.Calibrated && mode == 'A';

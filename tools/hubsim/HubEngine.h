@@ -145,6 +145,7 @@ private:
         std::deque<QByteArray> Items;  // encoded values waiting for room in a frame
         std::vector<bool> PendingSamples; // bit-stream samples waiting to fill a byte
         std::optional<char> OpenTable;
+        int OpenChannel = -1; // the electrode channel whose table is open; -1: the port's own
         // A multi-sensor device's hardware sensors, by index, made when first used.
         std::map<int, tPortConfig> Hardware;
     };
@@ -166,6 +167,10 @@ private:
     bool MultiSensorCommand(tPortConfig& port, const QByteArray& command, std::optional<tReply>& reply);
     bool RangeCommand(tPortConfig& port, const QByteArray& command, std::optional<tReply>& reply);
     bool GainCommand(tPortConfig& port, const QByteArray& command, std::optional<tReply>& reply);
+    // The per-channel keys and "OPEN" forms of an electrode sensor (tPortConfig::IonChannels).
+    bool IonCommand(tPortConfig& port, tPortState& state, const QByteArray& command, std::optional<tReply>& reply);
+    // The table OPEN made current, or null.
+    static tCalibrationTable* OpenTableOf(tPortConfig& port, tPortState& state);
     // The selection word of a sensor with sub-channels and its query; reply as above.
     bool SubChannelCommand(tPortConfig& port, const QByteArray& command, std::optional<tReply>& reply);
     // The sensor that answers and streams on a port: the port's own, or the active hardware

@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <algorithm>
+
 #include <optional>
 
 namespace hubsim {
@@ -102,7 +104,11 @@ const tModelEntry kModels[] = {
     {"V253", "Напряжение", "В", -10, 10, 1000, 1000000, 10000, eStream::Decimal, 1, false,
      "RANGE:1:0=0;!MINMAX 0=-10,10;!MINMAX 1=-1,1"},
     {"R973", "Напряжение", "В", -10, 10, 1000, 1000000, 10000, eStream::Decimal, 1, false, "", "0,2 -10,10 0,100", 1},
-    {"V973 V933 V957 V997 V353 V357 O753 O357 O353", "Напряжение", "В", -10, 10, 1000, 1000000, 10000, eStream::Decimal, 1, false, ""},
+    {"V353 V357 O753 O357 O353", "Напряжение", "В", -10, 10, 1000, 1000000, 10000, eStream::Decimal, 1, false, ""},
+    // The ion-selective electrode sensors: one or two channels, each delivering the quantity
+    // chosen for it (their lists below), with their tables per channel.
+    {"V957 V997", "Напряжение", "мВ", -1000, 1000, 100000, 1000000, 100000, eStream::Decimal, 2, true, ADC_KEYS ";!RAW=12.5"},
+    {"V973 V933", "Напряжение", "мВ", -1000, 1000, 100000, 1000000, 100000, eStream::Decimal, 1, true, ADC_KEYS ";!RAW=12.5"},
     {"J853 J873", "Осциллограф", "", 0, 4095, 10, 5000, 10, eStream::Decimal, 2, false, SCOPE2_KEYS, nullptr, 0, 0, 0.002},
     {"J857 J833", "Величина", "", 0, 100, 10000, 1000000, 100000, eStream::Decimal, 1, false, ""},
     // The turbidity sensor balances itself to the ambient light after "BALANCE": adjusting twice,
@@ -219,6 +225,45 @@ const tSubChannelEntry kSubChannelModels[] = {
     {"D687 D637 D683 D677", "SRC_CHANNEL", {{"V", "мл", 0, 700}, {"T", "°C", 0, 100}}, "READY:1:0=Y"},
 };
 // clang-format on
+
+// The quantities of the electrode sensors, item 0 (the voltage) first: "caption|units|min,max"
+// entries separated by ";".
+struct tIonEntry {
+    const char* Codes;
+    const char* Quantities;
+};
+
+// clang-format off
+#define ION_ITEMS(kind, units, range) \
+    kind " N|" units "|" range ";" kind " Pb|" units "|" range ";" kind " Ca|" units "|" range ";" \
+    kind " F|" units "|" range ";" kind " Cu|" units "|" range
+const tIonEntry kIonModels[] = {
+    {"V957", "Напряжение|мВ|-1000,1000;" ION_ITEMS("pX", "", "0,14") ";" ION_ITEMS("a", "моль/л", "0,1")},
+    {"V997", "Напряжение|мВ|-1000,1000;NO3|мг/л|0,1000;Cl|мг/л|0,1000"},
+    {"V973 V933", "Напряжение|мВ|-1000,1000;pX||0,14;a|моль/л|0,1"},
+};
+#undef ION_ITEMS
+// clang-format on
+
+void ApplyIonChannels(tPortConfig& port)
+{
+    for (const tIonEntry& entry : kIonModels) {
+        if (!QByteArray(entry.Codes).split(' ').contains(port.Model))
+            continue;
+        port.Quantities.clear();
+        for (const QByteArray& item : QByteArray(entry.Quantities).split(';')) {
+            const QList<QByteArray> fields = item.split('|');
+            const QList<QByteArray> ends = fields.value(2).split(',');
+            port.Quantities.push_back({QString::fromUtf8(fields.value(0)), QString::fromUtf8(fields.value(1)),
+                                       ends.value(0).toDouble(), ends.value(1).toDouble()});
+        }
+        // The tables start over the range of the first quantity after the voltage.
+        const tQuantity& first = port.Quantities[port.Quantities.size() > 1 ? 1 : 0];
+        const tCalibrationTable table = LinearTable(QByteArray::number(first.Min), QByteArray::number(first.Max));
+        port.IonChannels.assign(size_t(std::max(1, port.Channels)), tIonChannelState{0, 'B', {{'B', table}, {'U', table}}});
+        return;
+    }
+}
 
 std::optional<std::vector<std::pair<double, double>>> ParseRanges(const QByteArray& text)
 {
@@ -402,6 +447,7 @@ void ApplyModelTable(tPortConfig& port)
         port.RangeFollowsTable = true;
     }
     ApplySubChannels(port);
+    ApplyIonChannels(port);
     if (port.Calibrated)
         ApplyCalibratedDefaults(port);
 }
