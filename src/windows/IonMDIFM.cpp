@@ -26,15 +26,10 @@ TfmIonMDI::TfmIonMDI(const tIonChannel::tForm& Channel0, tCalibrationDialect Dia
     StaticMarker0 = channel.StaticMarker;
     lbData = FChannels->lbData;
     bb0 = FChannels->bb0;
-    AddBand(lbData);
 
     acToolsCalibrate = alTools->Add(QStringLiteral("acToolsCalibrate"), QStringLiteral("&Калибровка"),
                                     QStringLiteral("Перекалибровать электрод"));
     acToolsCalibrate->OnExecute = [this](QObject* sender) { acToolsCalibrateExecute(sender); };
-    QToolBar* band = AddButtonBand(QStringLiteral("tlbCalibrate"));
-    band->addAction(acToolsCalibrate);
-    if (QWidget* button = band->widgetForAction(acToolsCalibrate))
-        button->setObjectName(QStringLiteral("tbCalibrate"));
 
     using W = TfmIonMDI;
     RegisterExact("MIN_VALUE0=?", &W::OnGetMinValue0);
@@ -51,6 +46,17 @@ TfmIonMDI::TfmIonMDI(const tIonChannel::tForm& Channel0, tCalibrationDialect Dia
 }
 
 TfmIonMDI::~TfmIonMDI() = default;
+
+void TfmIonMDI::AfterConstruction()
+{
+    TfmDatMeasureMDI::AfterConstruction();
+    // Behind every channel's bar, whatever channels the window added.
+    QToolBar* band = AddButtonBand(QStringLiteral("tlbCalibrate"));
+    band->addAction(acToolsCalibrate);
+    if (QWidget* button = band->widgetForAction(acToolsCalibrate))
+        button->setObjectName(QStringLiteral("tbCalibrate"));
+    AddBand(lbData);
+}
 
 tIonChannel& TfmIonMDI::AddChannel(const tIonChannel::tForm& Form, tIonChannel::tFields Fields)
 {

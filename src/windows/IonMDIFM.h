@@ -76,6 +76,8 @@ protected:
 
     // "&Калибровка": the window's way into a table edit.
     virtual void acToolsCalibrateExecute(QObject* Sender) = 0;
+    // The calibration button and the read-out label join the control bar after the channels'.
+    void AfterConstruction() override;
     void FormResize() override;
     // An edit still open when the window goes is closed on the sensor.
     void Cleanup() override;
