@@ -526,3 +526,44 @@ TEST(HubEngine, SubChannelsKeepTheirOwnSettings)
     EXPECT_EQ(values[0], (std::pair<int, double>(0, 50)));
     EXPECT_EQ(values[1], (std::pair<int, double>(1, 7.5)));
 }
+
+// An electrode sensor keeps quantity, table and tables per channel: "OPEN=<n>,<t>,<e>" and
+// "OPEN <t>" (channel 0) open them, channels and quantities it does not have are refused, and
+// each stream channel follows its own range.
+TEST(HubEngine, ElectrodeChannelsKeepTheirOwnTables)
+{
+    tHubConfig cfg = MakeConfig({"V957"});
+    cfg.Ports[0].Wave.Wave = eWave::Constant;
+    tDriver hub(cfg);
+    const auto connect = [&](const QByteArray& command) {
+        return hub.Ask(Req(("CONNECT 0 " + QByteArray::number(command.size()) + ' ' + command).constData()));
+    };
+    const auto value = [&](const QByteArray& command) {
+        const QByteArray answer = connect(command);
+        return Trim(answer.mid(40, answer.size() > 39 ? uint8_t(answer[39]) : 0));
+    };
+    EXPECT_EQ(value("SENSOR1=?"), "0");
+    EXPECT_EQ(value("MAX_VALUE1=?"), "1000");
+    EXPECT_EQ(value("UNITS1=?"), QByteArray("\xEC\xC2")); // "мВ"
+    for (const char* refused : {"SENSOR2=?", "SENSOR1=11", "TABLE0=X", "OPEN=2,U,1", "OPEN=0,X,1", "OPEN=1,U"})
+        EXPECT_EQ(Trim(connect(refused)), "CONNECT: Error.") << refused;
+    EXPECT_EQ(Trim(connect("SENSOR1=1")), "CONNECT: Ok.");
+    EXPECT_EQ(value("CAPTION1=?"), "pX N");
+    EXPECT_EQ(value("MAX_VALUE1=?"), "14");
+    // Channel 1's user table, written while open, is its range once in use; channel 0's is not.
+    for (const char* c : {"OPEN=1,U,3", "CLEAR", "MIN_VALUE=2", "MAX_VALUE=9", "POINT=-50,3", "CLOSE", "TABLE1=U"})
+        EXPECT_EQ(Trim(connect(c)), "CONNECT: Ok.") << c;
+    EXPECT_EQ(connect("TABLE1=?").mid(39), QByteArray("\x01" "U"));
+    EXPECT_EQ(value("MAX_VALUE1=?"), "9");
+    EXPECT_EQ(Trim(connect("OPEN U")), "CONNECT: Ok.");
+    EXPECT_EQ(connect("LENGTH").mid(39), QByteArray("\x01\x02"));
+    EXPECT_EQ(value("MAX_VALUE=?"), "14");
+    connect("CLOSE");
+    EXPECT_EQ(Trim(connect("LENGTH")), "CONNECT: Error.");
+
+    hub.Ask("START 1\r\n");
+    const std::vector<std::pair<int, double>> values = DecodeDecimal(PortData(hub.Pass(100), 0)).Values;
+    ASSERT_GE(values.size(), 2u);
+    EXPECT_EQ(values[0], (std::pair<int, double>(0, 0)));   // the middle of -1000..1000
+    EXPECT_EQ(values[1], (std::pair<int, double>(1, 5.5))); // the middle of 2..9
+}
