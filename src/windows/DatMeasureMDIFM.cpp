@@ -106,11 +106,16 @@ void TfmDatMeasureMDI::SetYRange(double Min, double Max)
 
 void TfmDatMeasureMDI::AutoScaleY(chart::Series* Series, double Y)
 {
+    AutoScaleYWithin(Series, Y, FMinY, FMaxY);
+}
+
+void TfmDatMeasureMDI::AutoScaleYWithin(chart::Series* Series, double Y, double Min, double Max)
+{
     chart::Axis* axis = GetYAxis(Series);
     if (!axis || !std::isfinite(Y))
         return;
     // An empty or inverted configured range gives no step rather than one the wrong way.
-    const double range = std::max(0.0, FMaxY - FMinY);
+    const double range = std::max(0.0, Max - Min);
     const double quarter = range * 0.25;
     if (Y > axis->max()) {
         if (FFixMaxY) {

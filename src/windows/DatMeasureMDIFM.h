@@ -27,6 +27,9 @@ public:
     // FMaxY - FMinY; a value a quarter or more above the top re-centres the axis on it (upwards
     // only). No series, no axis or a non-finite Y: nothing.
     virtual void AutoScaleY(chart::Series* Series, double Y);
+    // The same stepping by the range Min..Max of the series' own quantity (a window whose charts
+    // show quantities of other ranges).
+    void AutoScaleYWithin(chart::Series* Series, double Y, double Min, double Max);
 
     QLineEdit* edAVG = nullptr;
     QCheckBox* chAVG = nullptr;

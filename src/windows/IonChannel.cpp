@@ -434,7 +434,8 @@ void tIonChannels::AddValues(const std::vector<double>& Values, int Channel, dou
     if (n == 0)
         return;
     FWindow.AutoScaleX(c.Line, c.Line->x(n - 1));
-    FWindow.AutoScaleY(c.Line, c.Line->y(n - 1));
+    // Each chart steps by its own channel's range: the channels' quantities differ.
+    FWindow.AutoScaleYWithin(c.Line, c.Line->y(n - 1), c.Min(), c.Max());
 }
 
 bool tIonChannels::GetValue(int Channel, double& Value) const

@@ -516,6 +516,44 @@ TEST_F(IonWindowTest, PointsSitInTheMiddleOfTheirGroupPerChannel)
     EXPECT_EQ(v, 8);
 }
 
+// A continued run keeps each line and pages its X axis to the line's last point; a new run
+// starts the lines afresh.
+TEST_F(IonWindowTest, AContinuedRunPagesEachChannel)
+{
+    TfmV957* w = V957();
+    w->SetXRange(0, 0.002);
+    RunPairs(w, {1, 2, 3}, {4});
+    Main.ContinueChecked = true;
+    StartRun(w);
+    EXPECT_EQ(Points(w, QStringLiteral("Line0")).size(), 3u);
+    EXPECT_EQ(w->Plot0->bottomAxis().min(), 0.002);
+    EXPECT_EQ(w->Plot0->bottomAxis().max(), 0.004);
+    EXPECT_EQ(w->Plot1->bottomAxis().min(), 0);
+    StopRun(w);
+    Main.ContinueChecked = false;
+    StartRun(w);
+    EXPECT_TRUE(Points(w, QStringLiteral("Line1")).empty());
+    EXPECT_EQ(w->Plot0->bottomAxis().max(), 0.002);
+    StopRun(w);
+}
+
+// A value above its chart moves the chart by a quarter of its own channel's range, not of the
+// other channel's.
+TEST_F(IonWindowTest, EachChartFollowsItsValuesByItsOwnRange)
+{
+    Sensor.Channels[1].Min = "0";
+    Sensor.Channels[1].Max = "14";
+    TfmV957* w = V957();
+    StartRun(w);
+    for (double v : {15.0, 16.0}) {
+        FeedValues(w, {v}, 1);
+        EXPECT_LE(w->Plot1->leftAxis().min(), v);
+        EXPECT_GE(w->Plot1->leftAxis().max(), v);
+    }
+    EXPECT_EQ(w->Plot1->leftAxis().max(), 17.5);
+    StopRun(w);
+}
+
 TEST_F(IonWindowTest, ARequestedManualPointReachesBothChannels)
 {
     TfmV957* w = V957();
