@@ -5,6 +5,7 @@
 #include "device/StreamFrame.h"
 #include "main/FrameSplit.h"
 #include "platform/Exception.h"
+#include "platform/HidIo.h"
 #include "platform/IniFile.h"
 #include "platform/MemTable.h"
 #include "platform/RtfReader.h"
@@ -172,6 +173,17 @@ void FuzzRawFramer(const uint8_t* data, size_t size)
     }
 }
 
+void FuzzHidDescriptor(const uint8_t* data, size_t size)
+{
+    // The bytes exactly as a device gives them, with nothing behind them to read by mistake.
+    const std::vector<uint8_t> descriptor(data, data + size);
+    tHidReportLengths lengths;
+    if (ParseHidReportDescriptor(descriptor.data(), descriptor.size(), lengths) &&
+        (lengths.Input < 0 || lengths.Input > MAX_HID_REPORT_LENGTH + 1 || lengths.Output < 0 ||
+         lengths.Output > MAX_HID_REPORT_LENGTH + 1))
+        throw std::logic_error("a report length beyond the largest report");
+}
+
 void FuzzInfoAnswer(const uint8_t* data, size_t size)
 {
     tInfoFields info;
@@ -235,7 +247,7 @@ const std::vector<tFuzzTarget>& FuzzTargets()
         {"splitframe", FuzzSplitFrame},  {"rawframer", FuzzRawFramer},
         {"info", FuzzInfoAnswer},        {"table", FuzzTableText},
         {"formatfloat", FuzzFormatFloat}, {"formula", FuzzFormula},
-        {"rtf", FuzzRtf},
+        {"rtf", FuzzRtf},                {"hiddescriptor", FuzzHidDescriptor},
     };
     return targets;
 }

@@ -20,6 +20,7 @@ void FuzzTableText(const uint8_t* data, size_t size);
 void FuzzFormatFloat(const uint8_t* data, size_t size);
 void FuzzFormula(const uint8_t* data, size_t size);
 void FuzzRtf(const uint8_t* data, size_t size);
+void FuzzHidDescriptor(const uint8_t* data, size_t size);
 
 struct tFuzzTarget {
     const char* Name; // also the folder of its seeds (fuzz/corpus/<Name>) and regressions

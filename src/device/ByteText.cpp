@@ -1,6 +1,7 @@
 #include "device/ByteText.h"
 
 #include "device/ServiceText.h"
+#include "platform/CommPort.h"
 
 QString HexBytes(const QByteArray& bytes)
 {
@@ -20,4 +21,14 @@ QString HexBytes(const QByteArray& bytes)
 QString ByteChars(const QByteArray& bytes)
 {
     return DecodeDeviceText(bytes);
+}
+
+QString IoErrorText(const char* what, const tIoResult& result, const QString& reason)
+{
+    const QString head = QLatin1String(what) + QStringLiteral(" Error: ");
+    if (result.Status == tIoStatus::Timeout)
+        return head + QStringLiteral("Timeout");
+    if (result.Status == tIoStatus::Interrupted)
+        return head + QStringLiteral("Wait Error");
+    return head + reason;
 }

@@ -13,6 +13,7 @@
 #include "services/StringTable.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -31,10 +32,9 @@ QByteArray Bytes(const std::uint8_t* data, std::size_t count)
     return QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(count));
 }
 
-QString TransportMissing(unsigned char)
-{
-    return QStringLiteral("HID access is not available in this build.");
-}
+// HID devices opened in this process; each takes the next number, also a device detected again.
+// Detector threads open devices side by side.
+std::atomic<int> gHidCounter{0};
 
 } // namespace
 
@@ -60,7 +60,9 @@ bool tDevice::Init(QString& error)
             OpenFtdi(FId);
             return true;
         case ACCESS_HID:
-            throw Exception(TransportMissing(FAccessType));
+            FHidNumber = ++gHidCounter;
+            OpenHid(FId);
+            return true;
         default:
             throw Exception(QStringLiteral("tDevice::Init: Unknown device type"));
         }
@@ -142,6 +144,7 @@ void tDevice::Cleanup() noexcept
         if (FThread && !EndThread()) {
             (void)FThread.release();
             (void)FPort.release();
+            (void)FHid.release();
             LogWrite(QStringLiteral("tDevice::Cleanup: the measurement thread did not end; its port is left open"));
             return;
         }
@@ -153,6 +156,8 @@ void tDevice::Cleanup() noexcept
             FPort->SetBreak(true);
             FPort->Close();
         }
+        if (FHid)
+            FHid->Close();
         if (FAccessType > ACCESS_HID)
             LogWrite(QStringLiteral("tDevice::Cleanup: Unknown device type"));
     } catch (...) {
@@ -173,8 +178,7 @@ bool tDevice::SendRequest(const std::uint8_t* request, unsigned writeLength, int
         }
         return SendRequestCom(request, writeLength, timeoutMs, readLength, answer);
     case ACCESS_HID:
-        LogWrite(TransportMissing(FAccessType));
-        return false;
+        return SendRequestHid(request, writeLength, timeoutMs, readLength, answer);
     default:
         throw Exception(QStringLiteral("tDevice::SendRequest: Unknown device type"));
     }
@@ -244,6 +248,15 @@ bool tDevice::SendRequestCom(const std::uint8_t* request, unsigned writeLength, 
         LogWrite(QStringLiteral("PORT: ") + port->LastError());
     LogWrite(QString());
     return ok;
+}
+
+QString tDevice::GetPortName() const
+{
+    if (FAccessType != ACCESS_HID)
+        return FId;
+    const QString name = QStringLiteral("HID%1").arg(FHidNumber);
+    LogWrite(name + QStringLiteral(": ") + FId);
+    return name;
 }
 
 int tDevice::GetPacketCount()

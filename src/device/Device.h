@@ -2,12 +2,14 @@
 #include "device/DeviceInfo.h"
 #include "device/Packet.h"
 #include "platform/CommPort.h"
+#include "platform/HidIo.h"
 
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 class tSettings;
 class tMeasureThread;
@@ -83,7 +85,8 @@ public:
     bool IsHub() const { return FHub; }
     int GetPortCount() const { return FHub ? FPortCount : 1; }
     QByteArray GetDeviceName() const { return FName; }
-    QString GetPortName() const { return FId; }
+    // The id; a HID device is named "HID" + its number instead (each call logs the number's path).
+    QString GetPortName() const;
 
     // For the measurement run and the service code.
     unsigned char GetAccessType() const { return FAccessType; }
@@ -91,6 +94,10 @@ public:
     const tSettings* GetSettings() const { return FSettings; }
     // The open port; null before Init and after a failed one.
     tCommPort* Port() const { return FPort && FPort->IsOpen() ? FPort.get() : nullptr; }
+    // The open HID device; null for other transports, before Init and after a failed one.
+    tHidIo* Hid() const { return FHid && FHid->IsOpen() ? FHid.get() : nullptr; }
+    // The number that names a HID device (1 for the first opened in this process); 0 for others.
+    int HidNumber() const { return FHidNumber; }
 
 private:
     void OpenCom(const QString& path);
@@ -103,6 +110,16 @@ private:
     bool SendRequestCom(const std::uint8_t* request, unsigned writeLength, int timeoutMs, unsigned readLength,
                         std::uint8_t* answer);
     void SendEmptyCommand(tCommPort& port);
+    // The HID transport: requests cut into output reports, answers put together from input
+    // reports, bytes beyond an answer kept in FReadAhead for the next request.
+    void OpenHid(const QString& path);
+    bool SendRequestHid(const std::uint8_t* request, unsigned writeLength, int timeoutMs, unsigned readLength,
+                        std::uint8_t* answer);
+    bool WriteHidReports(tHidIo& hid, const std::uint8_t* request, unsigned writeLength);
+    bool ReadHidReports(tHidIo& hid, int timeoutMs, unsigned readLength, std::uint8_t* answer);
+    // After a run: reads and drops what the device still sends (at most MaxPackets reports' worth),
+    // then flushes its input queue.
+    void DrainHid();
     tIoStatus WriteRequest(tCommPort& port, const std::uint8_t* request, unsigned writeLength);
 
     // A text request with its NUL, then readLength answer bytes (answer is sized to them).
@@ -127,6 +144,11 @@ private:
     unsigned char FPortCount = 0;
     QByteArray FName;
     const tSettings* FSettings;
+    std::unique_ptr<tHidIo> FHid;
+    int FInputReportLength = 0;
+    int FOutputReportLength = 0;
+    std::vector<std::uint8_t> FReadAhead;
+    int FHidNumber = 0;
 };
 
 // The 39-byte, blank-filled failure text of a direct sensor: "<word>: Error #14" when no

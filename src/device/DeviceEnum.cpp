@@ -2,8 +2,10 @@
 
 #include "device/Device.h"
 #include "device/DeviceDetector.h"
+#include "device/DeviceSettings.h"
 #include "device/FTDILibrary.h"
 #include "platform/Exception.h"
+#include "platform/HidIo.h"
 #include "services/LogFile.h"
 #include "services/StringTable.h"
 
@@ -127,4 +129,27 @@ void EnumFtdiDevices(tDeviceList& devices, const tSettings* settings)
             ids.append(QString::number(static_cast<qint32>(node.LocId)));
         return ids;
     }, ACCESS_FTDI, settings, devices);
+}
+
+void EnumHidDevices(tDeviceList& devices, const tSettings* settings)
+{
+    EnumerateDevices(QStringLiteral("HID: "), [settings] {
+        const tDeviceSettings keys = ReadDeviceSettings(settings);
+        const std::shared_ptr<tHidBackend> backend = HidBackend();
+        if (!backend->Init())
+            throw Exception(QStringLiteral("Unable to load HID library"));
+        QStringList paths;
+        const std::vector<tHidDeviceInfo> list = backend->Enumerate();
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const tHidDeviceInfo& device = list[i];
+            if (device.Path.isEmpty()) {
+                LogWrite(QStringLiteral("HID: idx=%1Can't get device interface detail.").arg(i));
+                continue;
+            }
+            const QString name = QString::asprintf("vid_%04x&pid_%04x", device.VendorId, device.ProductId) + device.Path;
+            if (name.contains(keys.HidVid, Qt::CaseSensitive) && name.contains(keys.HidPid, Qt::CaseSensitive))
+                paths.append(device.Path);
+        }
+        return paths;
+    }, ACCESS_HID, settings, devices);
 }

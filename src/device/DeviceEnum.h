@@ -33,6 +33,11 @@ std::vector<FT_DEVICE_LIST_INFO_NODE> FtdiDeviceNodes();
 // the 10000 text (logged after "COM: ").
 void EnumComDevices(tDeviceList& devices, const tSettings* settings);
 
+// HID devices of the system's HID library whose "vid_%04x&pid_%04x" text (lower-case hexadecimal)
+// followed by the path contains both the HID_VID and the HID_PID setting (case-sensitive); the id
+// is the path. Failures are logged after "HID: ".
+void EnumHidDevices(tDeviceList& devices, const tSettings* settings);
+
 // The serial candidates; tests replace the provider so that they probe only their own ports.
 using tPortListProvider = std::function<QStringList()>;
 QStringList SystemSerialPorts();

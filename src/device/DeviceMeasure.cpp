@@ -45,12 +45,15 @@ bool tDevice::Start(int channelMask)
     setup.AccessType = FAccessType;
     setup.DeviceId = StrToIntDef(FId, 0);
     setup.Port = Port();
-    if (!setup.Port && FAccessType != ACCESS_HID) {
+    setup.Hid = Hid();
+    if (!setup.Port && !setup.Hid) {
         LogWrite(QStringLiteral("tDevice::Start: port %1 is not open").arg(FId));
         return false;
     }
     if (setup.Port)
         setup.Port->ClearInterrupt();
+    if (setup.Hid)
+        setup.Hid->ClearInterrupt();
     FThread = std::make_unique<tMeasureThread>(setup);
     FThread->Start();
     return true;
@@ -67,6 +70,8 @@ bool tDevice::EndThread()
     FThread.reset();
     if (FPort)
         FPort->ClearInterrupt();
+    if (FHid)
+        FHid->ClearInterrupt();
     return true;
 }
 
@@ -99,6 +104,8 @@ bool tDevice::Stop()
         return false;
     if (port)
         port->Purge(true, true);
+    if (FAccessType == ACCESS_HID)
+        DrainHid();
     return true;
 }
 

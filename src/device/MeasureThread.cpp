@@ -25,6 +25,14 @@ constexpr int START_READ_TIMEOUT_MS = 1000;
 constexpr int FTDI_RAW_START_READ_TIMEOUT_MS = 100;
 constexpr int PACKET_READ_TIMEOUT_MS = 1000;
 constexpr int WRITE_TIMEOUT_MS = 500;
+// The HID stream: fixed report ids, the start answer's wait, the frame of 100 ms at every speed
+// and the longest wait for one report.
+constexpr std::uint8_t HID_STREAM_SEND_ID = 2;
+constexpr std::uint8_t HID_STREAM_RECV_ID = 1;
+constexpr std::uint8_t HID_WHOLE_REPORT = 255;
+constexpr int HID_START_READ_TIMEOUT_MS = 500;
+constexpr int HID_FRAME_PERIOD_MS = 100;
+constexpr int HID_FRAME_WAIT_MS = 10000;
 // Raw reads failing this many times in a row are reported, and every further one again.
 constexpr int REPORTED_FAILURES = 300;
 
@@ -104,6 +112,8 @@ void tMeasureThread::RequestStop() noexcept
     FStateChanged.notify_all();
     if (FSetup.Port)
         FSetup.Port->Interrupt();
+    if (FSetup.Hid)
+        FSetup.Hid->Interrupt();
 }
 
 bool tMeasureThread::WaitFor(int timeoutMs)
@@ -221,11 +231,6 @@ void tMeasureThread::RunFtdi()
     RunPortLoop(*FSetup.Port, FTDI_RAW_START_READ_TIMEOUT_MS);
 }
 
-void tMeasureThread::RunHid()
-{
-    // The HID transport brings its own report loop; this build has none.
-    LogWrite(QStringLiteral("tMeasureThread::RunHid: HID access is not available in this build."));
-}
 
 void SendStreamPreamble(tCommPort& port)
 {
@@ -362,39 +367,158 @@ void tMeasureThread::RawLoop(tCommPort& port, int size, int readTimeoutMs)
         // A stop cuts the read short; what had arrived is still a frame of the run.
         const bool stopping = r.Status == tIoStatus::Interrupted && FTerminated;
         const bool ok = r.Ok() || stopping;
-        if (ok && FLogMeasure) {
-            const QByteArray data = Bytes(carried.data(), carried.size()) + Bytes(buffer.data(), r.Count);
-            LogWrite(QStringLiteral("\r\ntransfer_size=%1\r\nfooter_size=%2\r\nsize=%3\r\n")
-                         .arg(r.Count)
-                         .arg(carried.size())
-                         .arg(size) +
-                     QString::fromLatin1(HexPairs(reinterpret_cast<const std::uint8_t*>(data.constData()),
-                                                  static_cast<std::size_t>(data.size()), "0x", ' ')) +
-                     QStringLiteral("\r\n"));
-        }
-        if (!ok)
+        if (ok)
+            LogRawRead(carried, buffer.data(), r.Count, size);
+        else
             LogWrite(QStringLiteral("ReadTimeout"));
         tRawFrame frame = framer.Next(buffer.data(), r.Count);
-        if (FLogMeasure && !frame.Carry.empty())
-            LogWrite(QStringLiteral("_footer_size=%1\r\n").arg(frame.Carry.size()) +
-                     QString::fromLatin1(HexPairs(frame.Carry.data(), frame.Carry.size(), "0x", '\0')) +
-                     QStringLiteral("\r\n"));
-        if (frame.Dropped > 0)
-            LogWrite(QStringLiteral("Carry over: %1 bytes without an item end dropped").arg(frame.Dropped));
-        if (ok) {
-            failures = 0;
-            Deliver(tPacket{std::move(frame.Bytes)});
+        FinishRawFrame(frame, ok, failures);
+        if (ok)
             continue;
-        }
-        LogWrite(QStringLiteral("Invalid data recv :") +
-                 ByteChars(Bytes(frame.Bytes.data(), static_cast<std::size_t>(frame.DataCount))));
-        if (failures < INT_MAX)
-            ++failures;
-        if (failures >= REPORTED_FAILURES)
-            Post(WM_MEASURE_RECV_ERROR, 2);
         if (FSetup.WaitOutFailedReads && r.Status != tIoStatus::Timeout) {
             LogWrite(QStringLiteral("PORT: ") + port.LastError());
             PauseUntil(deadline);
         }
+    }
+}
+
+void tMeasureThread::LogRawRead(const std::vector<std::uint8_t>& carried, const std::uint8_t* data, std::size_t count,
+                                int size)
+{
+    if (!FLogMeasure)
+        return;
+    const QByteArray bytes = Bytes(carried.data(), carried.size()) + Bytes(data, count);
+    LogWrite(QStringLiteral("\r\ntransfer_size=%1\r\nfooter_size=%2\r\nsize=%3\r\n").arg(count).arg(carried.size()).arg(size) +
+             QString::fromLatin1(HexPairs(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                          static_cast<std::size_t>(bytes.size()), "0x", ' ')) +
+             QStringLiteral("\r\n"));
+}
+
+void tMeasureThread::FinishRawFrame(tRawFrame& frame, bool ok, int& failures)
+{
+    if (FLogMeasure && !frame.Carry.empty())
+        LogWrite(QStringLiteral("_footer_size=%1\r\n").arg(frame.Carry.size()) +
+                 QString::fromLatin1(HexPairs(frame.Carry.data(), frame.Carry.size(), "0x", '\0')) +
+                 QStringLiteral("\r\n"));
+    if (frame.Dropped > 0)
+        LogWrite(QStringLiteral("Carry over: %1 bytes without an item end dropped").arg(frame.Dropped));
+    if (ok) {
+        failures = 0;
+        Deliver(tPacket{std::move(frame.Bytes)});
+        return;
+    }
+    LogWrite(QStringLiteral("Invalid data recv :") +
+             ByteChars(Bytes(frame.Bytes.data(), static_cast<std::size_t>(frame.DataCount))));
+    if (failures < INT_MAX)
+        ++failures;
+    if (failures >= REPORTED_FAILURES)
+        Post(WM_MEASURE_RECV_ERROR, 2);
+}
+
+void tMeasureThread::RunHid()
+{
+    PinAndRaise();
+    tHidIo* hid = FSetup.Hid;
+    if (!hid || !hid->IsOpen()) {
+        LogWrite(QStringLiteral("MEASURE: Unable to get HID preparsed data."));
+        Post(WM_MEASURE_RECV_ERROR, 1);
+        return;
+    }
+    const int inputLength = hid->InputReportLength();
+    const int outputLength = hid->OutputReportLength();
+    // The start answer needs an id, a length and a status byte; the start request an id and 'S'.
+    if (inputLength < 3 || outputLength < 2 || inputLength > MAX_HID_REPORT_LENGTH || outputLength > MAX_HID_REPORT_LENGTH) {
+        LogWrite(QStringLiteral("Unable to get HID Device Capabilities"));
+        Post(WM_MEASURE_RECV_ERROR, 1);
+        return;
+    }
+    std::vector<std::uint8_t> output(static_cast<std::size_t>(outputLength), 0);
+    std::vector<std::uint8_t> input(static_cast<std::size_t>(inputLength), 0);
+    // The stream's report ids are fixed: 2 out, 1 in, whatever the settings say for requests.
+    output[0] = HID_STREAM_SEND_ID;
+    output[1] = 'S';
+    LogWrite(QStringLiteral("SEND: start report "));
+    const tIoResult written = hid->WriteReport(output.data(), output.size(), WRITE_TIMEOUT_MS);
+    if (FTerminated && written.Status == tIoStatus::Interrupted)
+        return;
+    if (!written.Ok() || written.Count != output.size()) {
+        LogWrite(IoErrorText("Write", written, hid->LastError()));
+        Post(WM_MEASURE_SEND_ERROR, 0);
+        return;
+    }
+    LogWrite(QStringLiteral("SEND: start report written."));
+
+    const tIoResult first = hid->ReadReport(input.data(), input.size(), HID_START_READ_TIMEOUT_MS);
+    if (FTerminated && first.Status == tIoStatus::Interrupted)
+        return;
+    if (!first.Ok())
+        LogWrite(IoErrorText("Read", first, hid->LastError()));
+    const std::size_t received = first.Ok() ? first.Count : 0;
+    if (received != input.size() || input[0] != HID_STREAM_RECV_ID || input[1] != 1 || input[2] != 0) {
+        Post(WM_MEASURE_RECV_ERROR, 1);
+        LogWrite(QStringLiteral("First read timeout :") + ByteChars(Bytes(input.data(), received)));
+        LogWrite(QStringLiteral("ERR Tranferred: %1").arg(received));
+        for (int i = 0; i < 3; ++i)
+            LogWrite(QStringLiteral("ERR in[%1]: %2").arg(i).arg(input[static_cast<std::size_t>(i)]));
+        return;
+    }
+
+    // The frame of 100 ms at every speed.
+    const long long size = FSetup.Speed == 0 ? 0 : RawFrameSize(FSetup.Speed, HID_FRAME_PERIOD_MS);
+    if (size > MAX_FRAME_SIZE || !RawSizeAcceptable(static_cast<int>(size))) {
+        Post(WM_MEASURE_RECV_ERROR, 1);
+        LogWrite(QStringLiteral("Invalid first response : Speed %1 gives frame size %2").arg(FSetup.Speed).arg(size));
+        return;
+    }
+    HidLoop(*hid, static_cast<int>(size));
+}
+
+void tMeasureThread::HidLoop(tHidIo& hid, int size)
+{
+    tRawFramer framer(size);
+    const std::size_t reportLength = static_cast<std::size_t>(hid.InputReportLength());
+    const std::size_t maxPayload = reportLength - 2;
+    std::vector<std::uint8_t> report(reportLength);
+    int failures = 0;
+    while (!FTerminated) {
+        // A report that did not come must not leave the last one's bytes to be taken again.
+        std::fill(report.begin(), report.end(), 0);
+        const auto paced = DeadlineAfter(HID_FRAME_PERIOD_MS);
+        const tIoResult r = hid.ReadReport(report.data(), report.size(), HID_FRAME_WAIT_MS);
+        if (r.Status == tIoStatus::Interrupted) {
+            // A stop: the frame is not made and the counter stays.
+            LogWrite(QStringLiteral("Terminating..."));
+            if (!FTerminated)
+                PauseUntil(paced);
+            continue;
+        }
+        if (!r.Ok())
+            LogWrite(IoErrorText("Read", r, hid.LastError()));
+        std::size_t length = 0;
+        bool accepted = false;
+        if (report[0] != HID_STREAM_RECV_ID) {
+            LogWrite(QStringLiteral("First byte in report is 0x") +
+                     QString::fromLatin1(HexPairs(report.data(), 1, "", '\0')));
+        } else {
+            length = report[1] == HID_WHOLE_REPORT ? maxPayload : report[1];
+            if (length > maxPayload || 2 + length > r.Count)
+                LogWrite(QStringLiteral("Report refused: length %1 beyond the report's %2 bytes").arg(length).arg(r.Count));
+            else if (length > framer.Room())
+                LogWrite(QStringLiteral("Too Many Data"));
+            else
+                accepted = r.Ok();
+        }
+        const std::uint8_t* data = accepted ? report.data() + 2 : nullptr;
+        const std::size_t count = accepted ? length : 0;
+        const std::vector<std::uint8_t> carried = framer.Carry();
+        if (accepted)
+            LogRawRead(carried, data, count, size);
+        else
+            LogWrite(QStringLiteral("ReadTimeout"));
+        tRawFrame frame = framer.Next(data, count);
+        FinishRawFrame(frame, accepted, failures);
+        // A device that fails at once (unplugged) is asked again only a frame period later.
+        if (!accepted && r.Status == tIoStatus::Failed && FSetup.WaitOutFailedReads)
+            PauseUntil(paced);
     }
 }

@@ -16,6 +16,7 @@
 // through the port's interruption.
 #include "device/Packet.h"
 #include "platform/CommPort.h"
+#include "platform/HidIo.h"
 
 #include <QByteArray>
 #include <atomic>
@@ -24,12 +25,15 @@
 #include <mutex>
 #include <thread>
 
+struct tRawFrame;
+
 struct tMeasureSetup {
     unsigned char ChannelMask = 0; // bit i = sensor port i
     int Speed = 0;                 // 0 = packet mode, else the baud rate of the raw stream
     unsigned char AccessType = 1;  // ACCESS_FTDI, ACCESS_COM or ACCESS_HID (device/Device.h)
     int DeviceId = 0;              // wParam of WM_MEASURE_PACKET: the device's id as a number, else 0
     tCommPort* Port = nullptr;     // the serial and FTDI loops' port; owned by the device
+    tHidIo* Hid = nullptr;         // the HID loop's device; owned by the device
     // A read that fails before its time-out (a device unplugged) waits out the rest, so a dead
     // port costs no busy loop. Tests that count failures switch this off.
     bool WaitOutFailedReads = true;
@@ -83,6 +87,13 @@ private:
     bool WriteStart(tCommPort& port, const QByteArray& text);
     void PacketLoop(tCommPort& port, int size);
     void RawLoop(tCommPort& port, int size, int readTimeoutMs);
+    // The HID loop after its start handshake: one input report per frame.
+    void HidLoop(tHidIo& hid, int size);
+    // The LOG_MEASURE dump of one raw read with the bytes carried in front of it.
+    void LogRawRead(const std::vector<std::uint8_t>& carried, const std::uint8_t* data, std::size_t count, int size);
+    // A raw frame's end: its carry logged, then the frame delivered (ok) or the failure counted
+    // and, from the REPORTED_FAILURES-th in a row on, reported.
+    void FinishRawFrame(tRawFrame& frame, bool ok, int& failures);
     void ClearQueue();
 
     std::mutex FLock;

@@ -90,7 +90,7 @@ void TfmMain::acMeasureConnectExecute(QObject*)
     if (FSettings->GetInt(QStringLiteral("UseCDC"), 0) != 0)
         EnumComDevices(FDevices, FSettings.get());
     if (FSettings->GetInt(QStringLiteral("UseHID"), 0) != 0)
-        LogWrite(QStringLiteral("Connect: HID enumeration is not available in this build"));
+        EnumHidDevices(FDevices, FSettings.get());
     if (FDevices.empty()) {
         Prompts().Warning(LoadStr(10001));
     } else {

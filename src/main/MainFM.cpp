@@ -9,6 +9,7 @@
 #include "platform/PanelStatusBar.h"
 #include "platform/Action.h"
 #include "platform/ActionList.h"
+#include "platform/HidIo.h"
 #include "platform/EnableTimer.h"
 #include "platform/Exception.h"
 #include "platform/MdiChildren.h"
@@ -44,11 +45,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <chrono>
-
-#if __has_include(<hidapi.h>)
-#include <hidapi.h>
-#define VELTRANA_HIDAPI 1
-#endif
 
 #ifdef __linux__
 #include <pthread.h>
@@ -613,9 +609,7 @@ void TfmMain::Cleanup()
     }
     // The FTDI library goes after the devices that used it; the HID library is released last.
     FreeFTDILibrary();
-#ifdef VELTRANA_HIDAPI
-    hid_exit();
-#endif
+    HidExit();
 }
 
 int TfmMain::UserPanel() const { return stbMain->PanelCount() - 4; }

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -38,16 +37,11 @@ bool NoSuchLine(int error)
 
 } // namespace
 
-tSerialPort::tSerialPort()
-{
-    FWake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-}
+tSerialPort::tSerialPort() = default;
 
 tSerialPort::~tSerialPort()
 {
     Close();
-    if (FWake >= 0)
-        ::close(FWake);
 }
 
 bool tSerialPort::Fail(int error)
@@ -60,7 +54,7 @@ bool tSerialPort::Open(const QString& path)
 {
     Close();
     FName = path;
-    if (FWake < 0)
+    if (!FWake.Valid())
         return Fail(EMFILE);
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -192,33 +186,11 @@ bool tSerialPort::Purge(bool receive, bool transmit)
 
 tIoStatus tSerialPort::WaitFor(short events, Clock::time_point deadline)
 {
-    for (;;) {
-        if (FInterrupted.load())
-            return tIoStatus::Interrupted;
-        const auto left = deadline - Clock::now();
-        if (left <= Clock::duration::zero())
-            return tIoStatus::Timeout;
-        // Round up, so a wait of less than a millisecond does not become a busy loop.
-        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-        pollfd fds[2] = {{FFd, events, 0}, {FWake, POLLIN, 0}};
-        const int ready = ::poll(fds, 2, static_cast<int>(std::min<long long>(ms, 60000)));
-        if (ready < 0) {
-            if (errno == EINTR)
-                continue;
-            Fail(errno);
-            return tIoStatus::Failed;
-        }
-        if (ready == 0)
-            continue;
-        if (fds[1].revents != 0 && FInterrupted.load())
-            return tIoStatus::Interrupted;
-        if (fds[0].revents & events)
-            return tIoStatus::Ok;
-        if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-            Fail(EIO);
-            return tIoStatus::Failed;
-        }
-    }
+    int error = 0;
+    const tIoStatus status = FWake.Wait(FFd, events, deadline, error);
+    if (status == tIoStatus::Failed)
+        Fail(error);
+    return status;
 }
 
 tIoResult tSerialPort::Read(std::uint8_t* data, std::size_t count, Clock::time_point deadline)
@@ -230,7 +202,7 @@ tIoResult tSerialPort::Read(std::uint8_t* data, std::size_t count, Clock::time_p
         return result;
     }
     while (result.Count < count) {
-        if (FInterrupted.load()) {
+        if (FWake.Raised()) {
             result.Status = tIoStatus::Interrupted;
             return result;
         }
@@ -284,7 +256,7 @@ tIoResult tSerialPort::Write(const std::uint8_t* data, std::size_t count, int ti
     }
     const auto deadline = DeadlineAfter(timeoutMs);
     while (result.Count < count) {
-        if (FInterrupted.load()) {
+        if (FWake.Raised()) {
             result.Status = tIoStatus::Interrupted;
             return result;
         }
@@ -311,18 +283,10 @@ tIoResult tSerialPort::Write(const std::uint8_t* data, std::size_t count, int ti
 
 void tSerialPort::Interrupt() noexcept
 {
-    FInterrupted.store(true);
-    if (FWake >= 0) {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t n = ::write(FWake, &one, sizeof one);
-    }
+    FWake.Raise();
 }
 
 void tSerialPort::ClearInterrupt() noexcept
 {
-    FInterrupted.store(false);
-    if (FWake >= 0) {
-        std::uint64_t value = 0;
-        [[maybe_unused]] const ssize_t n = ::read(FWake, &value, sizeof value);
-    }
+    FWake.Clear();
 }

@@ -1,7 +1,6 @@
 #pragma once
 #include "platform/CommPort.h"
-
-#include <atomic>
+#include "platform/WakeEvent.h"
 
 // A serial port (a real port, a USB virtual COM port or a pseudo-terminal) on a POSIX descriptor.
 // Opened exclusively and without becoming the controlling terminal; the line is raw with CLOCAL,
@@ -47,8 +46,7 @@ private:
     bool ModemLines(unsigned long request, int bits);
 
     int FFd = -1;
-    int FWake = -1;
-    std::atomic<bool> FInterrupted{false};
+    tWakeEvent FWake;
     QString FName;
     QString FLastError;
 };

@@ -147,13 +147,13 @@ TEST(DeviceOpen, FailedInitGivesTheReasonAndEveryRequestFails)
     device.reset();
 }
 
-TEST(DeviceOpen, TransportsNotBuiltAndUnknownTypesFailWithAClearText)
+TEST(DeviceOpen, MissingDevicesAndUnknownTypesFailWithAClearText)
 {
     struct Case {
         unsigned char Type;
         const char* Text;
     };
-    for (const Case& c : {Case{ACCESS_HID, "HID"},
+    for (const Case& c : {Case{ACCESS_HID, "Невозможно открыть устройство '1'."},
                           Case{7, "tDevice::Init: Unknown device type"}}) {
         tDevice device("1", c.Type, nullptr);
         QString error;
