@@ -59,6 +59,27 @@ void tTwoMarkerReadout::MouseUp(TfmDatChartMDI& Window, Qt::MouseButton Button, 
         markers->MoveLineMarkerTo(*k, true);
 }
 
+void tScopeMouseForm::MouseUp(TfmDatChartMDI& Window, Qt::MouseButton Button, double X, double Y)
+{
+    tMarkerSet& markers = *Window.Markers;
+    // During a run (no marker button) and before the first sweep the chart reads nothing.
+    if (markers.bb0->isHidden() || Window.Line0->count() == 0)
+        return;
+    if (markers.sbMarker->isChecked()) {
+        markers.HandlePlotClick(Button, X, Y);
+        return;
+    }
+    const std::optional<int> k = PlaceMarkers(Window, Button, X, false);
+    if (!k)
+        return;
+    const double x = Window.Line0->x(*k);
+    const double y = Window.Line0->y(*k);
+    markers.SetLabel(QStringLiteral(" ") + Window.XCaption() + QStringLiteral(" = ")
+                     + Window.XText(x - markers.StaticMarker0->position()) + QStringLiteral("\r\n ")
+                     + Window.StatusText(y));
+    markers.SetStatus(Window.StatusText(y));
+}
+
 TfmDatChartMDI::TfmDatChartMDI(IMainServices* mainServices, QWidget* parent)
     : TfmDatMeasureMDI(mainServices, parent),
       FModeSwitches(*this, [this](const QByteArray& key, std::function<void(const QByteArray&, bool&)> handler) {

@@ -44,6 +44,16 @@ public:
     void MouseUp(TfmDatChartMDI& Window, Qt::MouseButton Button, double X, double Y) override;
 };
 
+// The one-channel oscilloscopes' form, between runs only. With sbMarker down the clicks set the
+// level markers, as the marker set does; otherwise the left button puts the moving marker on the
+// nearest point with its distance from the fixed marker and its value, the right button the fixed
+// marker. Nothing is posted to the other windows, and a click on a chart without a sweep changes
+// nothing.
+class tScopeMouseForm : public tChartMouseForm {
+public:
+    void MouseUp(TfmDatChartMDI& Window, Qt::MouseButton Button, double X, double Y) override;
+};
+
 // The shared form of the decimal-stream windows with one chart: Plot0 (time on X, the quantity on
 // Y, Alt-drag zoom with its history), Line0, the marker set on them (tMarkerSet: markers, lbData,
 // bb0, zoom push and undo), and the steps every such window takes.

@@ -9,15 +9,6 @@ class TfmCorrector;
 class TfmO757_Params;
 class tAction;
 
-// Clicks between runs. With sbMarker down they set the level markers, as the marker set does;
-// otherwise the left button puts the moving marker on the nearest point with its distance from
-// the fixed marker and its value, the right button the fixed marker. Nothing is posted to the
-// other windows, and a click on a chart without a sweep changes nothing.
-class tScopeMouseForm : public tChartMouseForm {
-public:
-    void MouseUp(TfmDatChartMDI& Window, Qt::MouseButton Button, double X, double Y) override;
-};
-
 // The voltage sensor O757, a one-channel oscilloscope: the sensor records sweeps of samples after
 // a trigger and the window shows the latest complete sweep, volts against milliseconds. The sweep
 // (trigger mode, level and edge, time base, range) is set in the window's own TfmO757_Params,
