@@ -199,6 +199,20 @@ struct tPortConfig {
     // table commands then work on it. Stream channel n follows channel n's range.
     std::vector<tQuantity> Quantities;
     std::vector<tIonChannelState> IonChannels;
+    // A sensor with an integrating mode (the one-byte key LEVEL): at "LEVEL=0" it streams its
+    // converter's codes of the waveform over its value range, at "LEVEL=1" a processed level. Each
+    // mode keeps its own value range, rates and waveform period: Level holds those of the mode not
+    // in use, and the two change places when the mode changes.
+    struct tLevelMode {
+        double Min = 20;
+        double Max = 110;
+        int MinPeriod = 10000;
+        int MaxPeriod = 1000000;
+        int Period = 100000;
+        double WavePeriodS = 4;
+    };
+    bool HasLevel = false;
+    tLevelMode Level;
 
     bool HasSensor() const { return Model != "NULL" && Model != "ERROR" && !Model.isEmpty(); }
 };

@@ -33,6 +33,27 @@ void UseTableRange(tPortConfig& port)
     }
 }
 
+// A sensor with an integrating mode that is in it.
+bool Integrating(const tPortConfig& port)
+{
+    if (!port.HasLevel)
+        return false;
+    const auto it = port.Keys.find("LEVEL");
+    return it != port.Keys.end() && it->second.Value == "1";
+}
+
+// The other mode's range, rates and waveform period take the place of this one's.
+void SwapLevelMode(tPortConfig& port)
+{
+    tPortConfig::tLevelMode& other = port.Level;
+    std::swap(other.Min, port.Wave.Min);
+    std::swap(other.Max, port.Wave.Max);
+    std::swap(other.MinPeriod, port.MinPeriod);
+    std::swap(other.MaxPeriod, port.MaxPeriod);
+    std::swap(other.Period, port.Period);
+    std::swap(other.WavePeriodS, port.Wave.PeriodS);
+}
+
 constexpr qsizetype kMaxRequest = 4096;       // bytes without a terminator are dropped
 constexpr size_t kMaxBacklog = 4096;          // values waiting for room in frames
 constexpr int64_t kMaxSamplesPerFrame = 20000;
@@ -900,8 +921,11 @@ std::optional<tHubEngine::tReply> tHubEngine::Setting(tPortConfig& port, tPortSt
     auto it = port.Keys.find(key);
     if (it == port.Keys.end())
         return std::nullopt;
+    const bool wasIntegrating = Integrating(port);
     it->second.Value = value;
     port.Scripts.erase(key);
+    if (Integrating(port) != wasIntegrating)
+        SwapLevelMode(port);
     return SizedReply(value, it->second.SetSize);
 }
 
@@ -996,8 +1020,9 @@ void tHubEngine::MakeSamples(int64_t frameMs)
                         wave.Min = low.toDouble();
                         wave.Max = high.toDouble();
                     }
-                    // In mode A a calibrated sensor sends its converter's codes instead of values.
-                    const bool raw = port.Calibrated && mode == 'A';
+                    // In mode A a calibrated sensor sends its converter's codes instead of values,
+                    // and so does an integrating oscilloscope outside its integrating mode.
+                    const bool raw = (port.Calibrated && mode == 'A') || (port.HasLevel && !Integrating(port));
                     const double value = wave.Value(state.NextSample, timeUs, c);
                     state.Items.push_back(raw ? EncodeDecimal(RawCode(wave, value), 0, select ? c : -1)
                                               : EncodeDecimal(value, port.Decimals, select ? c : -1));

@@ -67,6 +67,10 @@ constexpr double kMotionSignalLevel = 85.9;
     "PACKET_SIZE=101;HISTORY_SIZE=0;START_CHANNEL=N;START_LEVEL=2048;DIRECTION=U;CHANNELS=3;"      \
     "MIN_VALUE0=0;MAX_VALUE0=4095;MIN_VALUE1=0;MAX_VALUE1=4095"
 
+// The trigger and sweep keys of the fast recorder, and the integrating mode's key.
+#define RECORDER_KEYS "PACKET_SIZE=1000;HISTORY_SIZE=0;START_CHANNEL=N;START_LEVEL=2048;DIRECTION=U"
+#define LEVEL_KEY "LEVEL:1:0=0"
+
 // The one-byte keys of the photogates, with the mask of the inputs that are connected.
 #define PHOTOGATE_KEYS(sensors)                                                                    \
     "SENSORS:1=" sensors ";POWER:1=1;AUTO_POWER:1=0;COOPERATIVE:1=B;VIEW:1=N;SENSOR_TYPE:1=0"
@@ -110,7 +114,11 @@ const tModelEntry kModels[] = {
     {"V957 V997", "Напряжение", "мВ", -1000, 1000, 100000, 1000000, 100000, eStream::Decimal, 2, true, ADC_KEYS ";!RAW=12.5"},
     {"V973 V933", "Напряжение", "мВ", -1000, 1000, 100000, 1000000, 100000, eStream::Decimal, 1, true, ADC_KEYS ";!RAW=12.5"},
     {"J853 J873", "Осциллограф", "", 0, 4095, 10, 5000, 10, eStream::Decimal, 2, false, SCOPE2_KEYS, nullptr, 0, 0, 0.002},
-    {"J857 J833", "Величина", "", 0, 100, 10000, 1000000, 100000, eStream::Decimal, 1, false, ""},
+    // The integrating oscilloscopes stream converter codes of a signal in -0.5..0.5 (relative
+    // units) and, after "LEVEL=1", a level per period (see tPortConfig::Level); J857 sweeps 1000
+    // codes, J833 is J853 with the level mode.
+    {"J857", "Величина", "", -0.5, 0.5, 10, 5000, 10, eStream::Decimal, 1, false, RECORDER_KEYS ";" LEVEL_KEY, nullptr, 0, 1, 0.002},
+    {"J833", "Осциллограф", "", -0.5, 0.5, 10, 5000, 10, eStream::Decimal, 2, false, SCOPE2_KEYS ";" LEVEL_KEY, nullptr, 0, 1, 0.002},
     // The turbidity sensor balances itself to the ambient light after "BALANCE": adjusting twice,
     // then set up.
     {"N065", "Мутность", "FNU", 0, 200, 100000, 500000, 100000, eStream::Decimal, 1, false,
@@ -434,6 +442,7 @@ void ApplyModelTable(tPortConfig& port)
     }
     if (entry->Ranges)
         SetRanges(port, entry->Ranges, entry->Range);
+    port.HasLevel = port.Keys.count("LEVEL") > 0;
     // A turbidity sensor whose date holds no point is the one with the balance procedure.
     if (port.Model == "N065" && port.Date == tPortConfig().Date)
         port.Date = "010920";
