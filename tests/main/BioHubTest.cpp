@@ -12,6 +12,7 @@
 #include "windows/DatCMeasureMDIFM.h"
 
 #include <QComboBox>
+#include <algorithm>
 
 namespace {
 class BioHubTest : public tHubMainFixture {
@@ -51,10 +52,17 @@ TEST_F(BioHubTest, TheCuffPressureAndThePulseRateOfOneRun)
     EXPECT_GE(j657->Line1->x(0), 5.3);
     EXPECT_NEAR(j657->Line1->y(0), 75, 2);
 
-    // The cuff lets down from its first reading; every point is a group of 20 samples.
+    // The cuff is pumped up from rest, its first reading, and stays on the chart's scale; every
+    // point is a group of 20 samples.
     ASSERT_GT(s957->Line0->count(), 100);
     EXPECT_EQ(s957->Line0->y(0), 0);
-    EXPECT_LT(s957->Line0->y(s957->Line0->count() - 1), -10);
+    double low = 0, top = 0;
+    for (int i = 0; i < s957->Line0->count(); ++i) {
+        low = std::min(low, s957->Line0->y(i));
+        top = std::max(top, s957->Line0->y(i));
+    }
+    EXPECT_GE(low, s957->Line0->yAxis().min());
+    EXPECT_GT(top, 100);
     EXPECT_NEAR(s957->Line0->x(1) - s957->Line0->x(0), 0.02, 1e-9);
     EXPECT_GT(q657->Line0->count(), 10);
 }

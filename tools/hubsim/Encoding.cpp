@@ -125,8 +125,14 @@ double tWaveform::Value(int64_t index, int64_t timeUs, int channel) const
     case eWave::Pulse:
         return phase < (WidthS > 0 ? WidthS / period : 0.1) ? Max : Min;
     case eWave::Cuff: {
+        // The window takes the run's first reading as its zero, so the run starts with the cuff at
+        // rest; a let-down from a cuff already pumped up would read as a negative pressure.
         const double span = Max - Min;
-        const double cuff = std::max(Min + 0.05 * span, Min + 0.9 * span - span / 60.0 * double(timeUs) / 1e6);
+        const double rest = Min + 0.05 * span, top = Min + 0.9 * span;
+        const double t = double(timeUs) / 1e6;
+        const double cuff = t < 1.0   ? rest
+                            : t < 4.0 ? rest + (top - rest) * (t - 1.0) / 3.0
+                                      : std::max(rest, top - span / 60.0 * (t - 4.0));
         const double d = (cuff - mid) / (0.2 * span);
         return cuff + 0.015 * span * std::exp(-d * d) * std::sin(2.0 * std::numbers::pi * phase);
     }

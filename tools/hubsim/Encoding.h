@@ -32,8 +32,9 @@ uint8_t EncodeSamples(bool b6, bool b5, bool b4);
 // stream's start: the pressure relaxation the exponent fit is made for.
 // Pulse: a train of high levels, each WidthS long (a tenth of the cycle when WidthS is 0) at the
 // start of its cycle, low for the rest.
-// Cuff is a cuff's pressure let down from 90 % of the span at a sixtieth of the span a second to
-// 5 %, with pulsations of one period strongest half-way down. Beat rises to Max at the start of
+// Cuff is a cuff's pressure: at rest (5 % of the span) for a second, pumped up to 90 % in three,
+// then let down at a sixtieth of the span a second to rest, with pulsations of one period
+// strongest half-way down. Beat rises to Max at the start of
 // each period and decays towards Min: a pulse seen through the skin.
 enum class eWave { Constant, Sine, Ramp, Square, Noise, Relax, Pulse, Cuff, Beat };
 bool ParseWave(const QString& text, eWave& wave);

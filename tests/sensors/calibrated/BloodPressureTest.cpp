@@ -233,3 +233,21 @@ TEST_F(BloodPressureTest, AClickReadsThePulsationInFrontOfThePressureBetweenRuns
     EXPECT_EQ(w->stbData->currentMessage(),
               QStringLiteral("dP, мм рт. ст. = ") + FormatFloat(QStringLiteral("0.###"), w->Line1->y(40)));
 }
+
+// The hub's bytes of a run, split between frames inside a group, make the same points as the
+// values would.
+TEST_F(BloodPressureTest, TheHubsBytesMakeThePressureCurve)
+{
+    TfmS957* w = Open();
+    ASSERT_NE(w, nullptr);
+    QByteArray first, second;
+    for (int k = 0; k < 40; ++k)
+        (k < 7 ? first : second) += hubsim::EncodeDecimal(k < 20 ? 1200 : 1500, 0);
+    StartRun(w);
+    FeedBytes(w, first);
+    FeedBytes(w, second + "\xF7");
+    StopRun(w);
+    const double rise = w->Calibrate(1500) - w->Calibrate(1200);
+    ASSERT_GT(rise, 0);
+    EXPECT_EQ(Points(w), (std::vector<QPointF>{{0.01, 0}, {0.03, rise}}));
+}

@@ -1,5 +1,6 @@
 // The breathing-rate and pulse-rate windows: their ranges, the signal path they share with the
 // calibrated window, the rates of a run on the lower chart and the read-outs of both charts.
+#include "hubsim/Encoding.h"
 #include "platform/chart/Axis.h"
 #include "sensors/calibrated/J657FM.h"
 #include "sensors/calibrated/Q657FM.h"
@@ -240,4 +241,29 @@ TEST_F(RateWindowTest, BothChartsReadOutTheirPointsBetweenRuns)
     w->Plot1->bottomAxis().setMinMax(40, 50);
     w->Plot1DblClick();
     EXPECT_EQ(w->Plot1->bottomAxis().min(), oldMin);
+}
+
+// Both rate windows read the hub's bytes, spread over two frames, as the values they encode.
+TEST_F(RateWindowTest, TheHubsBytesReachTheSignalCurve)
+{
+    int index = 0;
+    for (const char* cls : {"TfmQ657", "TfmJ657"}) {
+        SCOPED_TRACE(cls);
+        auto* w = Open<TfmRateSensor>(cls, cls + 3, index++);
+        auto* plain = Open<TfmRateSensor>(cls, cls + 3, index++);
+        ASSERT_TRUE(w && plain);
+        QByteArray first, second;
+        std::vector<double> values;
+        for (int k = 0; k < 6; ++k) {
+            values.push_back(12.5 + k);
+            (k < 3 ? first : second) += hubsim::EncodeDecimal(values.back(), 1);
+        }
+        StartRun(w);
+        FeedBytes(w, first);
+        FeedBytes(w, second + "\xF7");
+        StopRun(w);
+        Run(plain, values);
+        EXPECT_FALSE(Points(w).empty());
+        EXPECT_EQ(Points(w), Points(plain));
+    }
 }
