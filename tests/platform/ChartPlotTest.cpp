@@ -281,7 +281,7 @@ TEST(ChartPlotSize, ALaidOutPlotIsAtLeastTallEnoughForItsLongestValueCaption)
     plot.rightAxis().setCaption(QStringLiteral("Частота пульса, уд/мин, длинная подпись"));
     plot.replotNow();
     QCustomPlot* custom = plot.customPlot();
-    const int caption = QFontMetrics(custom->yAxis2->labelFont()).horizontalAdvance(custom->yAxis2->label());
+    const int caption = QFontMetrics(custom->yAxis2->labelFont()).horizontalAdvance(plot.rightAxis().caption());
     const QMargins around = custom->axisRect()->margins();
     EXPECT_GE(plot.minimumSizeHint().height(), caption + around.top() + around.bottom());
     EXPECT_GT(plot.minimumSizeHint().height(), bare);
@@ -290,4 +290,24 @@ TEST(ChartPlotSize, ALaidOutPlotIsAtLeastTallEnoughForItsLongestValueCaption)
     plot.rightAxis().setVisible(false);
     plot.leftAxis().setCaption(QString());
     EXPECT_EQ(plot.minimumSizeHint().height(), bare);
+}
+
+// A plot squeezed below that height (tiled windows) cuts the caption with an ellipsis instead of
+// losing both its ends, and gives it back whole when it grows again.
+TEST(ChartPlotSize, ACaptionLongerThanItsFieldEndsInAnEllipsis)
+{
+    chart::Plot plot;
+    const QString caption = QStringLiteral("Частота пульса, уд./мин");
+    plot.leftAxis().setCaption(caption);
+    QCPAxis* left = plot.customPlot()->yAxis;
+    plot.resize(400, 80);
+    plot.replotNow();
+    EXPECT_TRUE(left->label().endsWith(QChar(0x2026))) << left->label().toStdString();
+    EXPECT_TRUE(caption.startsWith(left->label().chopped(1)));
+    EXPECT_LE(QFontMetrics(left->labelFont()).horizontalAdvance(left->label()), 80);
+    EXPECT_EQ(plot.leftAxis().caption(), caption);
+
+    plot.resize(400, 400);
+    plot.replotNow();
+    EXPECT_EQ(left->label(), caption);
 }

@@ -1,6 +1,7 @@
 #include "platform/chart/Axis.h"
 #include "platform/chart/Plot.h"
 #include <qcustomplot.h>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <algorithm>
 #include <cmath>
@@ -244,14 +245,39 @@ double Axis::shownMax() const
 
 QString Axis::caption() const
 {
-    return FAxis->label();
+    return FCaption;
 }
 
 void Axis::setCaption(const QString& text)
 {
+    FCaption = text;
     FAxis->setLabel(text);
     FPlot.updateGeometry();
     FPlot.replot();
+}
+
+void Axis::fitCaption()
+{
+    // Tiled windows can leave a chart shorter than its minimum size; the caption, centred on the
+    // field, would then lose both ends at the widget's edges, so it keeps its beginning and shows
+    // an ellipsis instead.
+    const QCPAxisRect* rect = FAxis->axisRect();
+    int room = 0;
+    if (rect) {
+        const QRect all = FAxis->parentPlot()->viewport();
+        const QPoint centre = rect->rect().center();
+        room = isHorizontal() ? 2 * std::min(centre.x() - all.left(), all.right() - centre.x())
+                              : 2 * std::min(centre.y() - all.top(), all.bottom() - centre.y());
+        room -= 4;
+    }
+    QString shown = FCaption;
+    if (room > 0 && !FCaption.isEmpty()) {
+        shown = QFontMetrics(FAxis->labelFont()).elidedText(FCaption, Qt::ElideRight, room);
+        if (shown.isEmpty())
+            shown = QStringLiteral("…");
+    }
+    if (shown != FAxis->label())
+        FAxis->setLabel(shown);
 }
 
 bool Axis::visible() const

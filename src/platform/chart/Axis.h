@@ -46,6 +46,7 @@ public:
     double shownMin() const;
     double shownMax() const;
 
+    // The caption as set; a field too short for it shows it cut with an ellipsis.
     QString caption() const;
     void setCaption(const QString& text);
     bool visible() const;
@@ -80,6 +81,8 @@ public:
     // Internal: called by Plot before each replot and when data changes.
     void refreshAuto();
     void applyShownRange();
+    // Internal: called by Plot once the field is laid out, to cut the caption to its length.
+    void fitCaption();
 
 private:
     friend class Plot;
@@ -93,6 +96,7 @@ private:
     double FMax = 1;
     bool FAutoMin = false;
     bool FAutoMax = false;
+    QString FCaption;
     QString FPattern;
     TickFormatter FFormatter;
     QSharedPointer<QCPAxisTicker> FTicker;

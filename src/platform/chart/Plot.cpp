@@ -71,6 +71,7 @@ Plot::Plot(QWidget* parent) : QWidget(parent), FPlot(new QCustomPlot(this))
     FBand->hide();
 
     connect(FPlot, &QCustomPlot::beforeReplot, this, &Plot::onBeforeReplot);
+    connect(FPlot, &QCustomPlot::afterLayout, this, &Plot::onAfterLayout);
     connect(FPlot, &QCustomPlot::mousePress, this, &Plot::onMousePress);
     connect(FPlot, &QCustomPlot::mouseMove, this, &Plot::onMouseMove);
     connect(FPlot, &QCustomPlot::mouseRelease, this, &Plot::onMouseRelease);
@@ -161,9 +162,9 @@ QSize Plot::minimumSizeHint() const
 {
     QSize hint = QWidget::minimumSizeHint();
     int caption = 0;
-    for (QCPAxis* axis : {FPlot->yAxis, FPlot->yAxis2})
-        if (axis->visible() && !axis->label().isEmpty())
-            caption = std::max(caption, QFontMetrics(axis->labelFont()).horizontalAdvance(axis->label()));
+    for (const Axis* axis : {FAxes[0].get(), FAxes[2].get()})
+        if (axis->visible() && !axis->caption().isEmpty())
+            caption = std::max(caption, QFontMetrics(axis->qcpAxis()->labelFont()).horizontalAdvance(axis->caption()));
     if (caption == 0)
         return hint;
     // The room above and below the field: the minimum top margin and what the bottom axis needs
@@ -197,6 +198,12 @@ void Plot::onBeforeReplot()
     }
     for (auto& a : FAxes)
         a->refreshAuto();
+}
+
+void Plot::onAfterLayout()
+{
+    for (auto& a : FAxes)
+        a->fitCaption();
 }
 
 void Plot::callDrawEnd(QPainter& painter)

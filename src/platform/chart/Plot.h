@@ -92,6 +92,7 @@ protected:
 
 private:
     void onBeforeReplot();
+    void onAfterLayout();
     void onMousePress(QMouseEvent* event);
     void onMouseMove(QMouseEvent* event);
     void onMouseRelease(QMouseEvent* event);
