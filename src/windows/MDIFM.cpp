@@ -71,6 +71,16 @@ QToolButton* TfmMDI::AddTextButton(QToolBar& band, const char* name, const QStri
     return button;
 }
 
+QToolButton* TfmMDI::PutFirstInToolBar(QAction* action, const QString& buttonName)
+{
+    const QList<QAction*> bar = tbMDI->actions();
+    tbMDI->insertAction(bar.isEmpty() ? nullptr : bar.first(), action);
+    auto* button = qobject_cast<QToolButton*>(tbMDI->widgetForAction(action));
+    if (button)
+        button->setObjectName(buttonName);
+    return button;
+}
+
 QRect TfmMDI::FrameGeometry() const
 {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))

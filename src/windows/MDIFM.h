@@ -7,6 +7,7 @@
 class IMainServices;
 class tDataGrid;
 class tField;
+class QAction;
 class QToolBar;
 class QToolButton;
 class QHBoxLayout;
@@ -84,6 +85,9 @@ protected:
     QToolBar* AddButtonBand(const QString& name);
     // A text button at the end of `band`; a checkable one stays down until clicked again.
     static QToolButton* AddTextButton(QToolBar& band, const char* name, const QString& caption, bool checkable);
+    // Puts `action` first in tbMDI, so the window's own command stays in view in a narrow window,
+    // and names its button; the button, or null.
+    QToolButton* PutFirstInToolBar(QAction* action, const QString& buttonName);
     // The layout of the client area below the control bar.
     QVBoxLayout* ClientLayout() const { return FClientLayout; }
     // The form's outer layout: control bar, client area; windows may add a status bar at its end.

@@ -80,11 +80,7 @@ TfmJ853::TfmJ853(IMainServices* mainServices, QWidget* parent) : TfmDatMeasureMD
     acToolsDumbProperties = alTools->Add(QStringLiteral("acToolsDumbProperties"), QStringLiteral("&Настройка..."),
                                          QStringLiteral("Настройка параметров осциллографа"));
     acToolsDumbProperties->OnExecute = [this](QObject* sender) { acToolsDumbPropertiesExecute(sender); };
-    // First in the tool bar: the window's own command stays in view in a narrow window.
-    const QList<QAction*> bar = tbMDI->actions();
-    tbMDI->insertAction(bar.isEmpty() ? nullptr : bar.first(), acToolsDumbProperties);
-    if (QWidget* button = tbMDI->widgetForAction(acToolsDumbProperties))
-        button->setObjectName(QStringLiteral("ToolButton1"));
+    PutFirstInToolBar(acToolsDumbProperties, QStringLiteral("ToolButton1"));
 
     FParams = new TfmJ853_Params(this);
 

@@ -83,12 +83,7 @@ TfmJ857V2::TfmJ857V2(IMainServices* mainServices, QWidget* parent) : TfmDatChart
     acToolsProperties = alTools->Add(QStringLiteral("acToolsProperties"), QStringLiteral("&Настройки..."),
                                      QStringLiteral("Настроить параметры датчика"));
     acToolsProperties->OnExecute = [this](QObject* sender) { acToolsPropertiesExecute(sender); };
-    // First in the tool bar: the window's own command stays in view in a narrow window.
-    const QList<QAction*> bar = tbMDI->actions();
-    tbMDI->insertAction(bar.isEmpty() ? nullptr : bar.first(), acToolsProperties);
-    tbToolsProperties = qobject_cast<QToolButton*>(tbMDI->widgetForAction(acToolsProperties));
-    if (tbToolsProperties)
-        tbToolsProperties->setObjectName(QStringLiteral("tbToolsProperties"));
+    tbToolsProperties = PutFirstInToolBar(acToolsProperties, QStringLiteral("tbToolsProperties"));
 
     FParams = new TfmJ857_Params(this);
 

@@ -105,12 +105,7 @@ TfmO757::TfmO757(IMainServices* mainServices, QWidget* parent) : TfmDatChartMDI(
     acSetParams = alTools->Add(QStringLiteral("acSetParams"), QStringLiteral("&Параметры"),
                                QStringLiteral("Установить параметры датчика"));
     acSetParams->OnExecute = [this](QObject* sender) { acSetParamsExecute(sender); };
-    // First in the tool bar: it is this window's main command and stays in view in a narrow window.
-    const QList<QAction*> bar = tbMDI->actions();
-    tbMDI->insertAction(bar.isEmpty() ? nullptr : bar.first(), acSetParams);
-    tbSetParams = qobject_cast<QToolButton*>(tbMDI->widgetForAction(acSetParams));
-    if (tbSetParams)
-        tbSetParams->setObjectName(QStringLiteral("tbSetParams"));
+    tbSetParams = PutFirstInToolBar(acSetParams, QStringLiteral("tbSetParams"));
     for (tAction* a : {acFixMinX, acFixMaxX, acFixMinY, acFixMaxY})
         a->SetVisible(false);
 
