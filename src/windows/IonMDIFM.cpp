@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QToolBar>
+#include <utility>
 
 TfmIonMDI::TfmIonMDI(const tIonChannel::tForm& Channel0, tCalibrationDialect Dialect, IMainServices* mainServices,
                      QWidget* parent)
@@ -32,12 +33,6 @@ TfmIonMDI::TfmIonMDI(const tIonChannel::tForm& Channel0, tCalibrationDialect Dia
     acToolsCalibrate->OnExecute = [this](QObject* sender) { acToolsCalibrateExecute(sender); };
 
     using W = TfmIonMDI;
-    RegisterExact("MIN_VALUE0=?", &W::OnGetMinValue0);
-    RegisterExact("MAX_VALUE0=?", &W::OnGetMaxValue0);
-    RegisterExact("TABLE0=?", &W::OnGetTable0);
-    RegisterExact("SENSOR0=?", &W::OnGetSensor0);
-    RegisterExact("CAPTION0=?", &W::OnGetCaption0);
-    RegisterExact("UNITS0=?", &W::OnGetUnits0);
     RegisterExact("MIN_VALUE=?", &W::OnGetMinValue);
     RegisterExact("MAX_VALUE=?", &W::OnGetMaxValue);
     RegisterExact("LENGTH", &W::OnGetLength);
@@ -64,6 +59,17 @@ tIonChannel& TfmIonMDI::AddChannel(const tIonChannel::tForm& Form, tIonChannel::
     channel->NextCount = [this] { return AverageCount(); };
     FChannels->Add(channel);
     AddBand(channel->tlbChannel);
+    // Each channel answers the queries that carry its digit ("MIN_VALUE1=?", "TABLE1=?", ...).
+    using tChannelAnswer = void (tIonChannel::*)(const QByteArray&, bool&);
+    static const std::pair<const char*, tChannelAnswer> answers[] = {
+        {"MIN_VALUE", &tIonChannel::OnGetMinValue}, {"MAX_VALUE", &tIonChannel::OnGetMaxValue},
+        {"TABLE", &tIonChannel::OnGetTable},         {"SENSOR", &tIonChannel::OnGetSensor},
+        {"CAPTION", &tIonChannel::OnGetCaption},     {"UNITS", &tIonChannel::OnGetUnits}};
+    for (const auto& [key, answer] : answers)
+        RegisterExact(key + QByteArray::number(channel->Digit) + "=?",
+                      [channel, answer](const QByteArray&, const QByteArray& Answer, bool& Handled) {
+                          (channel->*answer)(Answer, Handled);
+                      });
     return *channel;
 }
 
@@ -73,36 +79,6 @@ void TfmIonMDI::EditTable(int Channel, char Table)
 }
 
 // --- answers ------------------------------------------------------------------------------------
-
-void TfmIonMDI::OnGetMinValue0(const QByteArray&, const QByteArray& Answer, bool& Handled)
-{
-    Channel(0).OnGetMinValue(Answer, Handled);
-}
-
-void TfmIonMDI::OnGetMaxValue0(const QByteArray&, const QByteArray& Answer, bool& Handled)
-{
-    Channel(0).OnGetMaxValue(Answer, Handled);
-}
-
-void TfmIonMDI::OnGetTable0(const QByteArray&, const QByteArray& Answer, bool& Handled)
-{
-    Channel(0).OnGetTable(Answer, Handled);
-}
-
-void TfmIonMDI::OnGetSensor0(const QByteArray&, const QByteArray& Answer, bool& Handled)
-{
-    Channel(0).OnGetSensor(Answer, Handled);
-}
-
-void TfmIonMDI::OnGetCaption0(const QByteArray&, const QByteArray& Answer, bool& Handled)
-{
-    Channel(0).OnGetCaption(Answer, Handled);
-}
-
-void TfmIonMDI::OnGetUnits0(const QByteArray&, const QByteArray& Answer, bool& Handled)
-{
-    Channel(0).OnGetUnits(Answer, Handled);
-}
 
 void TfmIonMDI::OnGetLength(const QByteArray&, const QByteArray& Answer, bool&)
 {

@@ -62,15 +62,9 @@ protected:
     // The edit of Channel's table Table ('B' or 'U'), opened by the window's dialect.
     void EditTable(int Channel, char Table);
 
-    virtual void OnGetMinValue0(const QByteArray& Request, const QByteArray& Answer, bool& Handled);
-    virtual void OnGetMaxValue0(const QByteArray& Request, const QByteArray& Answer, bool& Handled);
-    virtual void OnGetTable0(const QByteArray& Request, const QByteArray& Answer, bool& Handled);
     virtual void OnGetLength(const QByteArray& Request, const QByteArray& Answer, bool& Handled);
     virtual void OnGetRaw(const QByteArray& Request, const QByteArray& Answer, bool& Handled);
     virtual void OnGetPoint(const QByteArray& Request, const QByteArray& Answer, bool& Handled);
-    virtual void OnGetSensor0(const QByteArray& Request, const QByteArray& Answer, bool& Handled);
-    virtual void OnGetCaption0(const QByteArray& Request, const QByteArray& Answer, bool& Handled);
-    virtual void OnGetUnits0(const QByteArray& Request, const QByteArray& Answer, bool& Handled);
     void OnGetMinValue(const QByteArray& Request, const QByteArray& Answer, bool& Handled) override;
     void OnGetMaxValue(const QByteArray& Request, const QByteArray& Answer, bool& Handled) override;
 

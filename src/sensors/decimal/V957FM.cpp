@@ -65,44 +65,6 @@ TfmV957::TfmV957(const QStringList& Quantities, IMainServices* mainServices, QWi
     slV->addWidget(Plot0);
     slV->addWidget(Plot1);
     ClientLayout()->addWidget(slV, 1);
-
-    using W = TfmV957;
-    RegisterExact("MIN_VALUE1=?", &W::OnGetMinValue1);
-    RegisterExact("MAX_VALUE1=?", &W::OnGetMaxValue1);
-    RegisterExact("TABLE1=?", &W::OnGetTable1);
-    RegisterExact("SENSOR1=?", &W::OnGetSensor1);
-    RegisterExact("CAPTION1=?", &W::OnGetCaption1);
-    RegisterExact("UNITS1=?", &W::OnGetUnits1);
-}
-
-void TfmV957::OnGetMinValue1(const QByteArray&, const QByteArray& Answer, bool& Handled)
-{
-    Channel(1).OnGetMinValue(Answer, Handled);
-}
-
-void TfmV957::OnGetMaxValue1(const QByteArray&, const QByteArray& Answer, bool& Handled)
-{
-    Channel(1).OnGetMaxValue(Answer, Handled);
-}
-
-void TfmV957::OnGetTable1(const QByteArray&, const QByteArray& Answer, bool& Handled)
-{
-    Channel(1).OnGetTable(Answer, Handled);
-}
-
-void TfmV957::OnGetSensor1(const QByteArray&, const QByteArray& Answer, bool& Handled)
-{
-    Channel(1).OnGetSensor(Answer, Handled);
-}
-
-void TfmV957::OnGetCaption1(const QByteArray&, const QByteArray& Answer, bool& Handled)
-{
-    Channel(1).OnGetCaption(Answer, Handled);
-}
-
-void TfmV957::OnGetUnits1(const QByteArray&, const QByteArray& Answer, bool& Handled)
-{
-    Channel(1).OnGetUnits(Answer, Handled);
 }
 
 void TfmV957::FormResize()

@@ -31,13 +31,6 @@ protected:
     // Quantities: both channels' lists.
     TfmV957(const QStringList& Quantities, IMainServices* mainServices, QWidget* parent);
 
-    virtual void OnGetMinValue1(const QByteArray& Request, const QByteArray& Answer, bool& Handled);
-    virtual void OnGetMaxValue1(const QByteArray& Request, const QByteArray& Answer, bool& Handled);
-    virtual void OnGetTable1(const QByteArray& Request, const QByteArray& Answer, bool& Handled);
-    virtual void OnGetSensor1(const QByteArray& Request, const QByteArray& Answer, bool& Handled);
-    virtual void OnGetCaption1(const QByteArray& Request, const QByteArray& Answer, bool& Handled);
-    virtual void OnGetUnits1(const QByteArray& Request, const QByteArray& Answer, bool& Handled);
-
     void acToolsCalibrateExecute(QObject* Sender) override;
     // The choice of channel, table and electrode (Columns a row), then the edit of that table.
     void ChooseAndEdit(const QStringList& Electrodes, int Columns);
