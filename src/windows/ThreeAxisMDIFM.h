@@ -104,6 +104,7 @@ protected:
     // The curves in channel order: Line0 (X), Line1 (Y), Line2 (Z), Line3 (sum).
     std::vector<chart::Series*> Lines() const { return {Line0, Line1, Line2, Line3}; }
     tMultiCurveReadout& Readout() const { return *FReadout; }
+    const tThreeAxisForm& Form() const { return FForm; }
 
     tIirState FFilter[3];     // the low-pass state per axis
     double FAdcRef = 3.3;     // answers to "ADC_REF" and "ADC_DROP", kept, not used here

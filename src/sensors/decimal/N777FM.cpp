@@ -113,11 +113,6 @@ void TfmN777::OnStart()
     Line_0->yAxis().setMinMax(FRightMinY, FRightMaxY);
 }
 
-void TfmN777::OnStop()
-{
-    TfmN757::OnStop();
-}
-
 double TfmN777::NextAngle(double Theta, double W0, double W1, double T, double Noise, double Threshold, bool AdcMode)
 {
     if (std::abs(W1 - W0) <= Noise && std::abs(W1) <= Threshold && !AdcMode)
@@ -180,15 +175,13 @@ QString TfmN777::LegendName(const QString& Legend)
 
 void TfmN777::ExportData(QStringList& Lines)
 {
-    static const QString headers[] = {QStringLiteral("ax, м/с^2\t"), QStringLiteral("ay, м/с^2\t"),
-                                      QStringLiteral("az, м/с^2\t"), QStringLiteral("a, м/с^2\t")};
     const std::vector<chart::Series*> base = this->Lines();
     std::vector<chart::Series*> shown;
     QString header = QStringLiteral("t, с\t");
     for (size_t i = 0; i < base.size(); ++i)
         if (base[i]->shown()) {
             shown.push_back(base[i]);
-            header += headers[i];
+            header += Form().ExportHeaders[i];
         }
     for (chart::Series* s : Added())
         if (s->shown()) {

@@ -13,7 +13,6 @@ public:
 
     void Init() override;
     void OnStart() override;
-    void OnStop() override;
     void AddValues(std::vector<double>& Values, int Channel, int Flag) override;
     void ExportData(QStringList& Lines) override;
     void Plot0MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, QPoint Pos) override;
