@@ -147,9 +147,7 @@ TEST(HubEngine, ConnectRepliesTakeTheirForms)
 TEST(HubEngine, CalibrationTableRoundTrip)
 {
     tDriver hub(MakeConfig({"D757"}));
-    const auto connect = [&](const QByteArray& command) {
-        return hub.Ask(Req(("CONNECT 0 " + QByteArray::number(command.size()) + ' ' + command).constData()));
-    };
+    const auto connect = [&](const QByteArray& command) { return hub.Connect(command); };
     EXPECT_EQ(Trim(connect("LENGTH")), "CONNECT: Error.");   // no table open
     for (const char* c : {"OPEN U", "CLEAR", "MIN_VALUE=-5", "MAX_VALUE=50", "POINT=100,-5", "POINT=4000,50"})
         EXPECT_EQ(Trim(connect(c)), "CONNECT: Ok.") << c;
@@ -489,13 +487,8 @@ TEST(HubEngine, SubChannelsKeepTheirOwnSettings)
     tHubConfig cfg = MakeConfig({"FQ57"});
     cfg.Ports[0].Wave.Wave = eWave::Constant;
     tDriver hub(cfg);
-    const auto connect = [&](const QByteArray& command) {
-        return hub.Ask(Req(("CONNECT 0 " + QByteArray::number(command.size()) + ' ' + command).constData()));
-    };
-    const auto value = [&](const QByteArray& command) {
-        const QByteArray answer = connect(command);
-        return Trim(answer.mid(40, answer.size() > 39 ? uint8_t(answer[39]) : 0));
-    };
+    const auto connect = [&](const QByteArray& command) { return hub.Connect(command); };
+    const auto value = [&](const QByteArray& command) { return hub.ConnectValue(command); };
     EXPECT_EQ(connect("SRC_CHANNEL=?").mid(39), QByteArray("\x01" "0"));
     EXPECT_EQ(value("MAX_VALUE=?"), "100");
     EXPECT_EQ(Trim(connect("MODE=S")), "CONNECT: Ok.");
@@ -535,13 +528,8 @@ TEST(HubEngine, ElectrodeChannelsKeepTheirOwnTables)
     tHubConfig cfg = MakeConfig({"V957"});
     cfg.Ports[0].Wave.Wave = eWave::Constant;
     tDriver hub(cfg);
-    const auto connect = [&](const QByteArray& command) {
-        return hub.Ask(Req(("CONNECT 0 " + QByteArray::number(command.size()) + ' ' + command).constData()));
-    };
-    const auto value = [&](const QByteArray& command) {
-        const QByteArray answer = connect(command);
-        return Trim(answer.mid(40, answer.size() > 39 ? uint8_t(answer[39]) : 0));
-    };
+    const auto connect = [&](const QByteArray& command) { return hub.Connect(command); };
+    const auto value = [&](const QByteArray& command) { return hub.ConnectValue(command); };
     EXPECT_EQ(value("SENSOR1=?"), "0");
     EXPECT_EQ(value("MAX_VALUE1=?"), "1000");
     EXPECT_EQ(value("UNITS1=?"), QByteArray("\xEC\xC2")); // "мВ"

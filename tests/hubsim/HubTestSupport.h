@@ -36,6 +36,22 @@ struct tDriver {
         Now += ms;
         return Engine.TakeOutput(Now);
     }
+    // Relays `command` to the sensor on `port` and returns the whole answer.
+    QByteArray Connect(const QByteArray& command, int port = 0)
+    {
+        return Ask("CONNECT " + QByteArray::number(port) + ' ' + QByteArray::number(command.size()) + ' ' + command + '\0');
+    }
+    // The value of a relayed query: the text after the 39-byte status and its length byte.
+    QByteArray ConnectValue(const QByteArray& command, int port = 0)
+    {
+        const QByteArray answer = Connect(command, port);
+        QByteArray value = answer.mid(40, answer.size() > 39 ? uint8_t(answer[39]) : 0);
+        while (!value.isEmpty() && uint8_t(value.back()) <= 0x20)
+            value.chop(1);
+        while (!value.isEmpty() && uint8_t(value.front()) <= 0x20)
+            value.remove(0, 1);
+        return value;
+    }
 };
 
 inline QByteArray Req(const char* text)
