@@ -251,6 +251,7 @@ QString Axis::caption() const
 void Axis::setCaption(const QString& text)
 {
     FCaption = text;
+    FCaptionRoom = -1;
     FAxis->setLabel(text);
     FPlot.updateGeometry();
     FPlot.replot();
@@ -270,6 +271,10 @@ void Axis::fitCaption()
                               : 2 * std::min(centre.y() - all.top(), all.bottom() - centre.y());
         room -= 4;
     }
+    // Every replot lays the chart out; the caption is measured again only when its room changed.
+    if (room == FCaptionRoom)
+        return;
+    FCaptionRoom = room;
     QString shown = FCaption;
     if (room > 0 && !FCaption.isEmpty()) {
         shown = QFontMetrics(FAxis->labelFont()).elidedText(FCaption, Qt::ElideRight, room);

@@ -97,6 +97,7 @@ private:
     bool FAutoMin = false;
     bool FAutoMax = false;
     QString FCaption;
+    int FCaptionRoom = -1; // the room the shown caption was cut for
     QString FPattern;
     TickFormatter FFormatter;
     QSharedPointer<QCPAxisTicker> FTicker;
