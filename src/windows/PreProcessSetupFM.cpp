@@ -2,6 +2,7 @@
 #include "platform/DialogButtons.h"
 
 #include <QApplication>
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -22,12 +23,12 @@ TfmPreProcessSetup::TfmPreProcessSetup(QWidget* owner) : QDialog(owner)
 
     pnData = new QFrame(this);
     pnData->setObjectName(QStringLiteral("pnData"));
-    pnData->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    // Lowered outside, raised inside: an etched frame.
+    pnData->setFrameStyle(QFrame::Box | QFrame::Sunken);
     lbX = new QLabel(QStringLiteral("&Абсцисса : "), pnData);
     lbX->setObjectName(QStringLiteral("lbX"));
     cbX = new QComboBox(pnData);
     cbX->setObjectName(QStringLiteral("cbX"));
-    cbX->setMinimumWidth(180);
     cbX->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     lbX->setBuddy(cbX);
     auto* row = new QHBoxLayout(pnData);
@@ -38,7 +39,17 @@ TfmPreProcessSetup::TfmPreProcessSetup(QWidget* owner) : QDialog(owner)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pnData);
     layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    FitSize();
+    // Items come from the callers, through AddItem or cbX itself.
+    connect(cbX->model(), &QAbstractItemModel::rowsInserted, this, [this] { FitSize(); });
+}
+
+void TfmPreProcessSetup::FitSize()
+{
+    // A fixed 273 x 99 client area, wider only where an item's text needs the room. The panel's
+    // measure is taken afresh: the layouts keep the one from before the item came.
+    pnData->updateGeometry();
+    setFixedSize(layout()->totalSizeHint().expandedTo(QSize(273, 99)));
 }
 
 void TfmPreProcessSetup::AddItem(const QString& text, QObject* object)

@@ -29,4 +29,7 @@ public:
     QComboBox* cbX = nullptr;
     QPushButton* bbOK = nullptr;
     QPushButton* bbCancel = nullptr;
+
+private:
+    void FitSize();
 };
