@@ -3,11 +3,14 @@
 #include "platform/Exception.h"
 #include "platform/TextFile.h"
 #include "platform/chart/Axis.h"
+#include "platform/chart/LineMarker.h"
 #include "platform/chart/Plot.h"
 #include "platform/Guard.h"
+#include "platform/chart/Series.h"
 #include "services/Paths.h"
 #include "services/UiPrompts.h"
 #include "windows/BitmapFile.h"
+#include "windows/MarkerReadout.h"
 
 #include <QCloseEvent>
 #include <QPainter>
@@ -139,6 +142,44 @@ QToolButton* TfmPreProcess::AddToolButton(const char* Name, const QString& Hint,
     button->setAutoRaise(true);
     ToolBar1->addWidget(button);
     return button;
+}
+
+chart::LineMarker* TfmPreProcess::AddMomentMarker(const char* Name, chart::MarkerRole Role, const QColor& Colour)
+{
+    chart::LineMarker& marker = Plot0->addMarker(QLatin1String(Name), chart::Orientation::Vertical, Role);
+    marker.setPen(QPen(Colour, 2));
+    marker.setDrawnAfterSeries(true);
+    marker.setVisible(false);
+    return &marker;
+}
+
+void TfmPreProcess::ResetForRun(chart::LineMarker& Moving, chart::LineMarker& Reference)
+{
+    for (chart::LineMarker* marker : {&Moving, &Reference}) {
+        marker->setTag(0);
+        marker->setPosition(0);
+        marker->setVisible(false);
+    }
+    FZoomHistory.PopAll(&Plot0->leftAxis());
+    FZoomHistory.PopAll(&Plot0->bottomAxis());
+    ShowNormalSize();
+}
+
+bool TfmPreProcess::PickMoment(Qt::MouseButton Button, const QPoint& Pos, const chart::Series& Curve,
+                               chart::LineMarker& Moving, chart::LineMarker& Reference)
+{
+    if (Button != Qt::LeftButton && Button != Qt::RightButton)
+        return false;
+    const std::optional<int> nearest = NearestIndex(Curve, Plot0->bottomAxis().valueAtPixel(Pos.x()));
+    // Before the first point there is no moment to pick.
+    if (!nearest)
+        return false;
+    chart::LineMarker& marker = Button == Qt::LeftButton ? Moving : Reference;
+    marker.setPosition(Curve.x(*nearest));
+    marker.setTag(*nearest);
+    marker.setVisible(true);
+    Moving.setVisible(true);
+    return true;
 }
 
 void TfmPreProcess::SetPlotInteraction(bool On)

@@ -9,13 +9,17 @@
 #include <QWidget>
 
 class IMainServices;
+class QColor;
 class QPainter;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
 namespace chart {
 class Axis;
+class LineMarker;
 class Plot;
+class Series;
+enum class MarkerRole;
 } // namespace chart
 
 // The base of the dependency-plot windows: a top-level window beside the sensor windows that
@@ -79,6 +83,19 @@ protected:
     QToolButton* AddToolButton(const char* Name, const QString& Hint, QStyle::StandardPixmap Icon);
     // tbExportTable and tbExportPicture at the end of the tool bar.
     void AddExportButtons();
+    // The moving or the reference marker of a window that picks a moment on its main curve:
+    // vertical, pen width 2, drawn after the series, hidden; its Tag is the point it stands on.
+    chart::LineMarker* AddMomentMarker(const char* Name, chart::MarkerRole Role, const QColor& Colour);
+    // What a run's start does to a window that picks moments: both markers back at Tag 0,
+    // position 0 and hidden; the left and then the bottom axis back at their ranges before the
+    // first zoom (the right and top axes keep their history); the window at its normal size.
+    void ResetForRun(chart::LineMarker& Moving, chart::LineMarker& Reference);
+    // Picks the point of Curve nearest to the pointer's time (the earlier one on a tie): the left
+    // button shows the moving marker there, the right one the reference marker, with the moving
+    // marker shown where it stands. False, with nothing changed, for another button or a curve
+    // without points.
+    bool PickMoment(Qt::MouseButton Button, const QPoint& Pos, const chart::Series& Curve, chart::LineMarker& Moving,
+                    chart::LineMarker& Reference);
     // Mouse and zoom on or off in both directions.
     void SetPlotInteraction(bool On);
     // Saves the lines of a table export where the user chooses; Cancel writes nothing.

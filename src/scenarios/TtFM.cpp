@@ -67,15 +67,8 @@ TfmTT::TfmTT(IMainServices* mainServices, QWidget* owner) : TfmPreProcess(mainSe
     Line0 = pointsOnly("Line0", Qt::red);
     Line1 = pointsOnly("Line1", QColor(0, 128, 0));
 
-    const auto marker = [this](const char* name, chart::MarkerRole role, const QColor& colour) {
-        chart::LineMarker& m = Plot0->addMarker(QLatin1String(name), chart::Orientation::Vertical, role);
-        m.setPen(QPen(colour, 2));
-        m.setDrawnAfterSeries(true);
-        m.setVisible(false);
-        return &m;
-    };
-    LineMarker0 = marker("LineMarker0", chart::MarkerRole::Moving, QColor(255, 255, 0));
-    StaticMarker0 = marker("StaticMarker0", chart::MarkerRole::Static, QColor(0, 255, 0));
+    LineMarker0 = AddMomentMarker("LineMarker0", chart::MarkerRole::Moving, QColor(255, 255, 0));
+    StaticMarker0 = AddMomentMarker("StaticMarker0", chart::MarkerRole::Static, QColor(0, 255, 0));
 
     AddExportButtons();
 
@@ -119,16 +112,8 @@ void TfmTT::OnStart()
         curve->clear();
         curve->setLegend(QString());
     }
-    for (chart::LineMarker* marker : {LineMarker0, StaticMarker0}) {
-        marker->setTag(0);
-        marker->setPosition(0);
-        marker->setVisible(false);
-    }
-    // The ranges before the first zoom come back; the right and top axes keep their history.
-    FZoomHistory.PopAll(&Plot0->leftAxis());
-    FZoomHistory.PopAll(&Plot0->bottomAxis());
+    ResetForRun(*LineMarker0, *StaticMarker0);
     SetRunning(true);
-    ShowNormalSize();
     Plot0->replot();
 }
 
@@ -149,29 +134,14 @@ void TfmTT::UpdateLegends()
     Plot0->replot();
 }
 
-void TfmTT::PutMarker(chart::LineMarker& Marker, int Index)
-{
-    Marker.setPosition(Line0->x(Index));
-    Marker.setTag(Index);
-    Marker.setVisible(true);
-}
-
 void TfmTT::Plot0MouseUp(Qt::MouseButton Button, const QPoint& Pos)
 {
-    const double x = Plot0->bottomAxis().valueAtPixel(Pos.x());
-    const std::optional<int> nearest = NearestIndex(*Line0, x);
     // Before the first point there is no moment to pick: nothing changes, here or in the
     // thermometer windows.
-    if (!nearest)
+    if (Line0->count() == 0)
         return;
-    if (Button == Qt::LeftButton) {
-        PutMarker(*LineMarker0, *nearest);
+    if (PickMoment(Button, Pos, *Line0, *LineMarker0, *StaticMarker0))
         UpdateLegends();
-    } else if (Button == Qt::RightButton) {
-        PutMarker(*StaticMarker0, *nearest);
-        LineMarker0->setVisible(true);
-        UpdateLegends();
-    }
     CopyMarkersToThermometers();
 }
 

@@ -47,8 +47,6 @@ protected:
 private:
     void SetRunning(bool Running);
     void PlaceMarkerButton();
-    // The marker at point Index of Line0: its time, shown, Tag = the index.
-    void PutMarker(chart::LineMarker& Marker, int Index);
     // The thermometer windows take this window's marker positions, visibility and Tags.
     void CopyMarkersToThermometers();
     static void RewriteDifferences(tMemTable& Table);
