@@ -1,6 +1,7 @@
 // The dependency windows against the simulated hub: with experiment 9 the induction plot draws
-// the D959 window's B against the J357 window's r, and two Q757 thermometers fill the
-// two-thermometer window, whose marker button writes and rewrites the processing table.
+// the D959 window's B against the J357 window's r, two Q757 thermometers fill the two-thermometer
+// window, whose marker button writes and rewrites the processing table, and mode 4 draws two
+// quantities against a third in the template window's percent view.
 #include "main/ExperimentKit.h"
 #include "platform/MemTable.h"
 #include "platform/WaitUntil.h"
@@ -9,14 +10,21 @@
 #include "platform/chart/Series.h"
 #include "processing/ProcessFM.h"
 #include "scenarios/BxFM.h"
+#include "scenarios/PreProcessTplFM.h"
+#include "scenarios/RangeLabel.h"
+#include "services/FormatFloat.h"
 #include "scenarios/TtFM.h"
 #include "sensors/calibrated/MagnetSensorFM.h"
 #include "sensors/decimal/J357FM.h"
 #include "windows/CalibratedSensorFM.h"
+#include "windows/PreProcessSetupFM.h"
 
+#include <QComboBox>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -26,6 +34,13 @@ protected:
     {
         for (int i = 0; i < line.count(); ++i)
             if (line.y(i) == y)
+                return true;
+        return false;
+    }
+    static bool HoldsNear(const chart::Series& line, double y)
+    {
+        for (int i = 0; i < line.count(); ++i)
+            if (std::abs(line.y(i) - y) < 1e-9 * std::max(1.0, std::abs(y)))
                 return true;
         return false;
     }
@@ -157,6 +172,127 @@ TEST_F(DependencyHubTest, TwoThermometersFillTheirWindowWhoseButtonWritesTheTabl
     EXPECT_DOUBLE_EQ(table.RowValue(2, 6).toDouble(),
                      std::max(t1->Line0->y(3), t2->Line0->y(3)) - std::max(t1->Line0->y(2), t2->Line0->y(2)));
     EXPECT_EQ(process->WriteMode(), int(tTableWriteMode::Rewrite));
+}
+
+TEST_F(DependencyHubTest, ModeFourDrawsTwoQuantitiesAsPercentagesOfTheirRangesAgainstAThird)
+{
+    // The mass window (the temperature window's stream and form) gives the abscissa; a voltage
+    // window and a calibrated thermometer the ordinates: windows that hand their newest value to
+    // the X-Y modes.
+    hubsim::tHubConfig config = hubsim::MakeConfig({"L357", "V253", "Q757"});
+    config.FramePeriodMs = 5;
+    config.Ports[0].Wave = {hubsim::eWave::Ramp, 20, 180, 2.0};
+    config.Ports[1].Wave = {hubsim::eWave::Ramp, -8, 8, 1.5};
+    config.Ports[2].Wave = {hubsim::eWave::Ramp, 20, 60, 3.0};
+    for (auto& port : config.Ports)
+        port.Period = port.MinPeriod = 35000;
+    StartHubs({config});
+    auto main = Make();
+    main->acMeasureConnect->Execute();
+    ShowConnected(*main);
+    // The main line of each sensor window, by source number.
+    std::map<int, const chart::Series*> sensorLines;
+    for (int tag : {0, 1, 2}) {
+        TfmMeasureMDI* window = main->FindSensorWindow(tag);
+        ASSERT_NE(window, nullptr) << tag;
+        sensorLines[tag] = window->findChild<chart::Plot*>(QStringLiteral("Plot0"))->series(QStringLiteral("Line0"));
+    }
+    const chart::Axis& massAxis = main->FindSensorWindow(0)->findChild<chart::Plot*>(QStringLiteral("Plot0"))->leftAxis();
+    const QString xCaption = massAxis.caption();
+    // Nothing in the program makes the template window: the test does, and the main window finds
+    // it among the open forms.
+    QPointer<TfmPreProcessTpl> tpl = new TfmPreProcessTpl(main.get(), main.get());
+
+    int offered = 0;
+    Prompts.AnswerDialog([&](QDialog& dialog) {
+        auto& setup = dynamic_cast<TfmPreProcessSetup&>(dialog);
+        offered = setup.cbX->count();
+        setup.cbX->setCurrentIndex(setup.cbX->findText(QStringLiteral("L357"), Qt::MatchContains));
+        return QDialog::Accepted;
+    });
+    main->cbMode->setCurrentIndex(4);
+    main->cbModeChange();
+    ASSERT_FALSE(tpl.isNull());
+    EXPECT_EQ(offered, 3);
+    EXPECT_EQ(main->FPreProcessForm.data(), tpl.data());
+    EXPECT_EQ(tpl->Tag(), -2);
+    ASSERT_TRUE(tpl->PercentMode());
+    EXPECT_EQ(tpl->Plot0->bottomAxis().caption(), xCaption);
+
+    // One label and one curve per ordinate, the label naming the quantity (blanks as U+00A0) and
+    // its chart's range.
+    struct tOrdinate {
+        QString Name;
+        chart::Series* Curve = nullptr;
+        const chart::Series* Sensor = nullptr;
+    };
+    std::vector<tOrdinate> ordinates;
+    for (const tVerticalLabel* label : tpl->RangeLabels()) {
+        const chart::Axis& axis = main->FindSensorWindow(label->Tag())->findChild<chart::Plot*>()->leftAxis();
+        QString name = axis.caption();
+        name.replace(u' ', QChar(0xA0));
+        EXPECT_EQ(label->Text(), name + QStringLiteral(" ( ") + FormatFloat(QStringLiteral("0.###"), axis.min())
+                                     + QStringLiteral(" .. ") + FormatFloat(QStringLiteral("0.###"), axis.max())
+                                     + QStringLiteral(" )"));
+        tOrdinate ordinate{name, nullptr, sensorLines[label->Tag()]};
+        for (const auto& curve : tpl->Plot0->seriesList())
+            if (curve->tag() == label->Tag())
+                ordinate.Curve = curve.get();
+        ASSERT_NE(ordinate.Curve, nullptr) << label->Tag();
+        ordinates.push_back(ordinate);
+    }
+    ASSERT_EQ(ordinates.size(), 2u);
+    ASSERT_EQ(tpl->Plot0->seriesList().size(), 2u);
+    chart::Series& line0 = *tpl->Line0();
+    EXPECT_EQ(ordinates[0].Curve, &line0);
+
+    main->alMain->UpdateAll();
+    ASSERT_TRUE(main->acMeasureStart->Enabled());
+    main->acMeasureStart->Execute();
+    EXPECT_FALSE(tpl->tbExportTable->isEnabled());
+    for (const tOrdinate& o : ordinates)
+        EXPECT_EQ(o.Curve->legend(), QStringLiteral("Зависимость ") + ExtractSeriesName(o.Name) + u'('
+                                         + ExtractSeriesName(xCaption) + u')');
+    EXPECT_TRUE(WaitUntil([&] { return ordinates[0].Curve->count() >= 8 && ordinates[1].Curve->count() >= 8; }, 15000,
+                          main.get()));
+    main->acMeasureStop->Execute();
+    EXPECT_TRUE(tpl->tbExportTable->isEnabled());
+
+    // Every point is a mass the mass window plotted against readings the other windows plotted,
+    // kept as percentages of their labels' ranges and read back in real units.
+    for (const tOrdinate& o : ordinates)
+        for (int i = 0; i < o.Curve->count(); ++i) {
+            EXPECT_TRUE(Holds(*sensorLines[0], o.Curve->x(i))) << i;
+            EXPECT_TRUE(HoldsNear(*o.Sensor, tpl->GetSeriesValue(o.Curve, i))) << i;
+        }
+
+    const auto f = [](double v) { return FormatFloat(QStringLiteral("0.000"), v); };
+    QString status = xCaption + u'=' + f(line0.x(line0.count() - 1));
+    for (const tOrdinate& o : ordinates)
+        status += u' ' + o.Name + u'=' + f(tpl->GetSeriesValue(o.Curve, o.Curve->count() - 1));
+    EXPECT_EQ(tpl->stb->currentMessage(), status);
+
+    const int rows = std::min(ordinates[0].Curve->count(), ordinates[1].Curve->count());
+    tpl->Plot0->bottomAxis().setMinMax(line0.x(0), line0.x(rows - 1));
+    tpl->Plot0MouseUp(Qt::LeftButton, At(*tpl->Plot0, line0.x(2)));
+    ASSERT_EQ(tpl->LineMarker0->tag(), 2);
+    const QString dt = QStringLiteral("    ") + xCaption + u'=' + f(line0.x(2));
+    for (const tOrdinate& o : ordinates)
+        EXPECT_EQ(o.Curve->legend(), o.Name + u'=' + f(tpl->GetSeriesValue(o.Curve, 2)) + dt);
+
+    QStringList expected{xCaption + QStringLiteral("\t0:") + ordinates[0].Name + QStringLiteral("\t1:")
+                         + ordinates[1].Name};
+    for (int r = 0; r < rows; ++r) {
+        expected << f(line0.x(r));
+        for (const tOrdinate& o : ordinates)
+            expected.last() += u'\t' + f(tpl->GetSeriesValue(o.Curve, r));
+    }
+    Prompts.AnswerFile(Home.Path("dependency.txt"));
+    tpl->tbExportTable->click();
+    EXPECT_EQ(QString::fromUtf8(Home.Read("dependency.txt")), expected.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    // The main window's export of mode 4 reads the same names and values.
+    expected[0] = xCaption + u'\t' + ordinates[0].Name + u'\t' + ordinates[1].Name;
+    EXPECT_EQ(main->CollectExportData(), expected);
 }
 
 } // namespace
