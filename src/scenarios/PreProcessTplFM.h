@@ -6,7 +6,6 @@
 class QHBoxLayout;
 class QStatusBar;
 class tVerticalLabel;
-struct tLabelRange;
 namespace chart {
 class LineMarker;
 class Series;
