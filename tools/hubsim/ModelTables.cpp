@@ -124,8 +124,12 @@ const tModelEntry kModels[] = {
     {"N065", "Мутность", "FNU", 0, 200, 100000, 500000, 100000, eStream::Decimal, 1, false,
      "READY:1:0=1|1|2;!BALANCE:0="},
     {"FQ57", "Усилие", "Н", 0, 100, 10000, 1000000, 100000, eStream::Decimal, 2, true, ADC_KEYS ";!RAW=2048"},
-    {"J057 V333 D687 D637 D683 D677 H755", "Величина", "", 0, 100, 10000, 1000000, 100000,
+    {"V333 D687 D637 D683 D677", "Величина", "", 0, 100, 10000, 1000000, 100000,
      eStream::Decimal, 2, true, ADC_KEYS ";!RAW=2048"},
+    // The weather station: six quantities on one port (their sub-channels below).
+    {"J057", "Температура", "°C", -30, 50, 10000, 1000000, 100000, eStream::Decimal, 6, true, ADC_KEYS ";!RAW=2048"},
+    // Sixteen force readings at once, one per stream channel, all of one quantity and range.
+    {"H755", "F", "Н", 0, 10, 10000, 1000000, 100000, eStream::Decimal, 16, true, ADC_KEYS ";!RAW=2048"},
     // Two quantities on one port (their sub-channels below): pressure and temperature with the
     // temperature's resolution (DS_MODE 0..3, 9 to 12 bits), pressure and its pulsations, and two
     // channels of one quantity.
@@ -205,9 +209,10 @@ const tModelEntry kModels[] = {
 };
 // clang-format on
 
-// Sensors with two sub-channels: the selection word and what each sub-channel reports (caption,
-// units, range, the measuring ranges its gain chooses); stream channel c carries sub-channel c.
-// Keys: keys of the sensor beyond its model entry's, the same for both sub-channels.
+// Sensors with sub-channels (two, or up to six): the selection word and what each sub-channel
+// reports (caption, units, range, the measuring ranges its gain chooses); stream channel c carries
+// sub-channel c. The list ends at the first entry without a caption. Keys: keys of the sensor
+// beyond its model entry's, the same for every sub-channel.
 struct tSubChannelEntry {
     const char* Codes; // blank-separated model codes sharing the entry
     const char* Word;
@@ -217,7 +222,7 @@ struct tSubChannelEntry {
         double Min;
         double Max;
         const char* Gains = nullptr; // "low,high" pairs, blank-separated; the first is active
-    } Channels[2];
+    } Channels[6];
     const char* Keys = nullptr;
 };
 
@@ -231,6 +236,9 @@ const tSubChannelEntry kSubChannelModels[] = {
                              {"U", "В", -10, 10, "-10,10 -3,3 -1,1 -0.3,0.3 -0.1,0.1"}}},
     // The volume and temperature sensors answer whether they are ready to measure.
     {"D687 D637 D683 D677", "SRC_CHANNEL", {{"V", "мл", 0, 700}, {"T", "°C", 0, 100}}, "READY:1:0=Y"},
+    {"J057", "SUB_CHANNEL", {{"Температура", "°C", -30, 50}, {"Влажность", "%", 0, 100},
+                             {"Давление", "кПа", 90, 110}, {"Скорость ветра", "м/с", 0, 30},
+                             {"Направление ветра", "°", 0, 360}, {"Уровень осадков", "мм", 0, 50}}},
 };
 // clang-format on
 
@@ -301,6 +309,8 @@ void ApplySubChannels(tPortConfig& port)
         }
         port.SubChannels.clear();
         for (const auto& channel : entry.Channels) {
+            if (!channel.Caption)
+                break;
             tSubChannel sub;
             sub.Caption = QString::fromUtf8(channel.Caption);
             sub.Units = QString::fromUtf8(channel.Units);
