@@ -59,21 +59,43 @@ QStringList ReadTextFile(const QString& path)
     return SplitLines(DecodeText(ReadFileBytes(path)));
 }
 
-void WriteTextFileRaw(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Exception(QStringLiteral("Невозможно записать файл '%1'.\r\nСистема сообщает: %2").arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw Exception(QStringLiteral("Невозможно записать файл '%1'.\r\nСистема сообщает: %2").arg(path, file.errorString()));
-}
+namespace {
 
-void WriteTextFile(const QString& path, const QStringList& lines)
+QByteArray LinesBytes(const QStringList& lines)
 {
     QByteArray bytes;
     for (const QString& line : lines) {
         bytes += line.toUtf8();
         bytes += "\r\n";
     }
-    WriteTextFileRaw(path, bytes);
+    return bytes;
+}
+
+Exception WriteError(const QString& path, const QFileDevice& file)
+{
+    return Exception(QStringLiteral("Невозможно записать файл '%1'.\r\nСистема сообщает: %2").arg(path, file.errorString()));
+}
+
+} // namespace
+
+void WriteTextFileRaw(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw WriteError(path, file);
+}
+
+void WriteTextFile(const QString& path, const QStringList& lines)
+{
+    WriteTextFileRaw(path, LinesBytes(lines));
+}
+
+void AppendTextFile(const QString& path, const QStringList& lines)
+{
+    const QByteArray bytes = LinesBytes(lines);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        throw WriteError(path, file);
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        throw WriteError(path, file);
 }

@@ -20,3 +20,7 @@ QByteArray ReadFileBytes(const QString& path);
 // old file intact.
 void WriteTextFile(const QString& path, const QStringList& lines);
 void WriteTextFileRaw(const QString& path, const QByteArray& bytes);
+// Adds every line followed by CR LF at the end of the file (made when missing) and flushes it, so
+// a file that grows line by line costs per line, not per file; throws Exception with the reason on
+// failure.
+void AppendTextFile(const QString& path, const QStringList& lines);

@@ -6,3 +6,9 @@
 QString DeviceText(const QByteArray& answer) { return ShownDeviceText(Trim(answer)); }
 
 bool IsHubAcknowledgement(const QByteArray& answer) { return Trim(answer) == "CONNECT: Ok."; }
+
+int SettingNumber(const QByteArray& request)
+{
+    const qsizetype eq = request.indexOf('=');
+    return eq < 0 ? -1 : StrToIntDef(Trim(request.mid(eq + 1, 255)), -1);
+}

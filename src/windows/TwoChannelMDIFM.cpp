@@ -329,8 +329,7 @@ void TfmTwoChannelMDI::OnGetSubChannel(const QByteArray&, const QByteArray& Answ
 
 void TfmTwoChannelMDI::OnSubChannel(const QByteArray& Request, const QByteArray&, bool& Handled)
 {
-    const qsizetype eq = Request.indexOf('=');
-    const int value = eq < 0 ? -1 : StrToIntDef(Trim(Request.mid(eq + 1)), -1);
+    const int value = SettingNumber(Request);
     if (value == -1)
         return;
     FSubChannel = uint8_t(value);
