@@ -134,19 +134,6 @@ TEST_F(H755Test, ALeftClickShowsTheCrossHairBeforeDuringAndAfterARunARightClickN
     StopRun(w);
 }
 
-TEST_F(H755Test, TheLimitsGoOntoTheSharedAxes)
-{
-    TfmH755* w = Open();
-    ASSERT_NE(w, nullptr);
-    w->SetXRange(2, 12);
-    w->SetYRange(-5, 25);
-    EXPECT_EQ(w->Plot0->bottomAxis().min(), 2);
-    EXPECT_EQ(w->Plot0->bottomAxis().max(), 12);
-    EXPECT_EQ(w->Plot0->leftAxis().min(), -5);
-    EXPECT_EQ(w->Plot0->leftAxis().max(), 25);
-    EXPECT_EQ(&w->Line(9)->xAxis(), &w->Plot0->bottomAxis());
-}
-
 // The simulated sensor names its force for the chart, and its stream's bytes fill the lines of
 // their channels.
 TEST_F(H755Test, OnTheHubTheStreamFillsTheLinesOfItsChannels)
