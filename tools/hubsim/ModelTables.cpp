@@ -136,7 +136,8 @@ const tModelEntry kModels[] = {
     {"E757", "Давление", "кПа", 0, 200, 10000, 1000000, 100000, eStream::Decimal, 2, true,
      ADC_KEYS ";!RAW=2048;DS_MODE:1:0=3"},
     {"S977 Q753", "Величина", "", 0, 100, 10000, 1000000, 100000, eStream::Decimal, 2, true, ADC_KEYS ";!RAW=2048"},
-    {"W757", "Величина", "", 0, 100, 10000, 1000000, 100000, eStream::Decimal, 1, true, ADC_KEYS ";!RAW=2048"},
+    // Five quantities on one port, one per sub-channel (below).
+    {"W757", "Величина", "", 0, 100, 10000, 1000000, 100000, eStream::Decimal, 5, true, ADC_KEYS ";!RAW=2048"},
     // Calibrated sensors with set-up actions: the force sensors tare on "BALANCE"; the pH sensor
     // keeps the solution's temperature; the syringe reports its plunger's travel in mm; the
     // heater keeps its mode and limits; the CO2 sensor takes a concentration and "Calibr=1".
@@ -210,9 +211,10 @@ const tModelEntry kModels[] = {
 // clang-format on
 
 // Sensors with sub-channels (two, or up to six): the selection word and what each sub-channel
-// reports (caption, units, range, the measuring ranges its gain chooses); stream channel c carries
-// sub-channel c. The list ends at the first entry without a caption. Keys: keys of the sensor
-// beyond its model entry's, the same for every sub-channel.
+// reports (caption, units, range, the measuring ranges its gain chooses, whether it has no
+// calibration table: its "TABLE=?" then answers '?'); stream channel c carries sub-channel c.
+// The list ends at the first entry without a caption. Keys: keys of the sensor beyond its model
+// entry's, the same for every sub-channel.
 struct tSubChannelEntry {
     const char* Codes; // blank-separated model codes sharing the entry
     const char* Word;
@@ -222,6 +224,7 @@ struct tSubChannelEntry {
         double Min;
         double Max;
         const char* Gains = nullptr; // "low,high" pairs, blank-separated; the first is active
+        bool NoTable = false;
     } Channels[6];
     const char* Keys = nullptr;
 };
@@ -239,6 +242,9 @@ const tSubChannelEntry kSubChannelModels[] = {
     {"J057", "SUB_CHANNEL", {{"Температура", "°C", -30, 50}, {"Влажность", "%", 0, 100},
                              {"Давление", "кПа", 90, 110}, {"Скорость ветра", "м/с", 0, 30},
                              {"Направление ветра", "°", 0, 360}, {"Уровень осадков", "мм", 0, 50}}},
+    // Temperature, pressure, acidity (a sub-channel without a table), illuminance, humidity.
+    {"W757", "SRC_CHANNEL", {{"t", "°C", -20, 110}, {"P", "кПа", 0, 200}, {"pH", "", 0, 14, nullptr, true},
+                             {"E", "лк", 0, 200000}, {"h", "%", 0, 100}}},
 };
 // clang-format on
 
@@ -321,7 +327,9 @@ void ApplySubChannels(tPortConfig& port)
             sub.Keys = port.Keys;
             if (channel.Gains)
                 sub.Gains = ParseRanges(channel.Gains).value_or(std::vector<std::pair<double, double>>{});
-            if (port.Calibrated) {
+            if (channel.NoTable) {
+                sub.Table = '?';
+            } else if (port.Calibrated) {
                 const tCalibrationTable table = LinearTable(QByteArray::number(channel.Min), QByteArray::number(channel.Max));
                 sub.Tables = {{'B', table}, {'U', table}};
             }
