@@ -26,7 +26,7 @@ TEST_F(SensorClassesTest, EveryBuiltClassIsMadeUnderItsOwnName)
         "TfmZ357",       "TfmR957",             "TfmZ353",    "TfmV653",
         "TfmG753",       "TfmZ757",             "TfmR657",    "TfmQ857",
         "TfmD657",       "TfmZ973",             "TfmN68X",    "TfmN688",
-        "TfmN682",       "TfmJ057",             "TfmH755",
+        "TfmN682",       "TfmJ057",             "TfmH755",    "TfmW757",
     };
     tFakeMainServices main;
     for (const char* name : classes) {
