@@ -185,6 +185,7 @@ void TfmW757::BuildForm()
     vleData->horizontalHeader()->hide();
     vleData->verticalHeader()->hide();
     vleData->verticalHeader()->setDefaultSectionSize(40);
+    vleData->horizontalHeader()->setStretchLastSection(true);
     vleData->setEditTriggers(QAbstractItemView::NoEditTriggers);
     auto* data = new QVBoxLayout(tsData);
     data->setContentsMargins(0, 0, 0, 0);
@@ -196,6 +197,7 @@ void TfmW757::BuildForm()
     FMaxY = 100;
     chart::Axis& left = Plot0->leftAxis();
     left.setCaption(QString());
+    left.setTickCount(11);
     left.setMinMax(0, 100);
     Plot0->setOnDrawEnd([this](QPainter& painter, QRect field) { Plot0DrawEnd(painter, field); });
     Plot0->setOnMouseUp([this](Qt::MouseButton button, Qt::KeyboardModifiers, QPoint pos) {
@@ -547,8 +549,8 @@ bool TfmW757::eventFilter(QObject* Watched, QEvent* Event)
 
 void TfmW757::tsDataResize()
 {
+    // The value column takes the rest, so the frame never brings a scroll bar.
     vleData->setColumnWidth(0, tsData->width() / 2);
-    vleData->setColumnWidth(1, tsData->width() / 2);
 }
 
 void TfmW757::ExportData(QStringList& Lines)
