@@ -32,6 +32,16 @@ bool IniLineSplit(const QString& line, QString* key, QString* value)
     return true;
 }
 
+QString IniUnquote(const QString& value)
+{
+    if (value.size() < 2)
+        return value;
+    const QChar first = value.front();
+    if ((first == u'"' || first == u'\'') && value.back() == first)
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
 tIniFile::tIniFile(QString fileName) : FFileName(std::move(fileName))
 {
     if (QFileInfo::exists(FFileName))
@@ -77,7 +87,7 @@ QString tIniFile::ReadString(const QString& section, const QString& key, const Q
         return defaultValue;
     QString value;
     IniLineSplit(FLines.at(line), nullptr, &value);
-    return value;
+    return IniUnquote(value);
 }
 
 int tIniFile::ReadInteger(const QString& section, const QString& key, int defaultValue) const
@@ -141,7 +151,7 @@ QList<QPair<QString, QString>> tIniFile::SectionPairs(const QString& section) co
     for (int i = r.header + 1; i < r.end; ++i) {
         QString k, v;
         if (IniLineSplit(FLines.at(i), &k, &v))
-            result.append({k, v});
+            result.append({k, IniUnquote(v)});
     }
     return result;
 }

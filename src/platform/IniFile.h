@@ -5,8 +5,8 @@
 #include <QStringList>
 
 // An INI file with the semantics of the Windows profile functions: section and key names compare
-// without regard to letter case, blanks around names and values are ignored on read, values are
-// not escaped, and a write changes only the line it concerns; every other line, comments and
+// without regard to letter case, blanks around names and values are ignored on read, a value
+// enclosed in one pair of quotes (double or single) is read without them, values are not escaped, and a write changes only the line it concerns; every other line, comments and
 // malformed lines included, stays as it was. Each write reaches the disk at once (replacing the
 // file atomically) unless batching was asked for with SetAutoSave(false) and UpdateFile().
 class tIniFile {
@@ -51,3 +51,6 @@ private:
 // Helpers for a single line, shared with other name=value readers.
 bool IniLineIsSection(const QString& line, QString* name = nullptr);
 bool IniLineSplit(const QString& line, QString* key, QString* value);
+// The value as the profile functions read it: one pair of enclosing quotes (both " or both ')
+// removed, nothing else.
+QString IniUnquote(const QString& value);

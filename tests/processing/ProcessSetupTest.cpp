@@ -2,6 +2,7 @@
 #include "platform/ActionList.h"
 #include "platform/DataGrid.h"
 #include "platform/IniFile.h"
+#include "platform/TextFile.h"
 #include "platform/ValueListEditor.h"
 #include "platform/chart/Axis.h"
 #include "platform/chart/Plot.h"
@@ -391,9 +392,11 @@ TEST_F(ProcessSetupTest, EditModeSavesThePresetRowsAsTheUserLeftThem)
     const QString path = Save();
     const tIniFile ini(path);
     EXPECT_EQ(ini.ReadString(QStringLiteral("Table"), QStringLiteral("RecordCount")), QStringLiteral("3"));
-    EXPECT_EQ(ini.ReadString(QStringLiteral("Table"), QStringLiteral("Data0")), QStringLiteral("\"1.5,x,\""));
-    EXPECT_EQ(ini.ReadString(QStringLiteral("Table"), QStringLiteral("Data1")), QStringLiteral("\"2.25,y,\""));
-    EXPECT_EQ(ini.ReadString(QStringLiteral("Table"), QStringLiteral("Data2")), QStringLiteral("\"-3,,\""));
+    // Preset rows are written in quotes, which a read of the key drops again.
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Table"), QStringLiteral("Data1")), QStringLiteral("2.25,y,"));
+    const QStringList lines = ReadTextFile(path);
+    for (const char* row : {"Data0=\"1.5,x,\"", "Data1=\"2.25,y,\"", "Data2=\"-3,,\""})
+        EXPECT_TRUE(lines.contains(QString::fromLatin1(row))) << row;
     EXPECT_EQ(ini.SectionKeys(QStringLiteral("Table")).count(QStringLiteral("Data1")), 1);
 
     // Reloaded, the preview shows the user's rows.

@@ -114,6 +114,34 @@ TEST(Settings, UnwritableFileThrowsAndLeavesOldFile)
     EXPECT_THROW(s.Save(dir.Path("no/such/folder/x.cfg")), Exception);
 }
 
+TEST(IniFile, OnePairOfEnclosingQuotesIsDroppedOnRead)
+{
+    TestDir dir;
+    const QString path = dir.Write("q.ini", "[S]\r\n"
+                                            "a=\"text\"\r\n"
+                                            "b= 'x y' \r\n"
+                                            "c=\"\"\"twice\"\"\"\r\n"
+                                            "d=\"open\r\n"
+                                            "e=\"mixed'\r\n"
+                                            "f=\"\r\n"
+                                            "g=\"\"\r\n"
+                                            "n=\"12\"\r\n");
+    const tIniFile ini(path);
+    const std::pair<const char*, const char*> cases[] = {
+        {"a", "text"}, {"b", "x y"}, {"c", "\"\"twice\"\""}, {"d", "\"open"},
+        {"e", "\"mixed'"}, {"f", "\""}, {"g", ""},
+    };
+    for (const auto& [key, value] : cases)
+        EXPECT_EQ(ini.ReadString("s", key), QString::fromUtf8(value)) << key;
+    EXPECT_EQ(ini.ReadInteger("S", "n", -1), 12);
+    const auto pairs = ini.SectionPairs("S");
+    ASSERT_EQ(pairs.size(), 8);
+    EXPECT_EQ(pairs[0].second, "text");
+    EXPECT_EQ(pairs[2].second, "\"\"twice\"\"");
+    // What is read back without quotes is never rewritten by the read.
+    EXPECT_TRUE(dir.Read("q.ini").contains("a=\"text\""));
+}
+
 TEST(IniFile, Windows1251FixtureAndEditing)
 {
     TestDir dir;
