@@ -8,6 +8,7 @@
 #include "processing/ProcessFM.h"
 #include "processing/ProcessSetupFM.h"
 #include "scenarios/BxFM.h"
+#include "scenarios/ExperimentFM.h"
 #include "services/Guarded.h"
 #include "services/LogFile.h"
 #include "services/Paths.h"
@@ -133,6 +134,9 @@ int RunApplication(const tApplicationOptions& options)
         SetFramePreviewCreator([](QWidget* owner) { return std::make_unique<TfmPreview>(owner); });
         SetPictureMarkupCreator([](QWidget* owner) { return std::make_unique<TfmImgProcess>(owner); });
         SetProcessSetupEditorCreator(CreateProcessSetupEditor);
+        TfmMain::SetExperimentChooser([](TfmMain& owner) {
+            return owner.DataModule() ? ChooseExperiment(&owner, owner.DataModule()->Experiments(), &owner) : -1;
+        });
         tSingleInstance instance(options.InstanceFolder);
         if (!instance.Acquire())
             return;

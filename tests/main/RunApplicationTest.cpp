@@ -26,6 +26,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QPushButton>
 
 namespace {
 class RunApplicationTest : public tUiFixture {
@@ -195,4 +198,36 @@ TEST_F(RunApplicationTest, TheRunningCopyRestoresItsWindowWhenAskedEvenUnderAMod
         box.close();
     });
     EXPECT_TRUE(restored);
+}
+
+TEST_F(RunApplicationTest, TheChooserAddsAScenarioAndItsChoiceIsApplied)
+{
+    // The choose command stays disabled in this program: its handler is reached as the action would.
+    struct tOpenMain : TfmMain {
+        using TfmMain::acMeasureChooseExperimentExecute;
+    };
+    Run([&](TfmMain& window) {
+        window.tmStartup->stop();
+        window.alMain->UpdateAll();
+        EXPECT_FALSE(window.acMeasureChooseExperiment->Enabled());
+        Prompts.AnswerDialog([&](QDialog& dialog) {
+            auto* add = dialog.findChild<QToolButton*>(QStringLiteral("sbAdd"));
+            auto* tree = dialog.findChild<QTreeWidget*>(QStringLiteral("tvExperiments"));
+            EXPECT_TRUE(add && tree && add->isHidden());
+            if (!add || !tree)
+                return int(QDialog::Rejected);
+            add->click();
+            tree->setCurrentItem(tree->topLevelItem(0));
+            dialog.findChild<QPushButton*>(QStringLiteral("bbOk"))->click();
+            return dialog.result();
+        });
+        Prompts.AnswerInput(QStringLiteral("Маятник"));
+        (window.*&tOpenMain::acMeasureChooseExperimentExecute)(nullptr);
+        EXPECT_EQ(window.GetExperimentID(), 2);
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("Вельтрана - 1 - [Маятник]"));
+        ASSERT_NE(dmMain->FindExperiment(2), nullptr);
+        EXPECT_EQ(dmMain->FindExperiment(2)->Name, QStringLiteral("Маятник"));
+    });
+    EXPECT_EQ(Home.Read("experiments.txt"), "2=.\\scenario\\002scn.ini\r\n");
+    EXPECT_TRUE(QFile::exists(Home.Path("scenario/002scn.ini")));
 }

@@ -4,6 +4,7 @@
 #include "processing/SensorFieldFM.h"
 #include "processing/StepSpinBox.h"
 #include "services/Settings.h"
+#include "support/CameraProbe.h"
 #include "support/WindowProbe.h"
 #include "windows/CameraWindow.h"
 #include "windows/MDIFM.h"
@@ -16,16 +17,6 @@
 #include <QRadioButton>
 
 namespace {
-
-// A camera window as the column dialog sees it: a framework window that is a camera.
-class tCameraProbe : public TfmMDI, public ICameraWindow {
-public:
-    explicit tCameraProbe(IMainServices* main) : TfmMDI(main) { SetTag(-1); }
-    bool GetFrame(QImage&) override { return false; }
-    void AttachImage(QLabel*) override {}
-    void DetachImage() override {}
-    void SaveExperiment(tIniFile&, const QString&) override {}
-};
 
 void Pick(QComboBox* combo, int index)
 {
