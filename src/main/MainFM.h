@@ -261,6 +261,7 @@ public:
     ICameraWindow* CameraWindow() const override;
     QList<TfmMDI*> MdiWindows() const override;
     const std::map<int, tMyExperiment>& Catalogue() const override;
+    QString UserName() const override;
     TfmMeasureMDI* FindSensorWindow(int Index) const override;
 
 protected:

@@ -76,3 +76,5 @@ QList<TfmMDI*> TfmMain::MdiWindows() const
     windows.removeIf([](const TfmMDI* w) { return w->IsTornDown(); });
     return windows;
 }
+
+QString TfmMain::UserName() const { return FDataModule ? FDataModule->GetUserName() : QString(); }

@@ -5,6 +5,7 @@
 #include "platform/chart/Axis.h"
 #include "platform/chart/LineMarker.h"
 #include "platform/chart/Plot.h"
+#include "platform/chart/PlotOrder.h"
 #include "platform/Guard.h"
 #include "platform/chart/Series.h"
 #include "services/Paths.h"
@@ -54,6 +55,8 @@ TfmPreProcess::TfmPreProcess(IMainServices* mainServices, QWidget* owner)
 }
 
 TfmPreProcess::~TfmPreProcess() = default;
+
+QList<chart::Plot*> TfmPreProcess::Plots() const { return chart::PlotsInCreationOrder(*this); }
 
 void TfmPreProcess::OnStart()
 {

@@ -3,6 +3,7 @@
 #include "windows/LegendBox.h"
 #include "windows/ZoomHistory.h"
 
+#include <QList>
 #include <QRect>
 #include <QStringList>
 #include <QStyle>
@@ -54,6 +55,8 @@ public:
     IMainServices* MainServices() const { return FMain; }
 
     chart::Plot* Plot0 = nullptr;
+    // The window's charts in the order they were made (the report copies them in this order).
+    QList<chart::Plot*> Plots() const;
     QToolBar* ToolBar1 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
 

@@ -72,4 +72,6 @@ public:
     virtual ICameraWindow* CameraWindow() const = 0;
     // The experiment catalogue (id -> record), to be read without adding records.
     virtual const std::map<int, tMyExperiment>& Catalogue() const = 0;
+    // The name the data module keeps for the pupil or teacher at work (the report's "%USER%").
+    virtual QString UserName() const = 0;
 };

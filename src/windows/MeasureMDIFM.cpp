@@ -5,6 +5,7 @@
 #include "platform/IniFile.h"
 #include "platform/ValueListEditor.h"
 #include "platform/chart/Plot.h"
+#include "platform/chart/PlotOrder.h"
 #include "services/FormatFloat.h"
 #include "services/LogFile.h"
 #include "services/Numbers.h"
@@ -84,6 +85,8 @@ TfmMeasureMDI::TfmMeasureMDI(IMainServices* mainServices, QWidget* parent) : Tfm
 }
 
 TfmMeasureMDI::~TfmMeasureMDI() = default;
+
+QList<chart::Plot*> TfmMeasureMDI::Plots() const { return chart::PlotsInCreationOrder(*this); }
 
 void TfmMeasureMDI::BuildActions()
 {

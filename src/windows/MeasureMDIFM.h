@@ -3,6 +3,7 @@
 #include "windows/MDIFM.h"
 #include "windows/ZoomHistory.h"
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <map>
@@ -127,6 +128,9 @@ public:
     // Tells the other windows that a marker moved: WM_LINE_MARKER_MOVED for the moving marker,
     // WM_STATIC_MARKER_MOVED for any other.
     void PostMarkerMoved(const chart::LineMarker& Marker);
+
+    // The window's charts in the order they were made (the report copies them in this order).
+    QList<chart::Plot*> Plots() const;
 
     // The axes a series draws on (bottom or top, left or right); null for a null series.
     chart::Axis* GetXAxis(chart::Series* Series) const;

@@ -31,6 +31,7 @@ public:
     QList<QPointer<TfmMDI>> Mdi;         // what MdiWindows() answers, closing ones left out
     ICameraWindow* Camera = nullptr;
     std::map<int, tMyExperiment> Experiments; // the catalogue
+    QString User;                        // what UserName() answers
 
     // A sensor-list row with its model code and, optionally, date and serial number.
     void SetRow(int index, const QString& code, const QString& date = QString(), const QString& serial = QString())
@@ -100,4 +101,5 @@ public:
     }
     ICameraWindow* CameraWindow() const override { return Camera; }
     const std::map<int, tMyExperiment>& Catalogue() const override { return Experiments; }
+    QString UserName() const override { return User; }
 };

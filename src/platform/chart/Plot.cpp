@@ -1,4 +1,5 @@
 #include "platform/chart/Plot.h"
+#include "platform/chart/PlotOrder.h"
 #include "platform/Exception.h"
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -6,6 +7,7 @@
 #include <qcustomplot.h>
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace chart {
 
@@ -24,6 +26,18 @@ private:
 };
 
 namespace {
+// The serial number of every live chart, counted up as charts are made (GUI thread only).
+std::unordered_map<const Plot*, quint64>& CreationSerials()
+{
+    static std::unordered_map<const Plot*, quint64> serials;
+    return serials;
+}
+quint64 NextCreationSerial()
+{
+    static quint64 next = 0;
+    return ++next;
+}
+
 // A press and release further apart than this is a drag, not a click.
 constexpr int kClickTolerance = 4;
 
@@ -47,6 +61,7 @@ constexpr Qt::KeyboardModifiers kShiftKeys = Qt::ShiftModifier | Qt::ControlModi
 
 Plot::Plot(QWidget* parent) : QWidget(parent), FPlot(new QCustomPlot(this))
 {
+    CreationSerials()[this] = NextCreationSerial();
     FPlot->setObjectName(QStringLiteral("customPlot"));
     FPlot->setInteractions(QCP::Interactions());
     FPlot->setPlottingHint(QCP::phFastPolylines, true);
@@ -81,6 +96,7 @@ Plot::Plot(QWidget* parent) : QWidget(parent), FPlot(new QCustomPlot(this))
 
 Plot::~Plot()
 {
+    CreationSerials().erase(this);
     // Markers and series remove their items from the drawing widget, which must still exist.
     FMarkers.clear();
     FSeries.clear();
@@ -331,6 +347,15 @@ void Plot::onMouseDoubleClick(QMouseEvent* event)
         if (FOnDoubleClick)
             FOnDoubleClick();
     });
+}
+
+QList<Plot*> PlotsInCreationOrder(const QWidget& form)
+{
+    QList<Plot*> plots = form.findChildren<Plot*>();
+    const auto& serials = CreationSerials();
+    std::stable_sort(plots.begin(), plots.end(),
+                     [&serials](const Plot* a, const Plot* b) { return serials.at(a) < serials.at(b); });
+    return plots;
 }
 
 } // namespace chart
