@@ -9,6 +9,7 @@
 #include "processing/ProcessSetupFM.h"
 #include "scenarios/BxFM.h"
 #include "scenarios/ExperimentFM.h"
+#include "scenarios/ReportFM.h"
 #include "services/Guarded.h"
 #include "services/LogFile.h"
 #include "services/Paths.h"
@@ -131,6 +132,9 @@ int RunApplication(const tApplicationOptions& options)
         TfmMain::SetProcessCreator([](TfmMain& owner, const tMyExperiment& e) { return CreateProcessWindow(&owner, &owner, e); });
         // The only dependency window the main window makes: the induction plot of experiment 9.
         TfmMain::SetDependencyCreator([](TfmMain& owner) -> IDependencyWindow* { return new TfmBX(&owner, &owner); });
+        TfmMain::SetReportCreator([](TfmMain& owner, const QString& name) -> QWidget* {
+            return new TfmReport(&owner, name, &owner);
+        });
         SetFramePreviewCreator([](QWidget* owner) { return std::make_unique<TfmPreview>(owner); });
         SetPictureMarkupCreator([](QWidget* owner) { return std::make_unique<TfmImgProcess>(owner); });
         SetProcessSetupEditorCreator(CreateProcessSetupEditor);
