@@ -84,11 +84,21 @@ void tModeSwitch::Add(tModeSwitchRow Row)
                 Requery(FRows[index]);
                 Handled = true;
             });
+    if (!Row.Combo)
+        return;
     QObject::connect(Row.Combo, &QComboBox::activated, &FWindow, GuardedSlot([this, index] { Choose(FRows[index]); }));
 }
 
 void tModeSwitch::Answered(const tModeSwitchRow& Row, const QByteArray& Answer, bool& Handled)
 {
+    if (Row.TakeAnswer) {
+        const bool handled = Row.TakeAnswer(Answer);
+        if (Row.RequeryAfterAnswer)
+            Requery(Row);
+        if (handled)
+            Handled = true;
+        return;
+    }
     const int item = ItemOf(Row, Answer);
     if (item < 0) {
         // A sensor that answers a mode the window does not know has to be told, not followed.
@@ -152,7 +162,7 @@ void tModeSwitch::Requery(const tModeSwitchRow& Row)
 const tModeSwitchRow* tModeSwitch::RowOf(const QComboBox* Combo) const
 {
     for (const tModeSwitchRow& row : FRows)
-        if (row.Combo == Combo)
+        if (Combo && row.Combo == Combo)
             return &row;
     return nullptr;
 }
@@ -174,5 +184,6 @@ void tModeSwitch::Query(QComboBox* Combo)
 void tModeSwitch::SetEnabled(bool Enabled)
 {
     for (const tModeSwitchRow& row : FRows)
-        row.Combo->setEnabled(Enabled);
+        if (row.Combo)
+            row.Combo->setEnabled(Enabled);
 }

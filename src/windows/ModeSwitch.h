@@ -13,6 +13,8 @@ class TfmMeasureMDI;
 // sending anything; a user's choice sends that item's setting and the re-queries. Runs switch the
 // combos off and on.
 struct tModeSwitchRow {
+    // The list the row's items are; null for a row whose answer names no item of a list (see
+    // TakeAnswer).
     QComboBox* Combo = nullptr;
     QByteArray Query;                 // "MODE=?"; empty: the sensor is never asked
     int QueryLength = 1;              // the answer form of the query
@@ -44,6 +46,10 @@ struct tModeSwitchRow {
     QString InvalidAnswer;
     // A choice without an item (nothing selected) raises this; empty: it sends nothing.
     QString InvalidChoice;
+    // Rows whose answer is read as a whole rather than as an item (a bit mask, say): takes every
+    // answer of the row in place of the item lookup and says whether it counts as handled; the
+    // re-queries follow as for the other rows.
+    std::function<bool(const QByteArray&)> TakeAnswer;
 };
 
 class tModeSwitch {

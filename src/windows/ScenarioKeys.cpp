@@ -76,20 +76,33 @@ std::vector<tScenarioKey> ScopeScenarioKeys(tScopeParamsForm& Form)
 {
     using K = tScenarioKey::tKind;
     // "StartDrection" is the key's spelling in the scenario files.
-    return {
+    std::vector<tScenarioKey> keys{
         {QStringLiteral("Mode"), K::Index, Form.cbMode, 0},
         {QStringLiteral("TimePerCell"), K::Index, Form.cbFreq, 0},
         {QStringLiteral("StartChannel"), K::Index, Form.cbChStartup, 0},
         {QStringLiteral("StartLevel"), K::Text, Form.cbStartupLevel, 0},
         {QStringLiteral("StartDrection"), K::Index, Form.cbSignalType, 0},
         {QStringLiteral("StartPosition"), K::Index, Form.cbStartupPos, 0},
-        {QStringLiteral("Channel0"), K::Check, Form.chChannel0, 1},
-        {QStringLiteral("ZeroPosition0"), K::Index, Form.cbZeroPosition0, 5},
-        {QStringLiteral("DrawZero0"), K::Check, Form.chDrawZeroLine0, 1},
-        {QStringLiteral("DrawChannel0"), K::Check, Form.chDrawSignal0, 1},
-        {QStringLiteral("Channel1"), K::Check, Form.chChannel1, 1},
-        {QStringLiteral("ZeroPosition1"), K::Index, Form.cbZeroPosition1, 5},
-        {QStringLiteral("DrawZero1"), K::Check, Form.chDrawZeroLine1, 1},
-        {QStringLiteral("DrawChannel1"), K::Check, Form.chDrawSignal1, 1},
     };
+    const struct {
+        QWidget *Channel, *Gain, *Zero, *DrawZero, *DrawSignal, *Coupling;
+    } channels[] = {
+        {Form.chChannel0, Form.cbGain0, Form.cbZeroPosition0, Form.chDrawZeroLine0, Form.chDrawSignal0, Form.cbSignalType0},
+        {Form.chChannel1, Form.cbGain1, Form.cbZeroPosition1, Form.chDrawZeroLine1, Form.chDrawSignal1, Form.cbSignalType1},
+    };
+    for (int c = 0; c < 2; ++c) {
+        const auto& ch = channels[c];
+        const QString n = QString::number(c);
+        keys.push_back({QStringLiteral("Channel") + n, K::Check, ch.Channel, 1});
+        // The dialogs with sensitivity and coupling keep them too; a scenario without them gets
+        // "1" V per division and, as the files have it, the alternating coupling.
+        if (ch.Gain)
+            keys.push_back({QStringLiteral("Gain") + n, K::Index, ch.Gain, 2});
+        keys.push_back({QStringLiteral("ZeroPosition") + n, K::Index, ch.Zero, 5});
+        keys.push_back({QStringLiteral("DrawZero") + n, K::Check, ch.DrawZero, 1});
+        keys.push_back({QStringLiteral("DrawChannel") + n, K::Check, ch.DrawSignal, 1});
+        if (ch.Coupling)
+            keys.push_back({QStringLiteral("SignalType") + n, K::Index, ch.Coupling, 1});
+    }
+    return keys;
 }

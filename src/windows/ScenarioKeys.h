@@ -27,6 +27,7 @@ void ReadScenarioKeys(const std::vector<tScenarioKey>& Keys, const tMySensor& Se
 // as strings.
 void WriteScenarioKeys(const std::vector<tScenarioKey>& Keys, tIniFile& Ini, const QString& Section);
 
-// The keys of the two-channel oscilloscope's settings dialog (the gain and coupling rows, which
-// not every oscilloscope has, are left to the windows that have them).
+// The keys of the two-channel oscilloscope's settings dialog: mode, sweep and trigger, then per
+// channel its keys (with the sensitivity "Gain<n>" and coupling "SignalType<n>" where the dialog
+// has those rows).
 std::vector<tScenarioKey> ScopeScenarioKeys(tScopeParamsForm& Form);

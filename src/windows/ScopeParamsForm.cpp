@@ -1,10 +1,14 @@
 #include "windows/ScopeParamsForm.h"
+#include "platform/Action.h"
+#include "platform/ActionList.h"
 #include "platform/DialogButtons.h"
+#include "platform/chart/LineMarker.h"
+#include "platform/chart/Series.h"
 #include "windows/DialogControls.h"
+#include "windows/RememberedControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -37,6 +41,26 @@ QLabel* AddChannelRow(QGridLayout* grid, const char* name, const QString& captio
     return label;
 }
 
+// A caption and its field at (row, column pair) of a group's grid; the caption's '&' key
+// focuses the field. The groups above the channels lay their rows out in pairs side by side.
+void AddGridField(QGridLayout* grid, int row, int pair, const char* name, const QString& caption, QWidget* field)
+{
+    auto* label = new QLabel(caption, field->parentWidget());
+    label->setObjectName(QLatin1String(name));
+    label->setBuddy(field);
+    grid->addWidget(label, row, 2 * pair);
+    grid->addWidget(field, row, 2 * pair + 1);
+}
+
+// Two captions and two fields a row fill the dialog's width: little room between them.
+void CompactGrid(QGridLayout* grid)
+{
+    grid->setContentsMargins(6, 4, 6, 4);
+    grid->setHorizontalSpacing(4);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+}
+
 QGroupBox* MakeGroup(QWidget* parent, const char* name, const QString& caption)
 {
     auto* group = new QGroupBox(caption, parent);
@@ -56,15 +80,13 @@ tScopeParamsForm::tScopeParamsForm(QWidget* owner, bool GainAndCoupling) : QDial
     BuildChannels(GainAndCoupling);
 
     QHBoxLayout* buttons = OkCancelRow(this, bbOK, bbCancel);
-    auto* left = new QVBoxLayout;
-    left->addWidget(gbGeneral);
-    left->addWidget(gbStartup);
-    left->addStretch(1);
-    auto* groups = new QHBoxLayout;
-    groups->addLayout(left);
-    groups->addWidget(gbChannels, 1);
+    // The groups one below the other, each as wide as the dialog: the channels' row captions are
+    // long.
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(groups);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addWidget(gbGeneral);
+    layout->addWidget(gbStartup);
+    layout->addWidget(gbChannels, 1);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
@@ -72,7 +94,8 @@ tScopeParamsForm::tScopeParamsForm(QWidget* owner, bool GainAndCoupling) : QDial
 void tScopeParamsForm::BuildGeneral()
 {
     gbGeneral = MakeGroup(this, "gbGeneral", QStringLiteral(" &Общие "));
-    auto* form = new QFormLayout(gbGeneral);
+    auto* grid = new QGridLayout(gbGeneral);
+    CompactGrid(grid);
     cbMode = MakeCombo(gbGeneral, "cbMode",
                        {QStringLiteral("АВТО"), QStringLiteral("ЖДУЩИЙ"), QStringLiteral("ОДНОКРАТНЫЙ")}, 0);
     cbFreq = MakeCombo(gbGeneral, "cbFreq",
@@ -80,14 +103,15 @@ void tScopeParamsForm::BuildGeneral()
                         QStringLiteral("2"), QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("20"),
                         QStringLiteral("50"), QStringLiteral("100")},
                        0);
-    AddLabelledRow(form, QStringLiteral("&Режим работы :"), cbMode)->setObjectName(QStringLiteral("lbMode"));
-    AddLabelledRow(form, QStringLiteral("Р&азвертка, мс/дел :"), cbFreq)->setObjectName(QStringLiteral("lbFreq"));
+    AddGridField(grid, 0, 0, "lbMode", QStringLiteral("&Режим работы :"), cbMode);
+    AddGridField(grid, 0, 1, "lbFreq", QStringLiteral("Р&азвертка, мс/дел :"), cbFreq);
 }
 
 void tScopeParamsForm::BuildStartup()
 {
     gbStartup = MakeGroup(this, "gbStartup", QStringLiteral(" &Условия запуска "));
-    auto* form = new QFormLayout(gbStartup);
+    auto* grid = new QGridLayout(gbStartup);
+    CompactGrid(grid);
     cbChStartup = MakeCombo(gbStartup, "cbChStartup", {QStringLiteral("Канал №1"), QStringLiteral("Канал №2")}, 0);
     cbStartupLevel = MakeCombo(gbStartup, "cbStartupLevel", {}, -1);
     cbStartupLevel->setEditable(true);
@@ -98,13 +122,11 @@ void tScopeParamsForm::BuildStartup()
     for (int i = 0; i <= 9; ++i)
         positions << QString::number(i);
     cbStartupPos = MakeCombo(gbStartup, "cbStartupPos", positions, 0);
-    AddLabelledRow(form, QStringLiteral("&Канал для запуска :"), cbChStartup)->setObjectName(QStringLiteral("lbChStartup"));
+    AddGridField(grid, 0, 0, "lbChStartup", QStringLiteral("&Канал для запуска :"), cbChStartup);
     // The unit letter of the level is the Latin B, as the sensors' documents write it.
-    AddLabelledRow(form, QStringLiteral("&Уровень запуска, B :"), cbStartupLevel)
-        ->setObjectName(QStringLiteral("lbStartupLevel"));
-    AddLabelledRow(form, QStringLiteral("&Характер сигнала :"), cbSignalType)->setObjectName(QStringLiteral("lbSignalType"));
-    AddLabelledRow(form, QStringLiteral("&Положение на экране :"), cbStartupPos)
-        ->setObjectName(QStringLiteral("lbStartupPos"));
+    AddGridField(grid, 1, 0, "lbStartupLevel", QStringLiteral("&Уровень запуска, B :"), cbStartupLevel);
+    AddGridField(grid, 0, 1, "lbSignalType", QStringLiteral("&Характер сигнала :"), cbSignalType);
+    AddGridField(grid, 1, 1, "lbStartupPos", QStringLiteral("&Положение на экране :"), cbStartupPos);
 }
 
 void tScopeParamsForm::BuildChannels(bool GainAndCoupling)
@@ -149,4 +171,41 @@ void tScopeParamsForm::BuildChannels(bool GainAndCoupling)
         lbSignal = AddChannelRow(grid, "lbSignal", QStringLiteral("&Вид  сигнала :"), cbSignalType0, cbSignalType1);
     }
     grid->setRowStretch(grid->rowCount(), 1);
+}
+
+void tScopeParamsForm::SetFixedClientSize(QSize Size)
+{
+    if (layout())
+        layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+    setFixedSize(Size);
+}
+
+tAction* AddScopeParamsAction(tActionList& Tools)
+{
+    return Tools.Add(QStringLiteral("acToolsDumbProperties"), QStringLiteral("&Настройка..."),
+                     QStringLiteral("Настройка параметров осциллографа"));
+}
+
+bool ExecScopeParams(tScopeParamsForm& Form, const tScopeScreen& Screen)
+{
+    QCheckBox* const drawZero[] = {Form.chDrawZeroLine0, Form.chDrawZeroLine1};
+    QComboBox* const zeroPosition[] = {Form.cbZeroPosition0, Form.cbZeroPosition1};
+    QCheckBox* const drawSignal[] = {Form.chDrawSignal0, Form.chDrawSignal1};
+    QCheckBox* const channel[] = {Form.chChannel0, Form.chChannel1};
+    for (size_t c = 0; c < 2; ++c) {
+        if (const chart::LineMarker* zero = Screen.ZeroLines[c]) {
+            drawZero[c]->setChecked(zero->visible());
+            if (Screen.ZeroItem)
+                zeroPosition[c]->setCurrentIndex(Screen.ZeroItem(zero->position()));
+        }
+        if (const chart::Series* line = Screen.Lines[c]) {
+            drawSignal[c]->setChecked(line->lineVisible());
+            channel[c]->setChecked(line->shown());
+        }
+    }
+    tRememberedControls kept;
+    kept.Index(Form.cbSignalType0).Index(Form.cbSignalType1).Index(Form.cbGain0).Index(Form.cbGain1);
+    kept.Index(Form.cbMode).Index(Form.cbSignalType).Index(Form.cbChStartup).Index(Form.cbStartupPos).Index(Form.cbFreq);
+    kept.Text(Form.cbStartupLevel);
+    return kept.ExecDialog(Form);
 }

@@ -1,11 +1,21 @@
 #pragma once
 #include <QDialog>
+#include <QSize>
+
+#include <array>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class tAction;
+class tActionList;
+namespace chart {
+class LineMarker;
+class Series;
+}
 
 // The settings dialog "Параметры" of the two-channel oscilloscope windows: mode and sweep, the
 // trigger (channel, level, edge, position on the screen) and per channel whether it is acquired,
@@ -19,6 +29,9 @@ class tScopeParamsForm : public QDialog {
     Q_OBJECT
 public:
     tScopeParamsForm(QWidget* owner, bool GainAndCoupling);
+
+    // A dialog of a fixed client size instead of the size its rows ask for.
+    void SetFixedClientSize(QSize Size);
 
     QGroupBox* gbGeneral = nullptr;
     QComboBox* cbMode = nullptr;       // "АВТО", "ЖДУЩИЙ", "ОДНОКРАТНЫЙ"
@@ -51,3 +64,22 @@ private:
     void BuildStartup();
     void BuildChannels(bool GainAndCoupling);
 };
+
+// What the display rows of the dialog show when it opens: the oscilloscope's screen as it stands
+// (per channel the zero line and the curve), so a change made elsewhere is not undone by OK.
+struct tScopeScreen {
+    std::array<chart::LineMarker*, 2> ZeroLines{};
+    std::array<chart::Series*, 2> Lines{};
+    // The item of the zero-position list ("5" .. "-5") for a zero line's position.
+    std::function<int(double)> ZeroItem;
+};
+
+// The oscilloscope windows' settings command "&Настройка..." (acToolsDumbProperties) in Tools;
+// the window binds it to ExecScopeParams and places its button.
+tAction* AddScopeParamsAction(tActionList& Tools);
+
+// The dialog as the settings command opens it: the display rows and the channels from Screen,
+// the set-up choices (mode, sweep, trigger, and sensitivity and coupling where the dialog has
+// them) and the level text remembered, then shown modally. True for OK, after which the window
+// sends its set-up; otherwise the remembered values are put back.
+bool ExecScopeParams(tScopeParamsForm& Form, const tScopeScreen& Screen);

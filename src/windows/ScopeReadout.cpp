@@ -87,3 +87,22 @@ std::optional<tScopeClick> ScopeMarkerClick(const tScopeReadout& Readout, Qt::Mo
     const double time = StaticMarker0.visible() ? x : x - Readout.TriggerTime;
     return tScopeClick{Readout.PointText(time, StaticMarker0.position(), *j), Readout.StatusText(*j)};
 }
+
+std::optional<tScopeClick> ScopeMarkerClick(tScopeReadout Readout, const chart::Series& Line0, const chart::Series& Line1,
+                                            Qt::MouseButton Button, double X, chart::LineMarker& LineMarker0,
+                                            chart::LineMarker& StaticMarker0)
+{
+    const tChartSeriesView view0(Line0), view1(Line1);
+    Readout.Channels[0].Line = &view0;
+    Readout.Channels[1].Line = &view1;
+    return ScopeMarkerClick(Readout, Button, X, LineMarker0, StaticMarker0);
+}
+
+void ExportScopeCurves(tScopeReadout Readout, const chart::Series& Line0, const chart::Series& Line1, QStringList& Lines,
+                       const QString& Header, const std::vector<int>& Rows)
+{
+    const tChartSeriesView view0(Line0), view1(Line1);
+    Readout.Channels[0].Line = &view0;
+    Readout.Channels[1].Line = &view1;
+    Readout.Export(Lines, Header, Rows);
+}

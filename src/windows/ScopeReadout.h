@@ -10,6 +10,7 @@
 
 namespace chart {
 class LineMarker;
+class Series;
 }
 
 // The read-outs of the two-channel oscilloscopes: the vertical markers on the points of a sweep,
@@ -65,3 +66,10 @@ struct tScopeClick {
 // nothing. No other window is told.
 std::optional<tScopeClick> ScopeMarkerClick(const tScopeReadout& Readout, Qt::MouseButton Button, double X,
                                             chart::LineMarker& LineMarker0, chart::LineMarker& StaticMarker0);
+
+// The same on a chart's two curves (channel 1's and channel 2's): the click, and the export.
+std::optional<tScopeClick> ScopeMarkerClick(tScopeReadout Readout, const chart::Series& Line0, const chart::Series& Line1,
+                                            Qt::MouseButton Button, double X, chart::LineMarker& LineMarker0,
+                                            chart::LineMarker& StaticMarker0);
+void ExportScopeCurves(tScopeReadout Readout, const chart::Series& Line0, const chart::Series& Line1, QStringList& Lines,
+                       const QString& Header, const std::vector<int>& Rows);

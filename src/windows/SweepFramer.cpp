@@ -67,6 +67,14 @@ bool tSweepFramer::Next(tSweep& sweep)
     return true;
 }
 
+bool tSweepFramer::Newest(tSweep& sweep)
+{
+    bool any = false;
+    while (Next(sweep))
+        any = true;
+    return any;
+}
+
 bool tSweepFramer::NextPacket(int channel, std::vector<double>& codes)
 {
     if (!IsActive(channel) || FQueues[size_t(channel)].Size() < FLength)

@@ -45,6 +45,9 @@ public:
     void Append(int channel, std::span<const double> codes);
     // The next whole sweep into `sweep`; false when none is complete (or the single shot is over).
     bool Next(tSweep& sweep);
+    // Every whole sweep that waits, keeping the last in `sweep` (what a screen shows of a block);
+    // false when none was complete.
+    bool Newest(tSweep& sweep);
     // The next SweepLength codes of one active channel alone (read-outs that average a packet
     // per channel); false when fewer wait.
     bool NextPacket(int channel, std::vector<double>& codes);

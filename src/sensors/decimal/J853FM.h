@@ -1,6 +1,7 @@
 #pragma once
 #include "windows/DatMeasureMDIFM.h"
 #include "windows/MarkerSet.h"
+#include "windows/ScopeScreen.h"
 #include "windows/SweepFramer.h"
 
 #include <QPoint>
@@ -29,7 +30,7 @@ class Series;
 // Read-outs work on the newest frame, also during a run; times count from the trigger point until
 // the fixed marker is placed. Nothing of it is told to the other windows, and their markers do not
 // reach this one.
-class TfmJ853 : public TfmDatMeasureMDI, public tMarkerParts {
+class TfmJ853 : public TfmDatMeasureMDI, public tMarkerParts, public tScopeChart {
     Q_OBJECT
 public:
     explicit TfmJ853(IMainServices* mainServices, QWidget* parent = nullptr);
@@ -47,11 +48,6 @@ public:
 
     TfmJ853_Params* Params() const { return FParams; }
 
-    chart::Plot* Plot0 = nullptr;
-    chart::Series* Line0 = nullptr;
-    chart::Series* Line1 = nullptr;
-    chart::LineMarker* ZeroLine0 = nullptr;
-    chart::LineMarker* ZeroLine1 = nullptr;
     tAction* acToolsDumbProperties = nullptr;
 
 protected:
@@ -79,7 +75,6 @@ protected:
 
 private:
     void BuildChart();
-    void DrawSweep(const tSweepFramer::tSweep& Sweep);
     tScopeReadout Readout() const;
     void OnGetValueLimit(bool& Handled);
     void LogAxis(int Step);

@@ -1,10 +1,10 @@
 // The two-channel oscilloscope window: its set-up dialogue, frames, read-outs and export.
-#include "hubsim/Encoding.h"
 #include "platform/Action.h"
 #include "platform/chart/Axis.h"
 #include "sensors/decimal/J853FM.h"
 #include "sensors/decimal/J853_ParamsFM.h"
 #include "services/AppBus.h"
+#include "support/ScopeStream.h"
 #include "support/SensorWindowHarness.h"
 #include "windows/MySensor.h"
 
@@ -321,15 +321,7 @@ TEST_F(J853Test, TheDialogShowsTheScreenAndCancelPutsTheSettingsBack)
 TEST_F(J853Test, AByteStreamOfBothChannelsThroughTheDecoder)
 {
     TfmJ853* w = OpenScope();
-    // One frame's share: 101 samples of each channel as the sensor interleaves them, with a value
-    // for channel 2 of the decoder in between.
-    QByteArray bytes;
-    for (int i = 0; i <= 100; ++i) {
-        bytes += hubsim::EncodeDecimal(i * 40, 0, 0);
-        bytes += hubsim::EncodeDecimal(4095 - i * 40, 0, 1);
-        if (i == 50)
-            bytes += hubsim::EncodeDecimal(7, 0, 2);
-    }
+    const QByteArray bytes = InterleavedScopeSweep();
     StartRun(w);
     FeedBytes(w, bytes.left(bytes.size() / 2));
     EXPECT_EQ(w->Line0->count(), 0);
