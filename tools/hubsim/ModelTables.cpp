@@ -108,7 +108,10 @@ const tModelEntry kModels[] = {
     {"V253", "Напряжение", "В", -10, 10, 1000, 1000000, 10000, eStream::Decimal, 1, false,
      "RANGE:1:0=0;!MINMAX 0=-10,10;!MINMAX 1=-1,1"},
     {"R973", "Напряжение", "В", -10, 10, 1000, 1000000, 10000, eStream::Decimal, 1, false, "", "0,2 -10,10 0,100", 1},
-    {"V353 V357 O753 O357 O353", "Напряжение", "В", -10, 10, 1000, 1000000, 10000, eStream::Decimal, 1, false, ""},
+    // The oscilloscope-voltmeters: J853's keys with a sensitivity and a coupling per channel
+    // (gain 2 is ±5 V, "D" direct), streaming the codes of both inputs.
+    {"V353 V357 O753 O357 O353", "Осциллограф", "", 0, 4095, 10, 5000, 10, eStream::Decimal, 2, false,
+     SCOPE2_KEYS ";GAIN0:1=2;GAIN1:1=2;CHANNEL0:1=D;CHANNEL1:1=D", nullptr, 0, 0, 0.002},
     // The ion-selective electrode sensors: one or two channels, each delivering the quantity
     // chosen for it (their lists below), with their tables per channel.
     {"V957 V997", "Напряжение", "мВ", -1000, 1000, 100000, 1000000, 100000, eStream::Decimal, 2, true, ADC_KEYS ";!RAW=12.5"},

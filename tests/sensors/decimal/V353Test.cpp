@@ -720,4 +720,21 @@ TEST_F(V353Test, AnExperimentsKeysSetTheScopeAndAreWrittenBack)
                            "DrawChannel1=1", "SignalType1=1", "CheckedTime=0", "Checked0=0", "Checked1=1"}));
 }
 
+// The simulated hub's V353 answers the whole start-up dialogue.
+TEST_F(V353Test, OnTheHubInitReadsTheSensorsSettings)
+{
+    UseHub(QList<QByteArray>{"V353"});
+    auto* w = OpenClass<TfmV353>(QStringLiteral("TfmV353"), 0, QStringLiteral("V353"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(Prompts.MessageTexts().isEmpty()) << Prompts.MessageTexts().join(u'|').toStdString();
+    TfmO753_Params& device = *w->ScopeParams();
+    EXPECT_EQ(device.cbGain0->currentIndex(), 2);
+    EXPECT_EQ(device.cbChannel0->currentIndex(), 1);
+    EXPECT_EQ(device.cbStartChannel->currentIndex(), 2);
+    EXPECT_EQ(device.lbePacketSize->text(), QStringLiteral("101"));
+    EXPECT_TRUE(w->Line0->shown() && w->Line1->shown());
+    EXPECT_EQ(w->GetFreqValue(), 10);
+    EXPECT_EQ(w->PacketSize(), 101);
+}
+
 } // namespace
