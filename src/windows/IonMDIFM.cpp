@@ -65,11 +65,13 @@ tIonChannel& TfmIonMDI::AddChannel(const tIonChannel::tForm& Form, tIonChannel::
         {"MIN_VALUE", &tIonChannel::OnGetMinValue}, {"MAX_VALUE", &tIonChannel::OnGetMaxValue},
         {"TABLE", &tIonChannel::OnGetTable},         {"SENSOR", &tIonChannel::OnGetSensor},
         {"CAPTION", &tIonChannel::OnGetCaption},     {"UNITS", &tIonChannel::OnGetUnits}};
-    for (const auto& [key, answer] : answers)
-        RegisterExact(key + QByteArray::number(channel->Digit) + "=?",
+    for (const auto& entry : answers) {
+        const tChannelAnswer answer = entry.second; // a plain copy: clang 14 cannot capture a structured binding
+        RegisterExact(entry.first + QByteArray::number(channel->Digit) + "=?",
                       [channel, answer](const QByteArray&, const QByteArray& Answer, bool& Handled) {
                           (channel->*answer)(Answer, Handled);
                       });
+    }
     return *channel;
 }
 
