@@ -60,10 +60,11 @@ namespace {
 
 using Ex = tFakeRelay::tExchange;
 
+// The window's sample buffer, reached through a member pointer: the window is never cast to a
+// class it is not.
 class tJ857Probe : public TfmJ857V2 {
 public:
-    using TfmJ857V2::TfmJ857V2;
-    using TfmJ857V2::FSamples;
+    static auto& Samples(TfmJ857V2& w) { return w.*(&tJ857Probe::FSamples); }
 };
 
 // The recorder as the simulated hub describes it: sweeps of 1000 codes every 10 µs, untriggered,
@@ -85,9 +86,9 @@ protected:
             .Answer("MIN_VALUE=?", [this](const QByteArray&, int) { return tFakeRelay::Padded(Level ? "20" : "-0.5"); })
             .Answer("MAX_VALUE=?", [this](const QByteArray&, int) { return tFakeRelay::Padded(Level ? "110" : "0.5"); });
     }
-    tJ857Probe* Open()
+    TfmJ857V2* Open()
     {
-        return static_cast<tJ857Probe*>(OpenClass<TfmJ857V2>(QStringLiteral("TfmJ857V2"), 2, QStringLiteral("J857")));
+        return OpenClass<TfmJ857V2>(QStringLiteral("TfmJ857V2"), 2, QStringLiteral("J857"));
     }
     static std::pair<double, double> Range(const chart::Axis& a) { return {a.min(), a.max()}; }
     // The trigger dialog as the user fills it, then OK; the commands it sends.
@@ -108,7 +109,7 @@ protected:
 
 TEST_F(J857Test, OpensInTheOscillogramWithTheSweepOnTheTimeAxis)
 {
-    tJ857Probe* w = Open();
+    TfmJ857V2* w = Open();
     ASSERT_NE(w, nullptr);
     const std::vector<Ex> expected{
         {"PACKET_SIZE=?", 39}, {"MIN_FREQ=?", 39}, {"MAX_FREQ=?", 39}, {"FREQ=?", 39}, {"MIN_VALUE=?", 39},
@@ -154,7 +155,7 @@ TEST_F(J857Test, SensorAnswersFillTheDialog)
     Main.Relay.Answer("START_LEVEL=?", tFakeRelay::Padded("level"))
         .Answer("START_CHANNEL=?", "0")
         .Answer("DIRECTION=?", "D");
-    tJ857Probe* w = Open();
+    TfmJ857V2* w = Open();
     const TfmJ857_Params& fm = *w->Params();
     EXPECT_EQ(fm.lbeStartLevel->text(), QStringLiteral("0.0001")) << "no number shows the middle code";
     EXPECT_EQ(fm.cbMode->currentIndex(), 1);
@@ -170,7 +171,7 @@ TEST_F(J857Test, SensorAnswersFillTheDialog)
 
 TEST_F(J857Test, PressingAndReleasingTheButtonSwitchesTheSensorAndTheAxes)
 {
-    tJ857Probe* w = Open();
+    TfmJ857V2* w = Open();
     w->Params()->lbePacketSize->setText(QStringLiteral("3"));
     FeedValues(w, {0, 4095, 2048});
     ASSERT_EQ(w->Line0->count(), 3);
@@ -207,7 +208,7 @@ TEST_F(J857Test, TheSensorsIntegratingAnswerAtStartUpSelectsTheMode)
 {
     for (const QByteArray& answer : {QByteArray(1, '\1'), QByteArray("1")}) {
         Main.Relay.Answer("LEVEL=?", answer);
-        tJ857Probe* w = Open();
+        TfmJ857V2* w = Open();
         EXPECT_TRUE(w->sbLevel->isChecked());
         EXPECT_EQ(w->Plot0->bottomAxis().caption(), QStringLiteral("t, c"));
         EXPECT_EQ(w->Plot0->leftAxis().caption(), QStringLiteral("д Б"));
@@ -221,7 +222,7 @@ TEST_F(J857Test, TheSensorsIntegratingAnswerAtStartUpSelectsTheMode)
 
 TEST_F(J857Test, TheRangeDialogsActOnTheChartOnlyWhileIntegrating)
 {
-    tJ857Probe* w = Open();
+    TfmJ857V2* w = Open();
     w->SetYRange(0, 4);
     w->SetXRange(0, 50);
     EXPECT_EQ(Range(w->Plot0->leftAxis()), std::make_pair(-0.5, 0.5));
@@ -242,24 +243,24 @@ TEST_F(J857Test, TheRangeDialogsActOnTheChartOnlyWhileIntegrating)
 
 TEST_F(J857Test, SweepsAreDrawnWholeInRelativeUnits)
 {
-    tJ857Probe* w = Open();
+    TfmJ857V2* w = Open();
     StartRun(w);
     std::vector<double> codes(1500, 1000);
     FeedValues(w, codes);
     ASSERT_EQ(w->Line0->count(), 1000);
     EXPECT_DOUBLE_EQ(w->Line0->x(999), 9.99);
-    EXPECT_EQ(w->FSamples.size(), 500u);
+    EXPECT_EQ(tJ857Probe::Samples(*w).size(), 500u);
 
     // Codes 0, 4095 and 2048 lie at the screen's ends and just above its middle.
     w->Params()->lbePacketSize->setText(QStringLiteral("3"));
-    w->FSamples.clear();
+    tJ857Probe::Samples(*w).clear();
     FeedValues(w, {0, 4095, 2048, 7, 7, 7, 9});
     ASSERT_EQ(w->Line0->count(), 3) << "the newest whole sweep";
     EXPECT_DOUBLE_EQ(w->Line0->y(0), 7 / 4095.0 - 0.5);
     FeedValues(w, {4095, 2048});
     ASSERT_EQ(w->Line0->count(), 3);
     EXPECT_DOUBLE_EQ(w->Line0->y(0), -0.5 + 9 / 4095.0);
-    w->FSamples.clear();
+    tJ857Probe::Samples(*w).clear();
     FeedValues(w, {0, 4095, 2048});
     EXPECT_DOUBLE_EQ(w->Line0->y(0), -0.5);
     EXPECT_DOUBLE_EQ(w->Line0->y(1), 0.5);
@@ -270,7 +271,7 @@ TEST_F(J857Test, SweepsAreDrawnWholeInRelativeUnits)
     FeedValues(w, {100, 100, 100}, 1);
     EXPECT_DOUBLE_EQ(w->Line0->y(0), -0.5);
     StopRun(w);
-    EXPECT_TRUE(w->FSamples.empty());
+    EXPECT_TRUE(tJ857Probe::Samples(*w).empty());
 }
 
 TEST_F(J857Test, WithoutAValidSweepLengthBlocksAreDroppedNotKept)
@@ -278,7 +279,7 @@ TEST_F(J857Test, WithoutAValidSweepLengthBlocksAreDroppedNotKept)
     for (const char* packet : {"", "abc", "0", "-5"}) {
         SCOPED_TRACE(packet);
         Packet = packet;
-        tJ857Probe* w = Open();
+        TfmJ857V2* w = Open();
         const std::pair<double, double> before = Range(w->Plot0->bottomAxis());
         EXPECT_EQ(before, std::make_pair(0.0, 20.0)) << "the axis stays as it was";
         const qsizetype logged = LogText().count(QStringLiteral("codes dropped"));
@@ -286,7 +287,7 @@ TEST_F(J857Test, WithoutAValidSweepLengthBlocksAreDroppedNotKept)
         FeedValues(w, {1, 2, 3, 4});
         FeedValues(w, {5, 6});
         EXPECT_EQ(w->Line0->count(), 0);
-        EXPECT_TRUE(w->FSamples.empty());
+        EXPECT_TRUE(tJ857Probe::Samples(*w).empty());
         StopRun(w);
         EXPECT_EQ(LogText().count(QStringLiteral("codes dropped")), logged + 1) << "once a run";
         // Once the length is known, a sweep needs its own codes.
@@ -302,7 +303,7 @@ TEST_F(J857Test, WithoutAValidSweepLengthBlocksAreDroppedNotKept)
 
 TEST_F(J857Test, IntegratingAppendsLevelsAtThePeriodAndExportsThem)
 {
-    tJ857Probe* w = Open();
+    TfmJ857V2* w = Open();
     w->sbLevel->click();
     Main.Relay.Answer("FREQ=?", tFakeRelay::Padded("100000"));
     w->SendCommand("FREQ=?", 39);
@@ -320,7 +321,7 @@ TEST_F(J857Test, IntegratingAppendsLevelsAtThePeriodAndExportsThem)
 
 TEST_F(J857Test, AByteStreamReachesTheCurveThroughTheDecimalDecoder)
 {
-    tJ857Probe* w = Open();
+    TfmJ857V2* w = Open();
     w->Params()->lbePacketSize->setText(QStringLiteral("4"));
     QByteArray bytes;
     for (double code : {0.0, 1024.0, 2048.0, 4095.0, 100.0})
@@ -342,7 +343,7 @@ struct tLevelCase {
 
 TEST_F(J857Test, TheTriggerLevelIsSentAsACodeWithinTheConverterRange)
 {
-    tJ857Probe* w = Open();
+    TfmJ857V2* w = Open();
     const tLevelCase cases[] = {
         {"0.5", 4095, "0.5"}, {"0.6", 4095, "0.5"}, {"-0.6", 0, "-0.5"}, {"-0.5001", 0, "-0.5001"}, {"0", 2047, "0"},
         {"0,25", 3071, "0,25"},
@@ -371,7 +372,7 @@ TEST_F(J857Test, TheTriggerLevelIsSentAsACodeWithinTheConverterRange)
 
 TEST_F(J857Test, ALevelThatIsNoNumberStopsTheDialogAfterTheSweepSettings)
 {
-    tJ857Probe* w = Open();
+    TfmJ857V2* w = Open();
     Main.Relay.ClearTranscript();
     Prompts.AnswerDialog([](QDialog& d) {
         static_cast<TfmJ857_Params&>(d).lbeStartLevel->setText(QStringLiteral("half"));
@@ -386,7 +387,7 @@ TEST_F(J857Test, ALevelThatIsNoNumberStopsTheDialogAfterTheSweepSettings)
 
 TEST_F(J857Test, CancelPutsTheFiveValuesAndTheFieldsStateBack)
 {
-    tJ857Probe* w = Open();
+    TfmJ857V2* w = Open();
     TfmJ857_Params& fm = *w->Params();
     Main.Relay.ClearTranscript();
     Prompts.AnswerDialog([](QDialog& d) {
@@ -412,7 +413,7 @@ TEST_F(J857Test, CancelPutsTheFiveValuesAndTheFieldsStateBack)
 
 TEST_F(J857Test, ThePeriodDialogMovesTheSweepAxisOutsideTheIntegratingMode)
 {
-    tJ857Probe* w = Open();
+    TfmJ857V2* w = Open();
     Prompts.AnswerDialog([](QDialog& d) {
         auto* list = d.findChild<QComboBox*>(QStringLiteral("cbTimeout"));
         list->setCurrentIndex(list->findText(QStringLiteral("0.02")));
@@ -425,7 +426,7 @@ TEST_F(J857Test, ThePeriodDialogMovesTheSweepAxisOutsideTheIntegratingMode)
 
 TEST_F(J857Test, RunsLockTheSwitchAndTheMarkersWorkBetweenThem)
 {
-    tJ857Probe* w = Open();
+    TfmJ857V2* w = Open();
     w->show();
     w->Params()->lbePacketSize->setText(QStringLiteral("3"));
     StartRun(w);
