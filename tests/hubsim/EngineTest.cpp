@@ -306,6 +306,41 @@ TEST(HubEngine, ValuesThatDoNotFitWaitForTheNextFrame)
         EXPECT_DOUBLE_EQ(values[i], double(i * 10)) << i;
 }
 
+TEST(HubEngine, PortsThatFallBehindShareEachFrame)
+{
+    // A fast sensor's backlog never fits a frame; the ports after it must still get their turn,
+    // and a slow neighbour loses none of its values.
+    for (const QList<QByteArray>& models : {QList<QByteArray>{"J853", "J853"}, QList<QByteArray>{"J853", "Q717"},
+                                           QList<QByteArray>{"Q717", "J853", "NULL", "J853"}}) {
+        tHubConfig cfg = MakeConfig(models);
+        int mask = 0;
+        for (qsizetype p = 0; p < models.size(); ++p) {
+            if (models[p] != "NULL")
+                mask |= 1 << p;
+        }
+        tDriver hub(cfg);
+        hub.Ask("START " + QByteArray::number(mask) + "\r\n");
+        std::map<int, size_t> values;
+        for (int f = 0; f < 10; ++f) {
+            const QByteArray frame = hub.Pass(100);
+            ASSERT_EQ(frame.size(), 128);
+            for (qsizetype p = 0; p < models.size(); ++p) {
+                const size_t n = DecodeDecimal(PortData(frame, int(p))).Values.size();
+                values[int(p)] += n;
+                // Each oscilloscope gets a share of every frame.
+                if (models[p] == "J853") {
+                    EXPECT_GE(n, 4u) << models.join(' ').constData() << " frame " << f << " port " << p;
+                }
+            }
+        }
+        for (qsizetype p = 0; p < models.size(); ++p) {
+            if (models[p] == "Q717") {   // a value each 35 ms, none held back
+                EXPECT_GE(values[int(p)], 28u) << models.join(' ').constData();
+            }
+        }
+    }
+}
+
 TEST(HubEngine, AShortFramePeriodGivesAFrameEachPeriodAndReportsIt)
 {
     tHubConfig cfg = MakeConfig({"Q717", "NULL", "D357"});

@@ -46,3 +46,29 @@ TEST_F(J853HubTest, OpensFromTheListSetsUpTheSensorAndDrawsFramesOfBothChannels)
         main.reset();
     }
 }
+
+TEST_F(J853HubTest, DrawsOnTheSecondPortBesideAnotherStreamingSensor)
+{
+    struct tCase {
+        QList<QByteArray> Models;
+        int FramePeriodMs;
+    };
+    for (const tCase& c : {tCase{{"Q717", "J853"}, 100}, tCase{{"J853", "J853"}, 100}, tCase{{"J853", "J853"}, 5}}) {
+        const QList<QByteArray>& models = c.Models;
+        Hubs.clear();
+        hubsim::tHubConfig config = hubsim::MakeConfig(models);
+        config.FramePeriodMs = c.FramePeriodMs;
+        auto main = ConnectTo({config});
+        auto* scope = qobject_cast<TfmJ853*>(main->FindSensorWindow(1));
+        ASSERT_NE(scope, nullptr) << models.join(' ').constData();
+
+        main->alMain->UpdateAll();
+        ASSERT_TRUE(main->acMeasureStart->Enabled());
+        main->acMeasureStart->Execute();
+        EXPECT_TRUE(WaitUntil([&] { return scope->Line0->count() == 101 && scope->Line1->count() == 101; }, 5000,
+                              main.get()))
+            << models.join(' ').constData() << ' ' << c.FramePeriodMs;
+        main->acMeasureStop->Execute();
+        main.reset();
+    }
+}

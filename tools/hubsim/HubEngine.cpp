@@ -1075,23 +1075,49 @@ QByteArray tHubEngine::MakeFrame(std::map<int, QByteArray>& portData)
     const int end = size - 1;   // the closing 0xFF
     int unplugPort = -1;
     const bool unplug = FrameFault(tFault::eKind::Unplug, FFrameNumber, &unplugPort);
+    // What each started port has waiting (its marker and values), counted up to the frame's room.
+    const int room = end - pos;
+    std::vector<std::pair<int, size_t>> wants;   // bytes, port
     for (size_t i = 0; i < FConfig.Ports.size() && i < size_t(kMaxStreamPorts); ++i) {
         if (!(FMask & (1 << i)))
             continue;
         tPortState& state = FPorts[i];
         if (unplug && unplugPort == int(i))
             state.Items.push_front(QByteArray(1, '\xF6'));
-        if (state.Items.empty() || pos + 1 + state.Items.front().size() > end)
+        if (state.Items.empty())
+            continue;
+        int bytes = 1;
+        for (auto item = state.Items.begin(); item != state.Items.end() && bytes <= room; ++item)
+            bytes += int(item->size());
+        wants.emplace_back(std::min(bytes, room), i);
+    }
+    // The room is shared out evenly; a port that needs less than its share leaves the rest to
+    // the others, so a sensor far behind cannot shut out the ports after it.
+    std::sort(wants.begin(), wants.end());
+    std::map<size_t, int> share;
+    int left = room;
+    for (size_t k = 0; k < wants.size(); ++k) {
+        const int even = left / int(wants.size() - k);
+        share[wants[k].second] = std::min(wants[k].first, even);
+        left -= share[wants[k].second];
+    }
+    int spare = 0;   // what the ports before left of their shares, whole values being cut off
+    for (const auto& [i, bytes] : share) {
+        tPortState& state = FPorts[i];
+        const int limit = std::min(end, pos + bytes + spare);
+        spare = limit - pos;
+        if (pos + 1 + state.Items.front().size() > limit)
             continue;   // values that do not fit wait for the next frame
         frame[pos++] = char(0xF0 + i);
         QByteArray& data = portData[int(i)];
-        while (!state.Items.empty() && pos + state.Items.front().size() <= end) {
+        while (!state.Items.empty() && pos + state.Items.front().size() <= limit) {
             const QByteArray& item = state.Items.front();
             std::copy(item.begin(), item.end(), frame.begin() + pos);
             data += item;
             pos += int(item.size());
             state.Items.pop_front();
         }
+        spare = limit - pos;
     }
     frame[end] = '\xFF';
     if (FrameFault(tFault::eKind::FrameNoHead, FFrameNumber))

@@ -25,7 +25,8 @@
 //    Replies are: none (settings), fixed n (length byte, n bytes: 39 for texts, 1 for LENGTH,
 //    MODE=?, TABLE=?) or exact (length byte, that many bytes: enumerated parameter values).
 //  - Streams: packet frames (0xFE, counter, 0xF0 + port and data per started port, 0xF7 fill,
-//    0xFF) every FramePeriod; a direct sensor's raw stream of encoded values.
+//    0xFF) every FramePeriod, the ports with values waiting sharing the frame's room evenly; a
+//    direct sensor's raw stream of encoded values.
 
 #include "hubsim/HubConfig.h"
 
