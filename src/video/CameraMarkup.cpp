@@ -222,10 +222,7 @@ void TfmCamera::ExportList(tMarkupList* list, const QString& fileName)
 void TfmCamera::AddToProcess()
 {
     IMainServices* main = MainServices();
-    if (!main)
-        return;
-    main->ExecuteDataProcess();
-    IProcessWindow* process = main->ProcessWindow();
+    IProcessWindow* process = OpenProcessWindow(main);
     if (!process)
         return;
     // Photo mode: the picture shown becomes the photo of the processing window's current row.
@@ -237,8 +234,7 @@ void TfmCamera::AddToProcess()
     }
     if (Recording())
         return;
-    main->ExecuteDataProcess();
-    process = main->ProcessWindow();
+    process = OpenProcessWindow(main);
     if (!process)
         return;
 

@@ -48,7 +48,7 @@ public:
     // Execute the main window's Stop command (does nothing when no run is on).
     virtual void ExecuteMeasureStop() = 0;
 
-    // The processing window, or null; none exists in this program.
+    // The processing window, or null when none is open.
     virtual IProcessWindow* ProcessWindow() const = 0;
     // Feed the dependency-plot window, when one is open; returns whether it took the value.
     virtual bool DependencySetX(double Value) = 0;
@@ -75,3 +75,13 @@ public:
     // The name the data module keeps for the pupil or teacher at work (the report's "%USER%").
     virtual QString UserName() const = 0;
 };
+
+// Opens the processing window as its command does and returns it: null without a main window or when
+// the command opened none.
+inline IProcessWindow* OpenProcessWindow(IMainServices* main)
+{
+    if (!main)
+        return nullptr;
+    main->ExecuteDataProcess();
+    return main->ProcessWindow();
+}

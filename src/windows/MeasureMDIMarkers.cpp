@@ -77,9 +77,7 @@ void TfmMeasureMDI::WriteMarkerReadings(const tMarkerValue& Marker, const tMarke
                                         std::optional<double> HStatic)
 {
     IMainServices* main = MainServices();
-    if (main)
-        main->ExecuteDataProcess();
-    IProcessWindow* process = main ? main->ProcessWindow() : nullptr;
+    IProcessWindow* process = OpenProcessWindow(main);
     if (!process) {
         FMarkedPoints.push_back(Marker.Tag);
         return;

@@ -848,11 +848,7 @@ double TfmV353::GetPositivePeak0() { return PeakMean(0, true); }
 
 void TfmV353::WriteAmplitude(const QString& Name, double a, double b)
 {
-    IMainServices* main = MainServices();
-    if (!main)
-        return;
-    main->ExecuteDataProcess();
-    IProcessWindow* process = main->ProcessWindow();
+    IProcessWindow* process = OpenProcessWindow(MainServices());
     if (!process)
         return;
     if (!hStaticMarker0->visible() || !hLineMarker0->visible()) {
