@@ -19,8 +19,8 @@ tBoardMem BOARD_MEM;
 
 namespace {
 
-// fgets with a 512-byte buffer was the reader's limit; a longer line is not a record it can read.
-constexpr int MaxLineLength = 511;
+// The longest record there is: "S3", a count of 255 and that many bytes in two digits each.
+constexpr int MaxLineLength = 4 + 2 * 255;
 
 [[noreturn]] void Fail(const char* pattern, int lineNumber)
 {
@@ -68,6 +68,12 @@ bool IsEndRecord(const QByteArray& line)
     return line.size() >= 2 && line[0] == 'S' && line[1] >= '7' && line[1] <= '9';
 }
 
+// Any "S" and type digit; what follows is the record's to check.
+bool IsRecord(const QByteArray& line)
+{
+    return line.size() >= 2 && line[0] == 'S' && line[1] >= '0' && line[1] <= '9';
+}
+
 // The lines of the file as read, without their ends (CR LF, LF or a lone CR).
 QList<QByteArray> SplitRecordLines(const QByteArray& data)
 {
@@ -93,13 +99,14 @@ void LoadDataLine(const QByteArray& line, int lineNumber, tBoardMem& mem)
     uint32_t address = 0;
     if (!ReadHex(line, 2, 2, count) || !ReadHex(line, 4, addressDigits, address))
         Fail("S-record parse error at line %1\n", lineNumber);
-    if (address >= tBoardMem::AddressLimit)
-        Fail("Address out of range at line %1\n", lineNumber);
-
-    // A count below its own address and checksum bytes would make a negative data length.
+    // A count below its own address and checksum bytes would make a negative data length; a line
+    // longer than its count says has something after the record that is no part of it.
     const int dataBytes = int(count) - (addressDigits / 2 + 1);
-    if (dataBytes < 0)
+    if (dataBytes < 0 || line.size() > 4 + 2 * int(count))
         Fail("S-record parse error at line %1\n", lineNumber);
+    // The record's last byte decides: one that starts below the limit may still reach past it.
+    if (uint64_t(address) + uint64_t(std::max(dataBytes, 1)) > tBoardMem::AddressLimit)
+        Fail("Address out of range at line %1\n", lineNumber);
 
     uint32_t sum = count + (address & 0xFF) + (address >> 8 & 0xFF) + (address >> 16 & 0xFF) + (address >> 24);
     std::vector<unsigned char>& entry = mem.Image[int(address)];
@@ -119,6 +126,21 @@ void LoadDataLine(const QByteArray& line, int lineNumber, tBoardMem& mem)
     uint32_t checksum = 0;
     if (!ReadHex(line, pos, 2, checksum) || ((sum + checksum) & 0xFF) != 0xFF)
         Fail("S-record checksum error at line %1\n", lineNumber);
+}
+
+// S5 and S6 give the number of data records before them, in 4 or 6 digits, with a checksum.
+void CheckCountRecord(const QByteArray& line, int lineNumber, int dataRecords)
+{
+    const int digits = line[1] == '5' ? 4 : 6;
+    uint32_t count = 0, value = 0, checksum = 0;
+    if (!ReadHex(line, 2, 2, count) || int(count) != digits / 2 + 1 || line.size() != 4 + 2 * int(count) ||
+        !ReadHex(line, 4, digits, value) || !ReadHex(line, 4 + digits, 2, checksum))
+        Fail("S-record parse error at line %1\n", lineNumber);
+    const uint32_t sum = count + (value & 0xFF) + (value >> 8 & 0xFF) + (value >> 16 & 0xFF) + checksum;
+    if ((sum & 0xFF) != 0xFF)
+        Fail("S-record checksum error at line %1\n", lineNumber);
+    if (value != uint32_t(dataRecords))
+        Fail("S-record count error at line %1\n", lineNumber);
 }
 
 QString Hex(uint32_t value, int minDigits)
@@ -169,19 +191,37 @@ void LoadSRecords(const QString& fileName, tBoardMem& mem)
 void ParseSRecords(const QByteArray& bytes, tBoardMem& mem)
 {
     mem.Reset();
-    const QList<QByteArray> lines = SplitRecordLines(bytes);
+    // Editors save a byte order mark, and blanks around a record or between records are layout;
+    // anything else that is not a record is damage, and a firmware with a hole must not be
+    // flashed.
+    const QByteArray bom("\xEF\xBB\xBF");
+    const QList<QByteArray> lines = SplitRecordLines(bytes.startsWith(bom) ? bytes.mid(bom.size()) : bytes);
     int lineNumber = 0;
-    for (const QByteArray& line : lines) {
+    int dataRecords = 0;
+    bool ended = false;
+    for (const QByteArray& raw : lines) {
         ++lineNumber;
-        if (line.size() > MaxLineLength)
+        const QByteArray line = raw.trimmed();
+        if (line.isEmpty())
+            continue;
+        if (line.size() > MaxLineLength || !IsRecord(line))
             Fail("S-record parse error at line %1\n", lineNumber);
-        if (IsEndRecord(line))
+        if (IsEndRecord(line)) {
+            ended = true;
             break;
-        if (line.size() >= 2 && line[0] == 'S' && AddressDigits(line[1]) > 0)
+        }
+        if (AddressDigits(line[1]) > 0) {
             LoadDataLine(line, lineNumber, mem);
+            ++dataRecords;
+        } else if (line[1] == '5' || line[1] == '6') {
+            CheckCountRecord(line, lineNumber, dataRecords);
+        }
     }
     if (mem.ByteCount == 0)
         throw Exception(QStringLiteral("S-record contains no valid data!\n"));
+    // A file cut at a line end looks whole line by line; only its end record says it is.
+    if (!ended)
+        throw Exception(QStringLiteral("S-record end record missing\n"));
 }
 
 int LoadSRecordFile(const QString& fileName)

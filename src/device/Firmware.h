@@ -28,8 +28,10 @@ struct tBoardMem {
 extern tBoardMem BOARD_MEM;
 
 // Parses an S-record file into `mem` (reset first). S1/S2/S3 carry data, S7/S8/S9 end the
-// reading, every other line is skipped. Throws Exception with the English text and its line
-// number ("S-record checksum error at line 7\n"); a parse error leaves the lines before it loaded.
+// reading and must be there, S5/S6 must count the data records before them, S0 and S4 are
+// skipped; a UTF-8 byte order mark, blank lines and blanks around a record are allowed, any other
+// line is a parse error. Throws Exception with the English text and its line number ("S-record
+// checksum error at line 7\n"); a parse error leaves the lines before it loaded.
 void LoadSRecords(const QString& fileName, tBoardMem& mem);
 // The same over the file's bytes.
 void ParseSRecords(const QByteArray& bytes, tBoardMem& mem);

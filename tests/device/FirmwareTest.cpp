@@ -2,6 +2,9 @@
 #include "platform/Exception.h"
 #include "support/TestDir.h"
 
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 #include <numeric>
@@ -68,7 +71,7 @@ TEST_F(FirmwareLoadTest, AcceptedForms)
     // both count.
     const QByteArray lower = Record('2', 0x123456, Bytes(4)).toLower().replace("s2", "S2");
     ASSERT_EQ(Load({Record('1', 0x1000, Bytes(8)), Record('1', 0x1008, Bytes(8, 8)), lower,
-                    Record('3', 0x3FFFFFF0, Bytes(2)), Record('1', 0x1000, Bytes(3, 0x40))},
+                    Record('3', 0x3FFFFFF0, Bytes(2)), Record('1', 0x1000, Bytes(3, 0x40)), "S9030000FC"},
                    "\r\n"),
               QString());
     ASSERT_EQ(Mem.Image.size(), 4u);
@@ -94,26 +97,34 @@ TEST_F(FirmwareLoadTest, FaultsNameTheirLine)
     const QByteArray good = Record('1', 0, Bytes(4));
     QByteArray badSum = Record('1', 0x20, Bytes(4));
     badSum.back() = badSum.back() == '0' ? '1' : '0';
-    const QByteArray longLine = "S1" + QByteArray(600, '0');
+    const QByteArray end = "S9030000FC";
+    const QByteArray longLine = "S3FF" + QByteArray(512, '0');
     struct tCase {
         const char* name;
         QList<QByteArray> lines;
         QString message;
     } cases[] = {
-        {"checksum on line 7", {"S0030000FC", good, good, "", "junk", good, badSum, good},
+        {"checksum on line 7", {"S0030000FC", good, good, "", " \t", good, badSum, good, end},
          "S-record checksum error at line 7\n"},
-        {"address at the limit", {good, Record('3', 0x40000000, Bytes(2))}, "Address out of range at line 2\n"},
-        {"count not hexadecimal", {"S1G30000000102"}, "S-record parse error at line 1\n"},
-        {"address cut short", {"S113000"}, "S-record parse error at line 1\n"},
-        {"count below its address and checksum", {"S1020000FD"}, "S-record parse error at line 1\n"},
-        {"data byte missing", {"S105000001"}, "S-record data parse error at line 1\n"},
-        {"odd digit in the data", {"S10500000G02F7"}, "S-record data parse error at line 1\n"},
-        {"checksum missing", {good.chopped(2)}, "S-record checksum error at line 1\n"},
-        {"checksum half there", {good.chopped(1)}, "S-record checksum error at line 1\n"},
-        {"line over 511 characters", {good, longLine}, "S-record parse error at line 2\n"},
-        {"only a header", {"S00600004844521B"}, "S-record contains no valid data!\n"},
+        {"address at the limit", {good, Record('3', 0x40000000, Bytes(2)), end}, "Address out of range at line 2\n"},
+        {"last byte past the limit", {good, Record('3', 0x3FFFFFFF, Bytes(200)), end}, "Address out of range at line 2\n"},
+        {"count not hexadecimal", {"S1G30000000102", end}, "S-record parse error at line 1\n"},
+        {"address cut short", {"S113000", end}, "S-record parse error at line 1\n"},
+        {"count below its address and checksum", {"S1020000FD", end}, "S-record parse error at line 1\n"},
+        {"data byte missing", {"S105000001", end}, "S-record data parse error at line 1\n"},
+        {"odd digit in the data", {"S10500000G02F7", end}, "S-record data parse error at line 1\n"},
+        {"checksum missing", {good.chopped(2), end}, "S-record checksum error at line 1\n"},
+        {"checksum half there", {good.chopped(1), end}, "S-record checksum error at line 1\n"},
+        {"something after the checksum", {good + "00", end}, "S-record parse error at line 1\n"},
+        {"line over the longest record", {good, longLine, end}, "S-record parse error at line 2\n"},
+        {"a line that is no record", {good, "junk", good, end}, "S-record parse error at line 2\n"},
+        {"garbage before a record", {good, good, "XS" + good.mid(1), end}, "S-record parse error at line 3\n"},
+        {"count record wrong", {good, good, "S5030001FB", end}, "S-record count error at line 3\n"},
+        {"count record damaged", {good, "S5030002FB", end}, "S-record checksum error at line 2\n"},
+        {"no end record", {good, good}, "S-record end record missing\n"},
+        {"only a header", {"S00600004844521B", end}, "S-record contains no valid data!\n"},
         {"empty file", {}, "S-record contains no valid data!\n"},
-        {"records without data", {"S1030000FC", "S9030000FC"}, "S-record contains no valid data!\n"},
+        {"records without data", {"S1030000FC", end}, "S-record contains no valid data!\n"},
     };
     for (const tCase& c : cases)
         EXPECT_EQ(Load(c.lines), c.message) << c.name;
@@ -129,7 +140,7 @@ TEST_F(FirmwareLoadTest, MissingFileAndPartialLoad)
         EXPECT_EQ(e.Message(), QStringLiteral("Can't open input file ") + missing + QStringLiteral("\n"));
     }
     // The lines before a fault stay loaded.
-    EXPECT_FALSE(Load({Record('1', 0x10, Bytes(4)), "S1FF"}).isEmpty());
+    EXPECT_FALSE(Load({Record('1', 0x10, Bytes(4)), "S1FF", "S9030000FC"}).isEmpty());
     EXPECT_EQ(Mem.Image.count(0x10), 1u);
     EXPECT_EQ(Mem.ByteCount, 4);
 }
@@ -137,10 +148,87 @@ TEST_F(FirmwareLoadTest, MissingFileAndPartialLoad)
 TEST_F(FirmwareLoadTest, LoadSRecordFileFillsTheProcessImage)
 {
     BOARD_MEM.ByteCount = 99;
-    const QString path = Dir.Write(QStringLiteral("a.s19"), Record('1', 0x200, Bytes(5)) + "\n");
+    const QString path = Dir.Write(QStringLiteral("a.s19"), Record('1', 0x200, Bytes(5)) + "\nS9030000FC\n");
     EXPECT_EQ(LoadSRecordFile(path), 0);
     EXPECT_EQ(BOARD_MEM.ByteCount, 5);
     EXPECT_EQ(BOARD_MEM.LowestAddress, 0x200u);
+}
+
+// Files as objcopy writes them from a binary, with the longest records it makes (250 data bytes, a
+// count of 255 in S3: 514 characters) in each address width: they load to the binary's bytes,
+// also with a byte order mark, blanks around the records or lone CR line ends. Damage to one of
+// them is refused with its line: garbage before a record, the end record cut off, a record whose
+// last byte passes the address limit.
+TEST_F(FirmwareLoadTest, FilesObjcopyWritesLoadToTheBytesOfTheBinary)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("objcopy")).isEmpty())
+        GTEST_SKIP() << "objcopy is not there";
+    QByteArray binary(3000, 0);
+    QRandomGenerator random(7);
+    for (char& b : binary)
+        b = char(random.bounded(256));
+    const QString bin = Dir.Write(QStringLiteral("image.bin"), binary);
+    const auto objcopy = [&](const QStringList& extra, const QString& in) {
+        const QString out = Dir.Path(QStringLiteral("objcopy.s19"));
+        QProcess p;
+        p.start(QStringLiteral("objcopy"), QStringList{"-I", "binary", "-O", "srec", "--srec-len=250"} + extra + QStringList{in, out});
+        EXPECT_TRUE(p.waitForFinished(30000) && p.exitCode() == 0) << p.readAllStandardError().toStdString();
+        return Dir.Read(QStringLiteral("objcopy.s19"));
+    };
+    const auto loadBytes = [&](const QByteArray& file) {
+        const QString path = Dir.Write(QStringLiteral("copy.s19"), file);
+        try {
+            LoadSRecords(path, Mem);
+            return QString();
+        } catch (const Exception& e) {
+            return e.Message();
+        }
+    };
+    struct tCase {
+        const char* Name;
+        QStringList Extra;
+        uint32_t Base;
+        int LongestLine;
+    } cases[] = {
+        {"S1", {}, 0, 510},
+        {"S2", {"--change-addresses", "0x12000"}, 0x12000, 512},
+        {"S3", {"--srec-forceS3", "--change-addresses", "0x1000000"}, 0x1000000, 514},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QByteArray file = objcopy(c.Extra, bin);
+        QList<QByteArray> lines = file.split('\n');
+        int longest = 0;
+        for (const QByteArray& line : lines)
+            longest = std::max(longest, int(line.trimmed().size()));
+        EXPECT_EQ(longest, c.LongestLine);
+        const int endLine = int(lines.size()) - 1; // the last line of the file is empty
+        const int dataLine = 3;
+
+        const std::vector<std::pair<const char*, QByteArray>> whole = {
+            {"as written", file},
+            {"byte order mark", "\xEF\xBB\xBF" + file},
+            {"blanks around records", "\r\n  " + QByteArray(file).replace("\r\n", " \t\r\n\t ")},
+            {"lone CR", QByteArray(file).replace("\r\n", "\r")},
+        };
+        for (const auto& [name, bytes] : whole) {
+            ASSERT_EQ(loadBytes(bytes), QString()) << name;
+            QByteArray loaded;
+            for (const auto& [address, data] : Mem.Image) {
+                EXPECT_EQ(uint32_t(address), c.Base + uint32_t(loaded.size())) << name;
+                loaded.append(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
+            }
+            EXPECT_EQ(loaded, binary) << name;
+        }
+
+        QList<QByteArray> garbage = lines;
+        garbage[dataLine - 1].prepend("XS");
+        EXPECT_EQ(loadBytes(garbage.join('\n')), QStringLiteral("S-record parse error at line %1\n").arg(dataLine));
+        EXPECT_EQ(loadBytes(lines.mid(0, endLine - 1).join('\n') + "\n"), "S-record end record missing\n");
+    }
+    const QString zeros = Dir.Write(QStringLiteral("zeros.bin"), QByteArray(200, 0));
+    const QByteArray pastLimit = objcopy({"--srec-forceS3", "--change-addresses", "0x3FFFFFFF"}, zeros);
+    EXPECT_EQ(loadBytes(pastLimit), "Address out of range at line 2\n");
 }
 
 TEST(FirmwareIncTest, TwelveBytesToALine)
