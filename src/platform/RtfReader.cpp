@@ -34,6 +34,9 @@ enum class tDest {
     ColorTable,
     Picture,
     Wrapper,    // shows only its result part (objects, shapes)
+    ShapeInst,  // a shape's properties: only the picture property is read
+    ShapeName,  // the name of a shape property
+    ShapePicture, // the value of a shape's picture property
 };
 
 enum class tKind {
@@ -48,7 +51,7 @@ enum class tKind {
     Char, Uc, U, Bin,
     Pict, Dib, Wbitmap, Png, Jpeg, Metafile, PicW, PicH, PicWGoal, PicHGoal, PicScaleX, PicScaleY,
     BitsPixel, WidthBytes, Planes,
-    SkipDest, Wrapper, Result,
+    SkipDest, Wrapper, Result, ShapeInst, ShapePropName, ShapePropValue,
 };
 
 struct tKeyword {
@@ -151,12 +154,15 @@ const std::unordered_map<std::string_view, tKeyword>& Keywords()
                           "bkmkstart", "bkmkend", "xe", "tc", "txe", "rxe", "revtbl", "filetbl", "ftnsep",
                           "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn", "template", "private", "objdata",
                           "objclass", "objname", "comment", "doccomm", "generator", "rsidtbl", "themedata",
-                          "colorschememapping", "latentstyles", "datastore", "xmlnstbl", "shpinst"})
+                          "colorschememapping", "latentstyles", "datastore", "xmlnstbl"})
             add(name, tKind::SkipDest);
         add("object", tKind::Wrapper);
         add("shp", tKind::Wrapper);
         add("result", tKind::Result);
         add("shprslt", tKind::Result);
+        add("shpinst", tKind::ShapeInst);
+        add("sn", tKind::ShapePropName);
+        add("sv", tKind::ShapePropValue);
         return t;
     }();
     return table;
@@ -728,7 +734,7 @@ private:
         }
         case tKind::Bin: Binary(param); break;
         case tKind::Pict:
-            if (g.Dest == tDest::Text) {
+            if (g.Dest == tDest::Text || g.Dest == tDest::ShapePicture) {
                 FPicture = tPicture{};
                 g.Dest = tDest::Picture;
                 g.OwnsPicture = true;
@@ -751,10 +757,28 @@ private:
         case tKind::WidthBytes: FPicture.WidthBytes = param; break;
         case tKind::Planes: FPicture.Planes = param; break;
         case tKind::SkipDest: g.Dest = tDest::Skip; break;
-        case tKind::Wrapper: SetDest(tDest::Wrapper); break;
+        case tKind::Wrapper:
+            SetDest(tDest::Wrapper);
+            FShapePictureTaken = false;
+            break;
         case tKind::Result:
+            // A shape whose picture was read from its properties shows it once: its result is the
+            // same picture again for readers that know no shapes.
             if (g.Dest == tDest::Wrapper)
-                g.Dest = tDest::Text;
+                g.Dest = FShapePictureTaken ? tDest::Skip : tDest::Text;
+            break;
+        // Word processors write a picture as a shape whose "pib" property holds the \pict; it
+        // shows as an in-line picture where the shape stands.
+        case tKind::ShapeInst: g.Dest = g.Dest == tDest::Wrapper ? tDest::ShapeInst : tDest::Skip; break;
+        case tKind::ShapePropName:
+            if (g.Dest == tDest::ShapeInst) {
+                g.Dest = tDest::ShapeName;
+                FShapeProperty.clear();
+            }
+            break;
+        case tKind::ShapePropValue:
+            if (g.Dest == tDest::ShapeInst)
+                g.Dest = FShapeProperty == "pib" ? tDest::ShapePicture : tDest::Skip;
             break;
         }
     }
@@ -797,8 +821,14 @@ private:
                 FColourSet = false;
             }
             return;
+        case tDest::ShapeName:
+            if (FShapeProperty.size() < 64)
+                FShapeProperty += char(c);
+            return;
         case tDest::Skip:
-        case tDest::Wrapper: return;
+        case tDest::Wrapper:
+        case tDest::ShapeInst:
+        case tDest::ShapePicture: return;
         case tDest::Text: break;
         }
         if (c < 0x80) {
@@ -991,7 +1021,9 @@ private:
         const double width = (pict.GoalW > 0 ? pict.GoalW / TwipsPerPixel : image.width()) * scale(pict.ScaleX);
         const double height = (pict.GoalH > 0 ? pict.GoalH / TwipsPerPixel : image.height()) * scale(pict.ScaleY);
         // The picture goes where its group stands in the text, with the text before it first.
-        if (Top().Dest != tDest::Text)
+        if (Top().Dest == tDest::ShapePicture)
+            FShapePictureTaken = true;
+        else if (Top().Dest != tDest::Text)
             return;
         if (FPendingTabs > 0)
             Emit(QString());
@@ -1030,6 +1062,8 @@ private:
     std::vector<tGroup> FStack;
     int FFlattened = 0;
     int FSkip = 0;
+    QByteArray FShapeProperty;       // the name of the shape property being read
+    bool FShapePictureTaken = false; // the shape being read showed the picture of its properties
     bool FStar = false;
 
     int FAnsiCodePage = 1252;

@@ -133,6 +133,17 @@ private:
     {
         return format.hasProperty(QTextFormat::ForegroundBrush) && format.foreground().style() != Qt::NoBrush;
     }
+    static bool HasBackground(const QTextCharFormat& format)
+    {
+        return format.hasProperty(QTextFormat::BackgroundBrush) && format.background().style() != Qt::NoBrush;
+    }
+
+    void AddColour(QRgb rgb)
+    {
+        if (!FColours.contains(rgb))
+            FColours.append(rgb);
+    }
+    QByteArray ColourIndex(const QColor& colour) const { return QByteArray::number(FColours.indexOf(colour.rgb()) + 1); }
 
     void CollectTables()
     {
@@ -141,8 +152,10 @@ private:
                 const QTextCharFormat format = it.fragment().charFormat();
                 if (!FFonts.contains(Family(format)))
                     FFonts.append(Family(format));
-                if (HasForeground(format) && !FColours.contains(format.foreground().color().rgb()))
-                    FColours.append(format.foreground().color().rgb());
+                if (HasForeground(format))
+                    AddColour(format.foreground().color().rgb());
+                if (HasBackground(format))
+                    AddColour(format.background().color().rgb());
             }
         }
     }
@@ -186,7 +199,7 @@ private:
         }
     }
 
-    void WriteCharFormat(QByteArray& out, const QTextCharFormat& format) const
+    void WriteCharFormat(QByteArray& out, const QTextCharFormat& format)
     {
         const double size = format.fontPointSize() > 0 ? format.fontPointSize() : FDefaultPointSize;
         out += "\\plain\\f" + QByteArray::number(FFonts.indexOf(Family(format))) + "\\fs" +
@@ -200,7 +213,18 @@ private:
         if (format.fontStrikeOut())
             out += "\\strike";
         if (HasForeground(format))
-            out += "\\cf" + QByteArray::number(FColours.indexOf(format.foreground().color().rgb()) + 1);
+            out += "\\cf" + ColourIndex(format.foreground().color());
+        if (HasBackground(format))
+            out += "\\highlight" + ColourIndex(format.background().color());
+        // \plain ends a raised or lowered run for most readers; \nosupersub says so for the rest.
+        const QTextCharFormat::VerticalAlignment vertical = format.verticalAlignment();
+        if (vertical == QTextCharFormat::AlignSuperScript)
+            out += "\\super";
+        else if (vertical == QTextCharFormat::AlignSubScript)
+            out += "\\sub";
+        else if (FRaised)
+            out += "\\nosupersub";
+        FRaised = vertical == QTextCharFormat::AlignSuperScript || vertical == QTextCharFormat::AlignSubScript;
         out += ' ';
     }
 
@@ -232,6 +256,7 @@ private:
     double FDefaultPointSize = 12.0;
     QStringList FFonts;
     QList<QRgb> FColours;
+    bool FRaised = false; // the run before was superscript or subscript
 };
 
 } // namespace

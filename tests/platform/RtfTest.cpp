@@ -91,6 +91,11 @@ void ExpectSameDocument(const QTextDocument& expected, const QTextDocument& actu
             if (x.foreground().style() != Qt::NoBrush) {
                 EXPECT_EQ(x.foreground().color().rgb(), y.foreground().color().rgb());
             }
+            EXPECT_EQ(x.verticalAlignment(), y.verticalAlignment());
+            EXPECT_EQ(x.background().style() != Qt::NoBrush, y.background().style() != Qt::NoBrush);
+            if (x.background().style() != Qt::NoBrush) {
+                EXPECT_EQ(x.background().color().rgb(), y.background().color().rgb());
+            }
         }
     }
 }
@@ -169,6 +174,29 @@ const tRoundTripCase RoundTripCases[] = {
          c.insertText("plain");
          c.insertText("blue", Format([](auto& f) { f.setForeground(QColor(0, 0, 200)); }));
          c.insertText("red", Format([](auto& f) { f.setForeground(QColor(255, 0, 0)); }));
+     }},
+    {"SuperscriptSubscriptAndHighlight",
+     [](QTextCursor& c) {
+         const auto raised = [](QTextCharFormat::VerticalAlignment v) {
+             return Format([v](auto& f) { f.setVerticalAlignment(v); });
+         };
+         c.insertText("10");
+         c.insertText("5", raised(QTextCharFormat::AlignSuperScript));
+         c.insertText(QStringLiteral(" Па, H"));
+         c.insertText("2", raised(QTextCharFormat::AlignSubScript));
+         c.insertText(QStringLiteral("O, м/с"));
+         c.insertText("2", raised(QTextCharFormat::AlignSuperScript));
+         c.insertText("-1", raised(QTextCharFormat::AlignSubScript));
+         c.insertText(" marked", Format([](auto& f) { f.setBackground(QColor(255, 255, 0)); }));
+         c.insertText(" red on green", Format([](auto& f) {
+                          f.setForeground(QColor(255, 0, 0));
+                          f.setBackground(QColor(0, 128, 0));
+                      }));
+         c.insertText("x", Format([](auto& f) {
+                          f.setBackground(QColor(255, 0, 0));
+                          f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+                      }));
+         c.insertText(" end");
      }},
     {"Alignments",
      [](QTextCursor& c) {
@@ -549,6 +577,58 @@ TEST(RtfReader, MalformedInputKeepsTheTextBeforeTheFault)
         EXPECT_NO_THROW(Read(doc, k.Rtf));
         EXPECT_EQ(doc.toPlainText(), k.Text);
         EXPECT_TRUE(Images(doc).empty());
+    }
+}
+
+// The pictures of a document made in a word processor that writes every picture as a shape with
+// its "pib" property: one in line with the text, one anchored to its paragraph. Each is one
+// picture where its shape stands, with its size in the text.
+TEST(RtfReader, PicturesOfShapesShowWhereTheShapeStands)
+{
+    QTextDocument doc;
+    tRtfReader::LoadFile(doc, FixturePath(QStringLiteral("libreoffice-pictures.rtf")));
+    const QString image{QChar(QChar::ObjectReplacementCharacter)};
+    ASSERT_EQ(doc.blockCount(), 3);
+    EXPECT_EQ(doc.begin().text(), QStringLiteral("До ") + image + QStringLiteral(" после"));
+    EXPECT_EQ(doc.begin().next().text(), image + QStringLiteral("Привязано"));
+    const auto images = Images(doc);
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_DOUBLE_EQ(images[0].width(), 6);
+    EXPECT_DOUBLE_EQ(images[0].height(), 4);
+    EXPECT_EQ(Image(doc, images[0]).pixel(5, 3), qRgb(255, 0, 0));
+    EXPECT_DOUBLE_EQ(images[1].width(), 5);
+    EXPECT_DOUBLE_EQ(images[1].height(), 3);
+    EXPECT_EQ(Image(doc, images[1]).pixel(0, 0), qRgb(0, 0, 255));
+}
+
+// A shape that carries its picture both in its properties and in its result for older readers, and
+// the picture pair of new and old readers, each give one picture; a shape without a picture shows its
+// result.
+TEST(RtfReader, PictureAlternativesGiveOnePicture)
+{
+    const QByteArray pict = TwoByOneDib().mid(7).chopped(1); // the document's only group
+    struct tCase {
+        const char* Name;
+        QByteArray Rtf;
+        size_t Pictures;
+        QString Text;
+    };
+    const QString image{QChar(QChar::ObjectReplacementCharacter)};
+    const tCase cases[] = {
+        {"shape with result",
+         "{\\rtf1 a{\\shp{\\*\\shpinst{\\sp{\\sn pib}{\\sv " + pict + "}}}{\\shprslt{\\*\\shppict" + pict +
+             "}{\\nonshppict" + pict + "}}}b}",
+         1, "a" + image + "b"},
+        {"picture pair", "{\\rtf1 a{\\*\\shppict" + pict + "}{\\nonshppict" + pict + "}b}", 1, "a" + image + "b"},
+        {"shape without picture",
+         "{\\rtf1 a{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt hidden}}{\\shprslt shown}}b}", 0,
+         "ashownb"},
+    };
+    for (const tCase& c : cases) {
+        QTextDocument doc;
+        Read(doc, c.Rtf);
+        EXPECT_EQ(Images(doc).size(), c.Pictures) << c.Name;
+        EXPECT_EQ(doc.toPlainText(), c.Text) << c.Name;
     }
 }
 
