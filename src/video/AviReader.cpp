@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 
@@ -135,40 +136,116 @@ void tAviReader::ResetDecodeState()
     FDrained = false;
     FCurrent.reset();
     FNext.reset();
-    FNextFallbackPts = 0;
+    FNextChunk = 0;
+    FAnchorChunk = 0;
+    FAnchorSlot = 0;
+    FCounted = 0;
+}
+
+int tAviReader::KeyEntryFor(int64_t n) const
+{
+    if (!CountsPictures())
+        return av_index_search_timestamp(FStream, n, AVSEEK_FLAG_BACKWARD);
+    // Counted, slot n is the n-th picture, and the index holds one entry per picture: the entry's
+    // number is the slot of the first picture of its chunk and those after it.
+    const int entries = avformat_index_get_entries_count(FStream);
+    for (int64_t i = std::min<int64_t>(n, entries - 1); i >= 0; --i) {
+        const AVIndexEntry* e = avformat_index_get_entry(FStream, static_cast<int>(i));
+        if (e && (e->flags & AVINDEX_KEYFRAME))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int tAviReader::KeyEntryBefore(int entry) const
+{
+    for (int i = entry - 1; i >= 0; --i) {
+        const AVIndexEntry* e = avformat_index_get_entry(FStream, i);
+        if (e && (e->flags & AVINDEX_KEYFRAME))
+            return i;
+    }
+    return -1;
 }
 
 bool tAviReader::CanDecodeOnTo(int64_t n) const
 {
-    const int64_t from = FCurrent ? FCurrent->Pts : -1;
+    const int64_t from = FCurrent ? FCurrent->Slot : -1;
     if (!FAtStart && !FCurrent)
         return false;
     if (from > n)
         return false;
-    if (FCurrent && FCurrent->Pts == n)
+    if (FCurrent && FCurrent->Slot == n)
         return true;
     if (!FHasIndex)
         return true; // without an index, going on is the only way forward
-    const int entry = av_index_search_timestamp(FStream, n, AVSEEK_FLAG_BACKWARD);
-    if (entry < 0)
+    const int entry = KeyEntryFor(n);
+    const AVIndexEntry* key = entry < 0 ? nullptr : avformat_index_get_entry(FStream, entry);
+    if (!key)
         return true;
-    const AVIndexEntry* key = avformat_index_get_entry(FStream, entry);
     // A key frame beyond the next frame is quicker to seek to than to decode up to; the next frame
     // itself, key frame or not, is one decode away.
-    return !key || key->timestamp <= from + 1;
+    const int64_t keySlot = CountsPictures() ? entry : key->timestamp;
+    return keySlot <= from + 1;
 }
 
 void tAviReader::SeekTo(int64_t n)
 {
     if (FSeekHook)
         FSeekHook(n);
-    if (!FHasIndex || av_seek_frame(FContext.get(), FStream->index, n, AVSEEK_FLAG_BACKWARD) < 0) {
+    const int anchor = FHasIndex ? KeyEntryFor(n) : -1;
+    // Counting needs every picture of the anchor's chunks, also the B-frames right after it that
+    // lean on the group before: decoding starts one key frame earlier (or at the start).
+    const int start = anchor >= 0 && CountsPictures() ? KeyEntryBefore(anchor) : anchor;
+    const AVIndexEntry* from = start < 0 ? nullptr : avformat_index_get_entry(FStream, start);
+    if (!from || av_seek_frame(FContext.get(), FStream->index, from->timestamp, AVSEEK_FLAG_BACKWARD) < 0) {
         Open();
         return;
     }
     avcodec_flush_buffers(FDecoder.get());
     ResetDecodeState();
     FAtStart = false;
+    const AVIndexEntry* key = avformat_index_get_entry(FStream, anchor);
+    FNextChunk = from->timestamp;
+    FAnchorChunk = key->timestamp;
+    FAnchorSlot = CountsPictures() ? anchor : key->timestamp;
+}
+
+std::optional<int64_t> tAviReader::SlotOf(const AVFrame& frame)
+{
+    // Each packet goes in stamped with its chunk number, and the picture comes out with the stamp
+    // of the packet it was coded in.
+    const int64_t chunk = frame.pts != AV_NOPTS_VALUE ? frame.pts : FAnchorChunk;
+    FOrderKnown = true;
+    FReorders = FReorders || FDecoder->has_b_frames > 0;
+    if (chunk < FAnchorChunk)
+        return FReorders ? std::nullopt : std::optional<int64_t>(chunk);
+    const int64_t counted = FAnchorSlot + FCounted++;
+    return FReorders ? counted : chunk;
+}
+
+void tAviReader::SendNextPacket()
+{
+    const int rc = av_read_frame(FContext.get(), FPacket.get());
+    if (rc == AVERROR(EIO)) {
+        ResetDecodeState();
+        FAtStart = false; // the next frame asked for seeks first
+        Throw(kErrFileRead);
+    }
+    if (rc < 0) {
+        // The end, or a file cut short: what the decoder holds still comes out.
+        FInputEnded = true;
+        avcodec_send_packet(FDecoder.get(), nullptr);
+        return;
+    }
+    if (FPacket->stream_index == FStream->index) {
+        const int64_t chunk = FPacket->dts != AV_NOPTS_VALUE ? FPacket->dts : FNextChunk;
+        FNextChunk = chunk + 1;
+        FPacket->pts = FPacket->dts = chunk;
+        // A damaged packet is passed over; only the frame asked for decides success.
+        if (FPacket->size > 0)
+            avcodec_send_packet(FDecoder.get(), FPacket.get());
+    }
+    av_packet_unref(FPacket.get());
 }
 
 std::optional<tAviReader::tDecoded> tAviReader::DecodeNext()
@@ -177,15 +254,12 @@ std::optional<tAviReader::tDecoded> tAviReader::DecodeNext()
         return std::nullopt;
     tFramePtr frame = NewFrame();
     for (;;) {
-        int rc = avcodec_receive_frame(FDecoder.get(), frame.get());
+        const int rc = avcodec_receive_frame(FDecoder.get(), frame.get());
         if (rc == 0) {
-            int64_t pts = frame->best_effort_timestamp;
-            if (pts == AV_NOPTS_VALUE)
-                pts = frame->pts;
-            if (pts == AV_NOPTS_VALUE)
-                pts = FNextFallbackPts;
-            FNextFallbackPts = pts + 1;
-            return tDecoded{std::move(frame), pts};
+            if (const std::optional<int64_t> slot = SlotOf(*frame))
+                return tDecoded{std::move(frame), *slot};
+            av_frame_unref(frame.get()); // a picture of the group before the anchor
+            continue;
         }
         if (rc == AVERROR_EOF || (rc < 0 && rc != AVERROR(EAGAIN))) {
             FDrained = true;
@@ -196,23 +270,7 @@ std::optional<tAviReader::tDecoded> tAviReader::DecodeNext()
             FDrained = true;
             return std::nullopt;
         }
-        rc = av_read_frame(FContext.get(), FPacket.get());
-        if (rc == AVERROR(EIO)) {
-            ResetDecodeState();
-            FAtStart = false; // the next frame asked for seeks first
-            Throw(kErrFileRead);
-        }
-        if (rc < 0) {
-            // The end, or a file cut short: what the decoder holds still comes out.
-            FInputEnded = true;
-            avcodec_send_packet(FDecoder.get(), nullptr);
-            continue;
-        }
-        if (FPacket->stream_index == FStream->index && FPacket->size > 0) {
-            // A damaged packet is passed over; only the frame asked for decides success.
-            avcodec_send_packet(FDecoder.get(), FPacket.get());
-        }
-        av_packet_unref(FPacket.get());
+        SendNextPacket();
     }
 }
 
@@ -223,7 +281,7 @@ QImage tAviReader::Frame(int64_t n)
     if (!CanDecodeOnTo(n))
         SeekTo(n);
     for (;;) {
-        if (FCurrent && FCurrent->Pts == n)
+        if (FCurrent && FCurrent->Slot == n)
             break;
         if (!FNext) {
             FNext = DecodeNext();
@@ -232,13 +290,13 @@ QImage tAviReader::Frame(int64_t n)
             if (!FNext)
                 Throw(kErrFrame);
         }
-        if (FNext->Pts > n)
+        if (FNext->Slot > n)
             break;
         FCurrent = std::move(FNext);
         FNext.reset();
         FAtStart = false;
     }
-    if (!FCurrent || FCurrent->Pts > n)
+    if (!FCurrent || FCurrent->Slot > n)
         Throw(kErrFrame);
     QImage image = FConverter.ToImage(*FCurrent->Frame);
     if (image.isNull())

@@ -28,6 +28,13 @@ struct tAviFileInfo {
 // slot shows the frame before it). The demuxer and decoder stay open with the file; a step forward
 // decodes on from where the last frame was read, anything else seeks to the key frame at or before
 // the wanted frame first (or, in a file without an index, starts again from the beginning).
+//
+// An AVI file keeps its chunks in decode order and no presentation times. Without reordering a
+// picture belongs to the slot of its own chunk. A stream with B-frames gives its pictures back in
+// presentation order, so there the k-th picture the decoder gives is slot k: counted from the
+// start, or from a key frame whose chunk number says how many pictures lie before it. The decoder
+// drops the B-frames after a fresh key frame that lean on the group before it, so such a count
+// starts one key frame further back and only the pictures of the anchor's chunks count.
 // Every failure throws Exception with the texts the camera window has always shown for AVI errors.
 class tAviReader {
 public:
@@ -48,15 +55,20 @@ public:
 private:
     struct tDecoded {
         tFramePtr Frame;
-        int64_t Pts = 0;
+        int64_t Slot = 0;
     };
 
     void Open();
     void FillInfo();
     int64_t CountPackets();
     bool CanDecodeOnTo(int64_t n) const;
+    bool CountsPictures() const { return FReorders || !FOrderKnown; }
+    int KeyEntryFor(int64_t n) const;
+    int KeyEntryBefore(int entry) const;
     void SeekTo(int64_t n);
     std::optional<tDecoded> DecodeNext();
+    void SendNextPacket();
+    std::optional<int64_t> SlotOf(const AVFrame& frame);
     void ResetDecodeState();
 
     QString FFileName;
@@ -72,6 +84,11 @@ private:
     bool FDrained = false;    // the decoder gave its last frame
     std::optional<tDecoded> FCurrent; // the last frame handed out or passed over
     std::optional<tDecoded> FNext;    // a frame decoded ahead, past the last one asked for
-    int64_t FNextFallbackPts = 0;
+    int64_t FNextChunk = 0;     // the chunk number of the next packet when the demuxer gives none
+    int64_t FAnchorChunk = 0;   // pictures of chunks from here on are counted...
+    int64_t FAnchorSlot = 0;    // ...from this slot
+    int64_t FCounted = 0;       // pictures of the anchor's chunks handed out so far
+    bool FOrderKnown = false;   // a picture came out, so the decoder knows whether it reorders
+    bool FReorders = false;     // the stream has B-frames: pictures are counted into slots
     std::function<void(int64_t)> FSeekHook;
 };

@@ -534,6 +534,40 @@ TEST_F(CameraFileTest, TheOpenDialogsFilterDecidesHowAFileIsRead)
     EXPECT_FALSE(w.MediaPlayer1().IsOpen());
 }
 
+// Videos with B-frames as FFmpeg writes them open on their first frame, and every step shows the
+// frame of its slot.
+TEST_F(CameraFileTest, VideosWithBFramesOpenAndStepFrameExactly)
+{
+    TfmCamera& w = Make();
+    const struct {
+        const char* Encoder;
+        int BFrames;
+    } cases[] = {{"mpeg4", 2}, {"libx264", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Encoder);
+        const QString path = WriteEncodedClip(Files.Path(QStringLiteral("%1.avi").arg(c.Encoder)), 60, c.Encoder, c.BFrames);
+        if (path.isEmpty())
+            continue; // that encoder is not there
+        if (w.MediaPlayer1().IsOpen()) {
+            Prompts.AnswerMessage(mbNo);
+            w.acFileCloseExecute();
+        }
+        w.OpenVideo(path);
+        ASSERT_TRUE(w.MediaPlayer1().IsOpen());
+        EXPECT_EQ(w.pbNavigate->maximum(), 60);
+        EXPECT_EQ(ShownIndex(w), 0);
+        ASSERT_TRUE(w.acVideoStep->Execute());
+        EXPECT_EQ(ShownIndex(w), 25);
+        ASSERT_TRUE(w.acVideoStep->Execute());
+        EXPECT_EQ(ShownIndex(w), 50);
+        ASSERT_TRUE(w.acVideoBack->Execute());
+        EXPECT_EQ(ShownIndex(w), 25);
+        w.MediaPlayer1().Seek(37);
+        ASSERT_TRUE(w.acVideoBack->Execute());
+        EXPECT_EQ(ShownIndex(w), 12);
+    }
+}
+
 TEST_F(CameraFileTest, AVideoWithoutFramesIsRefusedAndLeavesNothingOpen)
 {
     TfmCamera& w = Make();

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QtGlobal>
 #include <ostream>
@@ -96,6 +97,59 @@ inline QString WritePatternClip(const QString& path, int frames, const tVideoCom
     for (int i = 0; i < frames; ++i)
         writer.Write(PatternFrame(i));
     writer.Close();
+    return path;
+}
+
+// A clip of `frames` pattern frames written as FFmpeg's own tools write AVI files: the encoder by
+// name with `bFrames` B-frames and a key frame every `gop` frames, its packets stamped by the
+// encoder and muxed as they come. Empty when the encoder is not there.
+inline QString WriteEncodedClip(const QString& path, int frames, const char* encoderName, int bFrames, int gop = 12)
+{
+    const AVCodec* codec = avcodec_find_encoder_by_name(encoderName);
+    if (!codec)
+        return {};
+    const QByteArray name = QFile::encodeName(path);
+    AVFormatContext* raw = nullptr;
+    avformat_alloc_output_context2(&raw, nullptr, "avi", name.constData());
+    tOutputContext ctx(raw);
+    tCodecContext enc(avcodec_alloc_context3(codec));
+    enc->width = kWidth;
+    enc->height = kHeight;
+    enc->time_base = {1, 25};
+    enc->framerate = {25, 1};
+    enc->pix_fmt = AV_PIX_FMT_YUV420P;
+    enc->max_b_frames = bFrames;
+    enc->gop_size = gop;
+    enc->global_quality = FF_QP2LAMBDA * 3;
+    enc->flags |= AV_CODEC_FLAG_QSCALE;
+    if (avcodec_open2(enc.get(), codec, nullptr) < 0)
+        return {};
+    AVStream* st = avformat_new_stream(ctx.get(), nullptr);
+    avcodec_parameters_from_context(st->codecpar, enc.get());
+    st->time_base = enc->time_base;
+    if (avio_open(&ctx->pb, name.constData(), AVIO_FLAG_WRITE) < 0 || avformat_write_header(ctx.get(), nullptr) < 0)
+        return {};
+    tFramePtr frame = NewFrame();
+    frame->format = enc->pix_fmt;
+    frame->width = kWidth;
+    frame->height = kHeight;
+    av_frame_get_buffer(frame.get(), 0);
+    tFrameConverter converter;
+    tPacketPtr pkt = NewPacket();
+    for (int i = 0; i <= frames; ++i) {
+        if (i < frames) {
+            av_frame_make_writable(frame.get());
+            converter.ToFrame(PatternFrame(i), *frame);
+            frame->pts = i;
+        }
+        avcodec_send_frame(enc.get(), i < frames ? frame.get() : nullptr);
+        while (avcodec_receive_packet(enc.get(), pkt.get()) == 0) {
+            av_packet_rescale_ts(pkt.get(), enc->time_base, st->time_base);
+            pkt->stream_index = st->index;
+            av_interleaved_write_frame(ctx.get(), pkt.get());
+        }
+    }
+    av_write_trailer(ctx.get());
     return path;
 }
 
