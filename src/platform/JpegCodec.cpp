@@ -3,8 +3,12 @@
 #include "platform/Exception.h"
 #include "platform/TextFile.h"
 
+#include <QTransform>
+
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jpeglib.h>
 #include <jerror.h>
@@ -48,16 +52,65 @@ void CmykToRgb(const JSAMPLE* cmyk, uchar* rgb, JDIMENSION width, bool inverted)
     }
 }
 
+// The EXIF orientation (1 to 8) a camera saved with the picture; 1 (as stored) when there is none
+// or it cannot be read.
+int ExifOrientation(const jpeg_decompress_struct& info)
+{
+    for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next) {
+        if (m->marker != JPEG_APP0 + 1 || m->data_length < 6 + 8 || std::memcmp(m->data, "Exif\0\0", 6) != 0)
+            continue;
+        const JOCTET* tiff = m->data + 6;
+        const uint64_t size = m->data_length - 6;
+        const bool little = tiff[0] == 'I' && tiff[1] == 'I';
+        if (!little && !(tiff[0] == 'M' && tiff[1] == 'M'))
+            continue;
+        const auto u16 = [&](uint64_t at) { return little ? tiff[at] | tiff[at + 1] << 8 : tiff[at] << 8 | tiff[at + 1]; };
+        const auto u32 = [&](uint64_t at) { return uint64_t(u16(little ? at + 2 : at)) << 16 | uint64_t(u16(little ? at : at + 2)); };
+        const uint64_t ifd = u32(4);
+        if (ifd + 2 > size)
+            continue;
+        const int entries = u16(ifd);
+        for (int i = 0; i < entries; ++i) {
+            const uint64_t entry = ifd + 2 + 12 * uint64_t(i);
+            if (entry + 12 > size)
+                break;
+            // The orientation tag, a short.
+            if (u16(entry) == 0x0112 && u16(entry + 2) == 3) {
+                const int value = u16(entry + 8);
+                return value >= 1 && value <= 8 ? value : 1;
+            }
+        }
+    }
+    return 1;
+}
+
+// The picture turned as the camera was held: the stored rows mirrored or flipped first, then
+// turned a quarter clockwise where the orientation says so.
+QImage Oriented(QImage image, int orientation)
+{
+    const bool mirror = orientation == 2 || orientation == 7;
+    const bool flip = orientation == 4 || orientation == 5;
+    if (orientation == 3)
+        return image.mirrored(true, true);
+    if (mirror || flip)
+        image = image.mirrored(mirror, flip);
+    if (orientation >= 5)
+        image = image.transformed(QTransform().rotate(orientation == 8 ? 270 : 90));
+    return image;
+}
+
 // Decodes into `image`; false with the library's message in `error` when it gave up. No object
 // with a destructor lives in this frame, so the library's jump back skips nothing: the scan-line
 // buffer comes from the library's own pool, freed with the decompressor.
-bool DecodeInto(jpeg_decompress_struct& info, tJpegError& error, const QByteArray& bytes, QImage& image)
+bool DecodeInto(jpeg_decompress_struct& info, tJpegError& error, const QByteArray& bytes, QImage& image, int& orientation)
 {
     if (setjmp(error.Jump))
         return false;
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
+    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&info, TRUE);
+    orientation = ExifOrientation(info);
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_start_decompress(&info);
@@ -88,11 +141,13 @@ QImage tJpegCodec::Decode(const QByteArray& bytes)
     error.Manager.error_exit = OnJpegError;
     error.Manager.emit_message = OnJpegMessage;
     QImage image;
-    const bool decoded = DecodeInto(info, error, bytes, image);
+    int orientation = 1;
+    const bool decoded = DecodeInto(info, error, bytes, image, orientation);
     jpeg_destroy_decompress(&info);
     if (!decoded)
         throw Exception(QString::fromLocal8Bit(error.Message));
-    return image;
+    // Marks go on the picture as the user sees it, so it is turned as a viewer would show it.
+    return Oriented(std::move(image), orientation);
 }
 
 QImage tJpegCodec::DecodeFile(const QString& path) { return Decode(ReadFileBytes(path)); }

@@ -7,7 +7,8 @@
 // the program never writes JPEG files.
 class tJpegCodec {
 public:
-    // The picture as RGB888 (greyscale and CMYK pictures converted). A file that cannot be read
+    // The picture as RGB888 (greyscale and CMYK pictures converted), turned and mirrored as its
+    // EXIF orientation says, so it stands as a viewer shows it. A file that cannot be read
     // raises EFOpenError; a picture the library cannot decode (not a JPEG, corrupt, cut short)
     // raises Exception with the library's message.
     static QImage DecodeFile(const QString& path);

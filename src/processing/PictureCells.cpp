@@ -10,6 +10,7 @@
 #include "platform/MemTable.h"
 #include "platform/MemTableModel.h"
 #include "processing/ProcessFM.h"
+#include "windows/BitmapFile.h"
 #include "windows/PictureMarkup.h"
 
 #include <QKeyEvent>
@@ -170,7 +171,7 @@ void TfmProcess::dbgeTableColumns0GetCellParams(tDataGrid& grid, const QModelInd
     if (bytes.isEmpty())
         return;
     QImage picture;
-    if (!picture.loadFromData(bytes, "BMP"))
+    if (!BitmapPixelsComplete(bytes) || !picture.loadFromData(bytes, "BMP"))
         throw Exception(QStringLiteral("В ячейке \"%1\" не рисунок BMP: открыть его нельзя.").arg(field->DisplayName()));
     // The application installs the mark-up window; without it there is nothing to open.
     if (!FImgProcess)

@@ -7,6 +7,7 @@
 #include "platform/Guard.h"
 #include "platform/JpegCodec.h"
 #include "platform/PanelStatusBar.h"
+#include "platform/TextFile.h"
 #include "platform/chart/ChartTypes.h"
 #include "services/FormatDateTime.h"
 #include "services/FormatFloat.h"
@@ -24,6 +25,7 @@
 #include "windows/WindowMessages.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -741,11 +743,19 @@ void TfmCamera::OpenPicture(const QString& fileName)
     if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) {
         picture = tJpegCodec::DecodeFile(fileName);
     } else {
-        QImageReader reader(fileName, "bmp");
+        QByteArray bytes = ReadFileBytes(fileName);
+        const auto refuse = [&fileName](const QString& reason) {
+            return Exception(QStringLiteral("Не удалось открыть рисунок \"%1\".\r\nПричина: %2").arg(fileName, reason));
+        };
+        // A file cut short would decode with black where its end was, and be marked up as if whole.
+        if (!BitmapPixelsComplete(bytes))
+            throw refuse(QStringLiteral("файл короче, чем указано в его заголовке"));
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer, "bmp");
         reader.setDecideFormatFromContent(false);
         picture = reader.read();
         if (picture.isNull())
-            throw Exception(QStringLiteral("Не удалось открыть рисунок \"%1\".\r\nПричина: %2").arg(fileName, reader.errorString()));
+            throw refuse(reader.errorString());
     }
     ShowFrame(picture);
     pcMain->setTabText(pcMain->indexOf(tsFile), CompactPath(fileName, 25));

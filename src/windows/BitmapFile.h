@@ -18,6 +18,10 @@ void WriteWholeFile(const QString& path, const std::function<void(const QString&
 // picture that cannot be encoded (a null one).
 QByteArray BitmapFileBytes(const QImage& image);
 
+// False when the bytes of a Windows bitmap file are fewer than its header says its pixels take: a
+// file cut short, which a decoder would show with black where the rest was.
+bool BitmapPixelsComplete(const QByteArray& bytes);
+
 // Writes `image` as a Windows bitmap file (file header included) through WriteWholeFile.
 // A picture that cannot be encoded (a null one) raises EFOpenError with `encodeError` and
 // touches no file.

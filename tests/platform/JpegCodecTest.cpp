@@ -138,3 +138,62 @@ TEST(JpegCodecTest, AMissingFileCannotBeOpened)
     TestDir dir;
     EXPECT_THROW(tJpegCodec::DecodeFile(dir.Path("absent.jpg")), EFOpenError);
 }
+
+namespace {
+
+// The picture with an EXIF segment right after its start marker holding only the orientation, in
+// the byte order a camera chose.
+QByteArray WithOrientation(const QByteArray& jpeg, int orientation, bool littleEndian)
+{
+    const auto u16 = [littleEndian](int v) {
+        const char low = char(v & 0xFF), high = char(v >> 8 & 0xFF);
+        return littleEndian ? QByteArray(1, low) + high : QByteArray(1, high) + low;
+    };
+    const auto u32 = [&](int v) { return littleEndian ? u16(v & 0xFFFF) + u16(v >> 16) : u16(v >> 16) + u16(v & 0xFFFF); };
+    QByteArray tiff = littleEndian ? "II" : "MM";
+    tiff += u16(42) + u32(8);
+    tiff += u16(2);                                        // two entries:
+    tiff += u16(0x010F) + u16(2) + u32(4) + "Cam" + '\0';  // the maker, a text that fits the entry
+    tiff += u16(0x0112) + u16(3) + u32(1) + u16(orientation) + u16(0);
+    tiff += u32(0);
+    const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
+    const int length = int(body.size()) + 2;
+    return jpeg.left(2) + "\xFF\xE1" + char(length >> 8) + char(length & 0xFF) + body + jpeg.mid(2);
+}
+
+} // namespace
+
+// A phone saves the picture as its sensor reads it and says in EXIF how it was held: the picture
+// comes out standing as a viewer shows it, for every orientation and both byte orders.
+TEST(JpegCodecTest, ExifOrientationTurnsThePicture)
+{
+    QImage source(48, 32, QImage::Format_RGB32);
+    const QColor r(255, 0, 0), g(0, 255, 0), b(0, 0, 255), w(255, 255, 255);
+    source.fill(w);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 48; ++x)
+            source.setPixelColor(x, y, y < 16 ? (x < 24 ? r : g) : (x < 24 ? b : w));
+    const QByteArray plain = QtJpeg(source);
+    struct tCase {
+        int Orientation;
+        QColor TopLeft, TopRight, BottomLeft, BottomRight;
+    } cases[] = {
+        {1, r, g, b, w}, {2, g, r, w, b}, {3, w, b, g, r}, {4, b, w, r, g},
+        {5, r, b, g, w}, {6, b, r, w, g}, {7, w, g, b, r}, {8, g, w, r, b},
+    };
+    for (const tCase& c : cases) {
+        for (bool little : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "orientation " << c.Orientation << (little ? " II" : " MM"));
+            const QImage image = tJpegCodec::Decode(WithOrientation(plain, c.Orientation, little));
+            EXPECT_EQ(image.size(), c.Orientation >= 5 ? QSize(32, 48) : QSize(48, 32));
+            const int right = image.width() - 4, bottom = image.height() - 4;
+            ExpectNear(image.pixelColor(3, 3), c.TopLeft);
+            ExpectNear(image.pixelColor(right, 3), c.TopRight);
+            ExpectNear(image.pixelColor(3, bottom), c.BottomLeft);
+            ExpectNear(image.pixelColor(right, bottom), c.BottomRight);
+        }
+    }
+    // An orientation out of range or a damaged segment leave the picture as stored.
+    for (const QByteArray& odd : {WithOrientation(plain, 9, true), WithOrientation(plain, 6, true).replace("II*", "XX*")})
+        EXPECT_EQ(tJpegCodec::Decode(odd).size(), QSize(48, 32));
+}

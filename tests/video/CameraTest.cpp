@@ -14,6 +14,7 @@
 #include "services/Paths.h"
 #include "windows/MarkerMessage.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -566,6 +567,47 @@ TEST_F(CameraFileTest, VideosWithBFramesOpenAndStepFrameExactly)
         ASSERT_TRUE(w.acVideoBack->Execute());
         EXPECT_EQ(ShownIndex(w), 12);
     }
+}
+
+// A bitmap cut short is refused with the picture loader's error instead of showing black where its
+// end was; whole ones of every depth open. A phone's JPEG stands as the phone was held, and the axis
+// goes to the bottom of the picture as shown.
+TEST_F(CameraFileTest, CutBitmapsAreRefusedAndJpegsStandAsTaken)
+{
+    TfmCamera& w = Make();
+    const QImage frame = PatternFrame(7);
+    for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_RGB888, QImage::Format_Indexed8, QImage::Format_Mono}) {
+        SCOPED_TRACE(int(format));
+        const QImage picture = format == QImage::Format_RGB32 || format == QImage::Format_RGB888
+                                   ? frame.convertToFormat(format)
+                                   : frame.convertToFormat(format, Qt::ThresholdDither);
+        const QByteArray whole = BitmapFileBytes(picture);
+        w.OpenPicture(Files.Write(QStringLiteral("whole.bmp"), whole));
+        EXPECT_EQ(w.Picture().size(), frame.size());
+        for (int cut : {1, int(whole.size()) / 3}) {
+            const QString path = Files.Write(QStringLiteral("cut.bmp"), whole.chopped(cut));
+            const QString error = ErrorOf([&] { w.OpenPicture(path); });
+            EXPECT_EQ(error, QStringLiteral("Не удалось открыть рисунок \"%1\".\r\nПричина: файл короче, чем указано в его заголовке").arg(path))
+                << cut;
+        }
+    }
+
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(frame.save(&buffer, "JPEG", 95));
+    }
+    // EXIF, big-endian, one entry: the orientation 6 (held turned a quarter clockwise).
+    const QByteArray exif("Exif\0\0MM\0\x2A\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0", 32);
+    const QByteArray turned = jpeg.left(2) + "\xFF\xE1" + char(0) + char(exif.size() + 2) + exif + jpeg.mid(2);
+    Prompts.AnswerMessage(mbNo);
+    w.acFileCloseExecute();
+    w.OpenPicture(Files.Write(QStringLiteral("phone.jpg"), turned));
+    EXPECT_EQ(w.Picture().size(), QSize(kHeight, kWidth));
+    EXPECT_EQ(PatternIndex(w.Picture().transformed(QTransform().rotate(-90))), 7);
+    ASSERT_NE(w.Controller().Axis(), nullptr);
+    EXPECT_EQ(w.Controller().Axis()->FOrigin.Y, kWidth - 50);
 }
 
 TEST_F(CameraFileTest, AVideoWithoutFramesIsRefusedAndLeavesNothingOpen)
