@@ -1,6 +1,7 @@
 #include "app/RunApplication.h"
 
 #include "app/AboutFM.h"
+#include "app/QtTranslation.h"
 #include "main/MainDM.h"
 #include "main/MainFM.h"
 #include "main/MainIcons.h"
@@ -97,6 +98,8 @@ void RunInstance(const tApplicationOptions& options, tSingleInstance& instance)
     tLogScope log;
     try {
         LogWrite(LoadStr(5000));
+        // Qt's own dialogs and buttons speak Russian from the first window on.
+        const tQtTranslation translation(options.TranslationsFolder);
         {
             tForms forms;
             QObject::connect(&instance, &tSingleInstance::RestoreRequested, &forms.MainWindow(),
@@ -117,8 +120,10 @@ void RunInstance(const tApplicationOptions& options, tSingleInstance& instance)
 int RunApplication(const tApplicationOptions& options)
 {
     Guarded([&] {
-        // The title every window of the program carries; setting it cannot fail here.
-        QGuiApplication::setApplicationDisplayName(kTitle);
+        // The name a window without a caption of its own shows. Not the display name: the
+        // platform appends that to every caption, so the main window's "Вельтрана - 1 - [...]"
+        // would carry the program's name twice.
+        QCoreApplication::setApplicationName(kTitle);
         QApplication::setWindowIcon(ApplicationIcon());
         TfmMain::SetAboutCreator([](QWidget* owner) { return std::make_unique<TfmAbout>(owner); });
         TfmMain::SetCameraCreator([](TfmMain* owner) -> TfmMDI* {

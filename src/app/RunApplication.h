@@ -1,4 +1,5 @@
 #pragma once
+#include "app/QtTranslation.h"
 #include "app/SingleInstance.h"
 
 #include <QString>
@@ -9,6 +10,8 @@ class TfmMain;
 struct tApplicationOptions {
     // Where the single-instance lock and socket live (the user's runtime folder).
     QString InstanceFolder = tSingleInstance::DefaultFolder();
+    // Where Qt's own Russian catalogue is looked for.
+    QString TranslationsFolder = tQtTranslation::DefaultFolder();
     // Shows the main window and runs the event loop until it closes. The program shows the window
     // maximised and runs the application's loop; tests give their own.
     std::function<void(TfmMain&)> Loop;

@@ -298,7 +298,7 @@ void TfmMain::acMeasureSavePointExecute(QObject*)
         FAbscissa += FStep;
         FStep = *step;
     } else if (mode == 3) {
-        const std::optional<double> abscissa = AskNumber(QStringLiteral("Введите значение абциссы:"), QString());
+        const std::optional<double> abscissa = AskNumber(QStringLiteral("Введите значение абсциссы:"), QString());
         if (!abscissa)
             return;
         FAbscissa = *abscissa;

@@ -20,7 +20,7 @@ TfmChartSetup::TfmChartSetup(QWidget* owner) : QDialog(owner)
     lbeX->setMinimumWidth(300);
     chParams = MakeCheckList(this, QStringLiteral("chParams"),
                              {QStringLiteral("Использовать маркер"), QStringLiteral("Показать оси координат"),
-                              QStringLiteral("Использовать интергирование"),
+                              QStringLiteral("Использовать интегрирование"),
                               QStringLiteral("Использовать интервал для аппроксимации"),
                               QStringLiteral("Соединять точки на графике")});
     FitCheckListToItems(*chParams);

@@ -109,7 +109,7 @@ void tRadioGroup::SetItemIndex(int index)
 TfmColumnSetup::TfmColumnSetup(IMainServices* mainServices, QWidget* owner) : QDialog(owner), FMain(mainServices)
 {
     setObjectName(QStringLiteral("fmColumnSetup"));
-    setWindowTitle(QStringLiteral("Создание стоблца"));
+    setWindowTitle(QStringLiteral("Создание столбца"));
     auto* group = new QGroupBox(QStringLiteral("Столбец"), this);
     cbColumnType = MakeCombo(group, "cbColumnType",
                              {QStringLiteral("Номер"), QStringLiteral("Поле для ввода"),

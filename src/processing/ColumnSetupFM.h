@@ -37,7 +37,7 @@ private:
     QHBoxLayout* FRow; // the buttons, left to right
 };
 
-// "Создание стоблца": one column of the processing or statistics table - its kind, name, title,
+// "Создание столбца": one column of the processing or statistics table - its kind, name, title,
 // format, flags and footers - read from and written into the column's Field<n>_ keys of a
 // definition list.
 class TfmColumnSetup : public QDialog {

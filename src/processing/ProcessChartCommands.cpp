@@ -248,7 +248,7 @@ void TfmProcess::acChartCalcSumExecute(QObject*)
     const auto refresh = qScopeGuard([this] { RefreshActions(); });
     if (page->Points->count() < 2) {
         ClearResult(*page->Line);
-        Prompts().Warning(QStringLiteral("Невозможно площадь под кривой.\r\nПричина: Недостаточно данных."));
+        Prompts().Warning(QStringLiteral("Невозможно вычислить площадь под кривой.\r\nПричина: Недостаточно данных."));
         return;
     }
     const std::vector<QPointF> points = PointsOf(*page->Points);

@@ -120,7 +120,7 @@ void TfmProcessSetup::BuildActions()
     const QString addCaption = QStringLiteral("&Добавить...");
     const QString addHint = QStringLiteral("Добавить параметр в список");
     const QString deleteCaption = QStringLiteral("&Удалить");
-    const QString deleteHint = QStringLiteral("Удалить параметр из списока");
+    const QString deleteHint = QStringLiteral("Удалить параметр из списка");
     const QString clearCaption = QStringLiteral("&Очистить");
     const QString clearHint = QStringLiteral("Очистить список параметров");
     add(acSourceListAdd, "acSourceListAdd", addCaption, addHint, {QStringLiteral("Ctrl+Ins")});
@@ -325,7 +325,7 @@ void TfmProcessSetup::cbModeChange()
 void TfmProcessSetup::AddListRow(tValueListEditor& list)
 {
     const std::optional<QString> name =
-        Prompts().InputBox(QStringLiteral("Вводанных"), QStringLiteral("Введите название параметра:"), QString());
+        Prompts().InputBox(QStringLiteral("Ввод данных"), QStringLiteral("Введите название параметра:"), QString());
     if (!name)
         return;
     const int row = list.InsertRow(*name, QString(), true);

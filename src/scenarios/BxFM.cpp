@@ -97,7 +97,7 @@ void TfmBX::OnStart()
     bool entered = false;
     for (;;) {
         const std::optional<QString> answer =
-            Prompts().InputBox(QStringLiteral("Ввод данных"), QStringLiteral("Введите Z-коодинату датчика:"), text);
+            Prompts().InputBox(QStringLiteral("Ввод данных"), QStringLiteral("Введите Z-координату датчика:"), text);
         if (!answer)
             break;
         double z = 0;

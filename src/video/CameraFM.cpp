@@ -164,7 +164,7 @@ void TfmCamera::BuildCameraActions()
                         QStringLiteral("Изменить настройки отображения устройства видеозахвата"));
     acViewSource = add("acViewSource", QStringLiteral("acViewSource"), QStringLiteral("Изменить параметры источника видео"));
     acVideoFileParam = add("acVideoFileParam", QStringLiteral("&Параметры видеофайла "),
-                           QStringLiteral("Задать парамерты видеофайла для захвата"));
+                           QStringLiteral("Задать параметры видеофайла для захвата"));
     acViewSave = add("acViewSave", QStringLiteral("&Сохранить"), QStringLiteral("Сохранить изображение в файл"));
 
     for (tAction* a : {acViewStart, acViewStop}) {
@@ -201,7 +201,7 @@ void TfmCamera::BuildControlActions()
     acFileOpen = add("acFileOpen", QStringLiteral("&Открыть..."), QStringLiteral("Открыть файл для обработки"), QStyle::SP_DialogOpenButton);
     acFileClose = add("acFileClose", QStringLiteral("&Закрыть"), QStringLiteral("Закрыть файл и удалить все данные обработки"),
                       QStyle::SP_DialogCloseButton);
-    acVideoPlay = add("acVideoPlay", QStringLiteral("П&роигрывание"), QStringLiteral("Прогиграть открытый файл"), QStyle::SP_MediaPlay);
+    acVideoPlay = add("acVideoPlay", QStringLiteral("П&роигрывание"), QStringLiteral("Проиграть открытый файл"), QStyle::SP_MediaPlay);
     acVideoStop = add("acVideoStop", QStringLiteral("С&топ"), QStringLiteral("Остановить проигрывание файла"), QStyle::SP_MediaStop);
     acVideoPause = add("acVideoPause", QStringLiteral("&Пауза"), QStringLiteral("Приостановить/возобновить проигрывание файла"),
                        QStyle::SP_MediaPause);
@@ -938,7 +938,7 @@ void TfmCamera::acFileCloseExecute()
     // The rows point at the shapes: they go before any shape does.
     ClearLists();
     const bool keep = !FController.Objects().empty()
-                      && Prompts().Confirm(QStringLiteral("Сохранить положение осей коррдинат и масштабный отрезок?"));
+                      && Prompts().Confirm(QStringLiteral("Сохранить положение осей координат и масштабный отрезок?"));
     FController.Clear(keep);
     for (int i = 1; i < stbCamera->PanelCount(); ++i)
         stbCamera->SetPanelText(i, QString());

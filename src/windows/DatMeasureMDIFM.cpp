@@ -51,7 +51,7 @@ TfmDatMeasureMDI::TfmDatMeasureMDI(IMainServices* mainServices, QWidget* parent)
         return a;
     };
     acFixMinY = add("acFixMinY", QStringLiteral("Автоминимум по Y"),
-                    QStringLiteral("Фиксирует на экране минимум  графика вдоль оси Y"), {},
+                    QStringLiteral("Фиксирует на экране минимум графика вдоль оси Y"), {},
                     &TfmDatMeasureMDI::acFixMinYExecute);
     acFixMinY->SetAutoCheck(true);
     acChangeYLimits = add("acChangeYLimits", QStringLiteral("Ось Y"), QStringLiteral("Устанавливает пределы вдоль оси Y"),

@@ -73,7 +73,7 @@ void TfmLimits::bbOKClick()
 bool TfmLimits::Ask(QWidget* owner, const QString& axis, const QString& format, double& low, double& high)
 {
     TfmLimits fm(owner);
-    fm.setWindowTitle(fm.windowTitle() + QLatin1Char(' ') + axis);
+    fm.setWindowTitle(fm.windowTitle() + axis);
     fm.lbeLow->setText(FormatFloat(format, low));
     fm.lbeHigh->setText(FormatFloat(format, high));
     if (Prompts().ExecDialog(fm) != QDialog::Accepted)

@@ -116,7 +116,7 @@ void TfmMeasureMDI::BuildActions()
     acToolsPrint = add("acToolsPrint", QStringLiteral("Печать..."), QStringLiteral("Вывести график на печать"), {},
                        &TfmMeasureMDI::acToolsPrintExecute);
     acFixMinX = add("acFixMinX", QStringLiteral("Автоминимум по X"),
-                    QStringLiteral("Фиксирует на экране минимум  графика вдоль оси X"), {},
+                    QStringLiteral("Фиксирует на экране минимум графика вдоль оси X"), {},
                     &TfmMeasureMDI::acFixMinXExecute);
     acFixMinX->SetAutoCheck(true);
     acChangeXLimits = add("acChangeXLimits", QStringLiteral("Ось X"), QStringLiteral("Устанавливает пределы вдоль оси X"),

@@ -165,10 +165,10 @@ void tScopeParamsForm::BuildChannels(bool GainAndCoupling)
         // Channel 1's item is spelt with three н in the sensors' documents; the window tells the
         // items apart by index, never by text.
         cbSignalType0 = MakeCombo(gbChannels, "cbSignalType0",
-                                  {QStringLiteral("Постоянный"), QStringLiteral("Переменнный")}, 0);
+                                  {QStringLiteral("Постоянный"), QStringLiteral("Переменный")}, 0);
         cbSignalType1 = MakeCombo(gbChannels, "cbSignalType1",
                                   {QStringLiteral("Постоянный"), QStringLiteral("Переменный")}, 0);
-        lbSignal = AddChannelRow(grid, "lbSignal", QStringLiteral("&Вид  сигнала :"), cbSignalType0, cbSignalType1);
+        lbSignal = AddChannelRow(grid, "lbSignal", QStringLiteral("&Вид сигнала :"), cbSignalType0, cbSignalType1);
     }
     grid->setRowStretch(grid->rowCount(), 1);
 }

@@ -52,7 +52,7 @@ public:
     QComboBox* cbZeroPosition1 = nullptr;
     QCheckBox* chDrawZeroLine0 = nullptr;
     QCheckBox* chDrawZeroLine1 = nullptr;
-    QComboBox* cbSignalType0 = nullptr; // "Постоянный", "Переменнный" (optional)
+    QComboBox* cbSignalType0 = nullptr; // "Постоянный", "Переменный" (optional)
     QComboBox* cbSignalType1 = nullptr; // "Постоянный", "Переменный" (optional)
     QLabel* lbFreqChannel = nullptr;
     QLabel* lbSignal = nullptr;

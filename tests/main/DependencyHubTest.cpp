@@ -80,7 +80,7 @@ TEST_F(DependencyHubTest, ExperimentNineAsksForZAndPlotsBAgainstR)
     Prompts.AnswerInput(QStringLiteral("12,5"));
     main->acMeasureStart->Execute();
     ASSERT_EQ(Prompts.Records().size(), 1);
-    EXPECT_EQ(Prompts.Records()[0].Text, QStringLiteral("Введите Z-коодинату датчика:"));
+    EXPECT_EQ(Prompts.Records()[0].Text, QStringLiteral("Введите Z-координату датчика:"));
     EXPECT_FALSE(bx->tbClearLines->isEnabled());
     EXPECT_TRUE(WaitUntil([&] { return bx->Line0->count() >= 8; }, 15000, main.get()));
     main->acMeasureStop->Execute();

@@ -94,11 +94,11 @@ TEST_F(MainWindowTest, TheFrameHasTheFormsCommandsInTheirFirstStates)
         {"acFileExit", QStringLiteral("Выход..."), {QStringLiteral("Alt+X"), QStringLiteral("Alt+Ч")}, QStringLiteral("Выйти из программы")},
         {"acMeasureChooseExperiment", QStringLiteral("Выбор эксперимента..."), {QStringLiteral("Alt+C"), QStringLiteral("Alt+С")},
          QStringLiteral("Выбрать сценарий проведения эксперимента")},
-        {"acMeasureConnect", QStringLiteral("Подключение..."), {}, QStringLiteral("Осуществить поиск устройств и подключиться к к ним")},
-        {"acMeasureDropPoint", QStringLiteral("&Удалить"), {QStringLiteral("Backspace")}, QStringLiteral("Удалить последюю точку на графике")},
+        {"acMeasureConnect", QStringLiteral("Подключение..."), {}, QStringLiteral("Осуществить поиск устройств и подключиться к ним")},
+        {"acMeasureDropPoint", QStringLiteral("&Удалить"), {QStringLiteral("Backspace")}, QStringLiteral("Удалить последнюю точку на графике")},
         {"acWindowCascade", QStringLiteral("&Каскад"), {}, QStringLiteral("Ра") + QChar(u'c') + QStringLiteral("положить окна каскадом")},
         {"acMeasureCmd", QStringLiteral("acMeasureCmd"), {QStringLiteral("Ctrl+Alt+C")}, QString()},
-        {"acServiceEditExperiments", QStringLiteral("&Редактор экспериементов..."), {}, QStringLiteral("Редактировать список экспериментов")},
+        {"acServiceEditExperiments", QStringLiteral("&Редактор экспериментов..."), {}, QStringLiteral("Редактировать список экспериментов")},
     };
     for (const Case& c : cases) {
         auto* action = window->alMain->Find(QLatin1String(c.Name));

@@ -17,6 +17,7 @@
 #include "windows/PictureMarkup.h"
 #include "windows/ProcessSetupEditor.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
@@ -39,12 +40,37 @@ protected:
     {
         tApplicationOptions options;
         options.InstanceFolder = Instances.Root();
+        options.TranslationsFolder = Translations;
         options.Loop = std::move(loop);
         return RunApplication(options);
     }
 
     TestDir Instances;
+    QString Translations = tQtTranslation::DefaultFolder();
 };
+
+// The buttons and labels of the next modal dialog, read as soon as it shows; the dialog is then
+// cancelled.
+QStringList TextsOfTheNextModal(const std::function<void()>& open)
+{
+    QStringList texts;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        for (const QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->isVisible())
+                texts << button->text().remove(u'&');
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            if (label->isVisible() && !label->text().isEmpty())
+                texts << label->text().remove(u'&');
+        dialog->reject();
+    });
+    poll.start(10);
+    open();
+    return texts;
+}
 } // namespace
 
 TEST_F(RunApplicationTest, ANormalRunLogsStartAndStopAndLetsTheNextStartIn)
@@ -230,4 +256,37 @@ TEST_F(RunApplicationTest, TheChooserAddsAScenarioAndItsChoiceIsApplied)
     });
     EXPECT_EQ(Home.Read("experiments.txt"), "2=.\\scenario\\002scn.ini\r\n");
     EXPECT_TRUE(QFile::exists(Home.Path("scenario/002scn.ini")));
+}
+
+TEST_F(RunApplicationTest, QtsOwnDialogsSpeakRussianAndWithoutTheCatalogueTheProgramStillStarts)
+{
+    QStringList save, box;
+    Run([&](TfmMain& window) {
+        window.tmStartup->stop();
+        tQtPrompts real;
+        tFileDialogOptions options;
+        options.Filter = QStringLiteral("Текстовые файлы (*.txt)|*.txt");
+        options.InitialDir = Home.Root();
+        save = TextsOfTheNextModal([&] { EXPECT_FALSE(real.SaveFile(options)); });
+        box = TextsOfTheNextModal([&] { real.Confirm(QStringLiteral("Сохранить изменения?")); });
+    });
+    EXPECT_TRUE(save.contains(QStringLiteral("Сохранить")) && save.contains(QStringLiteral("Отмена")))
+        << save.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(save.contains(QStringLiteral("Имя файла:"))) << save.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(box.mid(0, 2), QStringList({QStringLiteral("Да"), QStringLiteral("Нет")}));
+    EXPECT_FALSE(LogText().contains(QStringLiteral("qtbase_ru")));
+    // After the run the program's translation is gone again.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+
+    TestDir empty;
+    Translations = empty.Root();
+    bool looped = false;
+    Run([&](TfmMain& window) {
+        window.tmStartup->stop();
+        looped = true;
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+    });
+    EXPECT_TRUE(looped);
+    EXPECT_EQ(LogText().count(QStringLiteral("qtbase_ru not found")), 1);
+    EXPECT_TRUE(Prompts.Records().isEmpty());
 }

@@ -285,7 +285,7 @@ TEST_F(ProcessChartCommandsTest, TheAreaSumsTrapezoidsAndShadesThemInStrokes)
     Page().Line->addXY(0, 0);
     Prompts.AnswerMessage(mbOK);
     w.acChartCalcSumExecute(nullptr);
-    EXPECT_EQ(Prompts.MessageTexts(), QStringList({"Невозможно площадь под кривой.\r\nПричина: Недостаточно данных."}));
+    EXPECT_EQ(Prompts.MessageTexts(), QStringList({"Невозможно вычислить площадь под кривой.\r\nПричина: Недостаточно данных."}));
     EXPECT_EQ(Page().Line->count(), 0);
 }
 
@@ -421,7 +421,7 @@ TEST_F(ProcessChartCommandsTest, TheAxisDialogsShowAndSetTheLimits)
     x.setMinMax(-10, 0.12345);
     Prompts.AnswerDialog([](QDialog& d) {
         auto& limits = static_cast<TfmLimits&>(d);
-        EXPECT_EQ(limits.windowTitle(), QStringLiteral("Ось  X"));
+        EXPECT_EQ(limits.windowTitle(), QStringLiteral("Ось X"));
         EXPECT_EQ(limits.lbeLow->text(), QStringLiteral("-10"));
         EXPECT_EQ(limits.lbeHigh->text(), QStringLiteral("0.123"));
         limits.lbeLow->setText(QStringLiteral("-2.5"));
@@ -436,7 +436,7 @@ TEST_F(ProcessChartCommandsTest, TheAxisDialogsShowAndSetTheLimits)
     chart::Axis& y = Page().Plot->leftAxis();
     const double low = y.min(), high = y.max();
     Prompts.AnswerDialog([](QDialog& d) {
-        EXPECT_EQ(d.windowTitle(), QStringLiteral("Ось  Y"));
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Ось Y"));
         return int(QDialog::Rejected);
     });
     ASSERT_TRUE(w.acChartY->Execute());

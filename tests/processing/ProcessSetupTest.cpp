@@ -438,7 +438,7 @@ TEST_F(ProcessSetupTest, ValueListCommandsAskAndEditTheirOwnList)
     ASSERT_TRUE(ExecuteAction(&editor, QStringLiteral("acTempListAdd")));
     ExecuteAction(&editor, QStringLiteral("acTempListAdd"));
     ASSERT_EQ(Prompts.Records().size(), 2);
-    EXPECT_EQ(Prompts.Records()[0].Caption, QStringLiteral("Вводанных"));
+    EXPECT_EQ(Prompts.Records()[0].Caption, QStringLiteral("Ввод данных"));
     EXPECT_EQ(Prompts.Records()[0].Text, QStringLiteral("Введите название параметра:"));
     EXPECT_EQ(editor.vleTemp->Strings(), QStringList{QStringLiteral("g, м/с2=")});
     EXPECT_EQ(editor.vleTemp->currentColumn(), 1) << "the cursor waits in the value cell";

@@ -42,7 +42,7 @@ protected:
 
 TEST_F(ColumnSetupTest, ANewColumnWritesTheDesignDefaults)
 {
-    EXPECT_EQ(Dialog.windowTitle(), QStringLiteral("Создание стоблца"));
+    EXPECT_EQ(Dialog.windowTitle(), QStringLiteral("Создание столбца"));
     EXPECT_EQ(Dialog.cbColumnType->currentText(), QStringLiteral("Поле для ввода"));
     EXPECT_FALSE(Dialog.cbFooterType->isEnabled());
     Dialog.lbeName->setText(QStringLiteral("h"));

@@ -103,7 +103,7 @@ TEST_F(BxTest, StartAsksForZAndReadiesTheRunsCurve)
     bx.OnStart();
     ASSERT_EQ(Prompts.Records().size(), 1);
     EXPECT_EQ(Prompts.Records()[0].Caption, QStringLiteral("Ввод данных"));
-    EXPECT_EQ(Prompts.Records()[0].Text, QStringLiteral("Введите Z-коодинату датчика:"));
+    EXPECT_EQ(Prompts.Records()[0].Text, QStringLiteral("Введите Z-координату датчика:"));
     EXPECT_EQ(Prompts.Records()[0].Initial, QStringLiteral("0"));
     EXPECT_DOUBLE_EQ(bx.FZ, 5.5);
     EXPECT_EQ(CurveColours(), (QList<QColor>{Qt::red}));

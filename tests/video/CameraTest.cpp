@@ -477,7 +477,7 @@ TEST_F(CameraFileTest, ClosingDuringBackwardPlaybackStopsItAndYesKeepsTheAxisFor
 
     Prompts.AnswerMessage(mbYes);
     ASSERT_TRUE(w.acFileClose->Execute());
-    EXPECT_EQ(Prompts.Records().last().Text, "Сохранить положение осей коррдинат и масштабный отрезок?");
+    EXPECT_EQ(Prompts.Records().last().Text, "Сохранить положение осей координат и масштабный отрезок?");
     EXPECT_EQ(Prompts.Records().last().CaptionId, 20003);
     EXPECT_FALSE(w.tmPlayBack->isActive());
     EXPECT_FALSE(w.tm->isActive());

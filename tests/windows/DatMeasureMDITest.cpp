@@ -63,7 +63,7 @@ TEST_F(DatMeasureMDITest, YLimitsDialogSetsTheRangeOnOk)
 {
     Prompts.AnswerDialog([](QDialog& d) {
         auto& fm = dynamic_cast<TfmLimits&>(d);
-        EXPECT_EQ(fm.windowTitle(), QStringLiteral("Ось  Y"));
+        EXPECT_EQ(fm.windowTitle(), QStringLiteral("Ось Y"));
         EXPECT_EQ(fm.lbeHigh->text(), QStringLiteral("100"));
         fm.lbeLow->setText(QStringLiteral("-10"));
         fm.lbeHigh->setText(QStringLiteral("40"));

@@ -80,7 +80,7 @@ TEST_F(MeasureMDIAxesTest, XLimitsDialogShowsFormattedRangeAndSetsItOnOkOnly)
     W->FMaxX = 20;
     Prompts.AnswerDialog([](QDialog& d) {
         auto& fm = dynamic_cast<TfmLimits&>(d);
-        EXPECT_EQ(fm.windowTitle(), QStringLiteral("Ось  X"));
+        EXPECT_EQ(fm.windowTitle(), QStringLiteral("Ось X"));
         EXPECT_EQ(fm.lbeLow->text(), QStringLiteral("0.0"));
         EXPECT_EQ(fm.lbeHigh->text(), QStringLiteral("20.0"));
         fm.lbeLow->setText(QStringLiteral("5"));

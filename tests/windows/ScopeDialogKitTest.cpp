@@ -35,9 +35,9 @@ TEST_F(ScopeDialogKitTest, TheDialogWithAndWithoutTheSensitivityAndCouplingRows)
     EXPECT_EQ(ComboItems(full.cbZeroPosition0), QStringList({"5", "4", "3", "2", "1", "0", "-1", "-2", "-3", "-4", "-5"}));
     EXPECT_EQ(full.cbZeroPosition1->currentText(), QStringLiteral("0"));
     EXPECT_EQ(full.cbGain1->currentText(), QStringLiteral("1"));
-    EXPECT_EQ(ComboItems(full.cbSignalType0), QStringList({"Постоянный", "Переменнный"}));
+    EXPECT_EQ(ComboItems(full.cbSignalType0), QStringList({"Постоянный", "Переменный"}));
     EXPECT_EQ(ComboItems(full.cbSignalType1), QStringList({"Постоянный", "Переменный"}));
-    EXPECT_EQ(full.lbSignal->text(), QStringLiteral("&Вид  сигнала :"));
+    EXPECT_EQ(full.lbSignal->text(), QStringLiteral("&Вид сигнала :"));
     EXPECT_TRUE(full.cbStartupLevel->isEditable());
     EXPECT_EQ(full.cbStartupLevel->currentText(), QStringLiteral("0"));
     // The level's unit is the Latin B.

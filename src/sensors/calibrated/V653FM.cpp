@@ -7,7 +7,7 @@
 TfmV653::TfmV653(IMainServices* mainServices, QWidget* parent) : TfmCalibratedSensor(mainServices, parent)
 {
     setObjectName(QStringLiteral("fmV653"));
-    SetValueAxis(QStringLiteral("I, мA"), -3000, 3000, 13);
+    SetValueAxis(QStringLiteral("I, мА"), -3000, 3000, 13);
     cbRange = AddSwitchCombo("cbRange", {QStringLiteral("±300 мА"), QStringLiteral("±3000 мА")});
     cbVoltage = AddSwitchCombo("cbVoltage", {QStringLiteral("Постоянное напряжение"), QStringLiteral("Переменное напряжение")});
     FSwitches.Add(tModeSwitch::KeyRow(cbRange, "RANGE"));

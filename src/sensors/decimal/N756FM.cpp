@@ -76,7 +76,7 @@ QString TfmN756::IntegralText() const
 void TfmN756::acToolsIntegralExecute(QObject*)
 {
     if (!LineMarker0->visible() || !StaticMarker0->visible()) {
-        Prompts().Message(tMsgKind::Warning, 20001, QStringLiteral("Выберите интервал для интеграрования"));
+        Prompts().Message(tMsgKind::Warning, 20001, QStringLiteral("Выберите интервал для интегрирования"));
         return;
     }
     Prompts().Message(tMsgKind::Information, 20002, IntegralText());

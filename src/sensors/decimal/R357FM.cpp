@@ -46,12 +46,12 @@ TfmR357::TfmR357(IMainServices* mainServices, QWidget* parent) : TfmDatChartMDI(
     // The item texts are the sensor's own, spelling included.
     cbMeasure = new QComboBox(cbMDI);
     cbMeasure->setObjectName(QStringLiteral("cbMeasure"));
-    cbMeasure->addItems({QStringLiteral("Оброты в секунду"), QStringLiteral("Радианы в секунду")});
+    cbMeasure->addItems({QStringLiteral("Обороты в секунду"), QStringLiteral("Радианы в секунду")});
     cbMeasure->setCurrentIndex(0);
     AddBand(cbMeasure);
     cbType = new QComboBox(cbMDI);
     cbType->setObjectName(QStringLiteral("cbType"));
-    cbType->addItems({QStringLiteral("Посторно"), QStringLiteral("Повремянно")});
+    cbType->addItems({QStringLiteral("Посторно"), QStringLiteral("Повременно")});
     cbType->setCurrentIndex(0);
     AddBand(cbType);
     cbType->hide();

@@ -853,7 +853,7 @@ void TfmV353::WriteAmplitude(const QString& Name, double a, double b)
         return;
     if (!hStaticMarker0->visible() || !hLineMarker0->visible()) {
         // The message's spelling is the one the users know.
-        Prompts().Warning(QStringLiteral("Установите горизонатльные маркеры соответствующие амплитуде сигнала."));
+        Prompts().Warning(QStringLiteral("Установите горизонтальные маркеры соответствующие амплитуде сигнала."));
         return;
     }
     tMemTable& table = process->Table();

@@ -250,7 +250,7 @@ TEST_F(N756Test, IntegralSumsTheShownCurvesBetweenTheMarkersOrAsksForAnInterval)
     ASSERT_EQ(Prompts.Records().size(), 1);
     EXPECT_EQ(Prompts.Records()[0].Kind, tMsgKind::Warning);
     EXPECT_EQ(Prompts.Records()[0].CaptionId, 20001);
-    EXPECT_EQ(Prompts.Records()[0].Text, QStringLiteral("Выберите интервал для интеграрования"));
+    EXPECT_EQ(Prompts.Records()[0].Text, QStringLiteral("Выберите интервал для интегрирования"));
 
     // Both markers on one point.
     PlaceMarkers(w, 4, 4);

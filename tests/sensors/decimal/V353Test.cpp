@@ -644,7 +644,7 @@ TEST_F(V353Test, ChannelButtonsWriteVoltsIntoTheChannelsColumns)
     Prompts.AnswerMessage(mbOK);
     w->WriteAmplitude(QStringLiteral("_AMP_V353_1"), 3, 1);
     EXPECT_EQ(Prompts.MessageTexts().value(0),
-              QStringLiteral("Установите горизонатльные маркеры соответствующие амплитуде сигнала."));
+              QStringLiteral("Установите горизонтальные маркеры соответствующие амплитуде сигнала."));
     w->hStaticMarker0->setVisible(true);
     w->WriteAmplitude(QStringLiteral("_AMP_V353_1"), 3, 1);
     EXPECT_EQ(process.Table().FieldByName(QStringLiteral("_AMP_V353_1")).AsFloat(), 2);
