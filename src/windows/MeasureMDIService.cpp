@@ -99,7 +99,8 @@ void TfmMeasureMDI::acToolsFreqExecute(QObject*)
 {
     const QPointer<TfmMeasureMDI> self(this);
     tCommandDialog<TfmSetFreq> dialog(new TfmSetFreq(this, FMinFreq, FMaxFreq, FFreq));
-    if (Prompts().ExecDialog(*dialog.Dialog) != QDialog::Accepted || !self || !dialog.Dialog)
+    if (Prompts().ExecDialog(*dialog.Dialog) != QDialog::Accepted || !self || !dialog.Dialog
+        || !dialog.Dialog->Chosen())
         return;
     FFreq = dialog.Dialog->GetFreq();
     ApplyFrequency(FFreq);

@@ -47,6 +47,8 @@ TfmSetFreq::TfmSetFreq(QWidget* owner, int MinFreq, int MaxFreq, int Freq) : QDi
             cbTimeout->setCurrentIndex(i);
             break;
         }
+    if (!Chosen() && Freq > 0)
+        cbTimeout->setPlaceholderText(QString::number(Freq / 1000.0, 'g', 10));
 
     QHBoxLayout* buttons = OkCancelRow(this, bbOK, bbCancel);
 
@@ -56,6 +58,8 @@ TfmSetFreq::TfmSetFreq(QWidget* owner, int MinFreq, int MaxFreq, int Freq) : QDi
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
+
+bool TfmSetFreq::Chosen() const { return cbTimeout->currentIndex() >= 0; }
 
 int TfmSetFreq::GetFreq() const
 {

@@ -11,9 +11,12 @@ class TfmSetFreq : public QDialog {
     Q_OBJECT
 public:
     // Lists the periods from MinFreq to MaxFreq (µs) and selects the one equal to Freq; when none
-    // is equal, nothing is selected.
+    // is equal, nothing is selected and the list shows Freq greyed, so the user sees the period
+    // the sensor runs at.
     TfmSetFreq(QWidget* owner, int MinFreq, int MaxFreq, int Freq);
 
+    // Whether an item of the list is chosen; OK without a choice keeps the period.
+    bool Chosen() const;
     // The chosen period in µs. With nothing chosen the empty text fails with EConvertError.
     int GetFreq() const;
 

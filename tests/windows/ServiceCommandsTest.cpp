@@ -78,14 +78,13 @@ TEST_F(ServiceCommandsTest, SamplingPeriodIsSentOrPostedOnOkOnly)
     EXPECT_EQ(w->FFreq, 10000);
     EXPECT_TRUE(Main.Relay.Transcript().empty());
 
-    // OK without a choice is a conversion error: shown, nothing changed, nothing sent.
+    // OK without a choice keeps the period: nothing shown, nothing changed, nothing sent.
     Prompts.AnswerDialog([](QDialog& d) {
         dynamic_cast<TfmSetFreq&>(d).cbTimeout->setCurrentIndex(-1);
         return int(QDialog::Accepted);
     });
-    Prompts.AnswerMessage(mbOK);
-    w->acToolsFreq->Execute();
-    EXPECT_EQ(Prompts.Records().last().CaptionId, 20000);
+    EXPECT_TRUE(w->acToolsFreq->Execute());
+    EXPECT_EQ(Prompts.Records().last().Type, tPromptRecord::tType::Dialog);
     EXPECT_EQ(w->FFreq, 10000);
     EXPECT_TRUE(Main.Relay.Transcript().empty());
 }

@@ -21,18 +21,22 @@ TEST(SetFreqFM, ListsThePeriodsWithinTheLimits)
         int Min, Max, Freq;
         QStringList Items;
         QString Selected;
+        QString Shown; // a period not in the list is shown greyed
     } cases[] = {
-        {1000, 1000000, 10000, {"1", "2", "5", "10", "20", "50", "100", "200", "500", "1000"}, "10"},
-        {100, 100000, 100, {"0.1", "0.2", "0.5", "1", "2", "5", "10", "20", "50", "100"}, "0.1"},
-        {100, 100000, 150, {"0.1", "0.2", "0.5", "1", "2", "5", "10", "20", "50", "100"}, ""},
-        {1, 5000000, 5000000, TfmSetFreq::PeriodItems(), "5000"},
-        {7, 9, 8, {}, ""},
+        {1000, 1000000, 10000, {"1", "2", "5", "10", "20", "50", "100", "200", "500", "1000"}, "10", ""},
+        {100, 100000, 100, {"0.1", "0.2", "0.5", "1", "2", "5", "10", "20", "50", "100"}, "0.1", ""},
+        {100, 100000, 150, {"0.1", "0.2", "0.5", "1", "2", "5", "10", "20", "50", "100"}, "", "0.15"},
+        {50000, 1000000, 35000, {"50", "100", "200", "500", "1000"}, "", "35"},
+        {1, 5000000, 5000000, TfmSetFreq::PeriodItems(), "5000", ""},
+        {7, 9, 8, {}, "", "0.008"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.Min).arg(c.Max).arg(c.Freq).toStdString());
         TfmSetFreq dialog(nullptr, c.Min, c.Max, c.Freq);
         EXPECT_EQ(Items(dialog.cbTimeout), c.Items);
         EXPECT_EQ(dialog.cbTimeout->currentText(), c.Selected);
+        EXPECT_EQ(dialog.Chosen(), !c.Selected.isEmpty());
+        EXPECT_EQ(dialog.cbTimeout->placeholderText(), c.Shown);
         EXPECT_EQ(dialog.windowTitle(), "Период оцифровки");
     }
     EXPECT_EQ(TfmSetFreq::PeriodItems().size(), 21);
