@@ -7,6 +7,7 @@
 
 extern "C" {
 #include <libavutil/dict.h>
+#include <libavutil/pixdesc.h>
 }
 
 namespace {
@@ -22,6 +23,16 @@ struct tDictionary {
     ~tDictionary() { av_dict_free(&Dict); }
     void Set(const char* key, const QString& value) { av_dict_set(&Dict, key, value.toUtf8().constData(), 0); }
 };
+
+// The name a capture device's stream format goes by in the device's format list: the compressed
+// formats by their codec, the raw ones by their pixel layout.
+QString StreamPixelFormat(const AVCodecParameters& codec)
+{
+    if (codec.codec_id == AV_CODEC_ID_MJPEG)
+        return QStringLiteral("mjpeg");
+    const char* name = av_get_pix_fmt_name(static_cast<AVPixelFormat>(codec.format));
+    return name ? QString::fromLatin1(name) : QString();
+}
 
 // A test camera takes the chosen size and rate as filters after its own graph.
 QString LavfiGraph(const QString& graph, const tCaptureFormat& format)
@@ -121,6 +132,7 @@ void tCaptureSource::Start()
     if (rate.num <= 0 || rate.den <= 0)
         rate = {25, 1};
     FRate = av_make_q(rate.num, rate.den);
+    FPixelFormat = lavfi ? QString() : StreamPixelFormat(*stream->codecpar);
     {
         std::lock_guard lock(FFrameMutex);
         FLatest = QImage();
@@ -130,6 +142,8 @@ void tCaptureSource::Start()
     FRunning = true;
     FThread = std::thread([this] { Run(); });
 }
+
+tCaptureFormat tCaptureSource::RunningFormat() const { return {FSize, FRate, FPixelFormat}; }
 
 void tCaptureSource::Stop()
 {

@@ -35,6 +35,8 @@ public:
     QSize FrameSize() const { return FSize; }
     // The device's nominal rate (25 when it names none); known after Start().
     AVRational FrameRate() const { return FRate; }
+    // The format the device streams in, as the format choices name it; known after Start().
+    tCaptureFormat RunningFormat() const;
 
     // A copy of the latest frame; false (and `frame` untouched) before the first one.
     bool LatestFrame(QImage& frame) const;
@@ -71,6 +73,7 @@ private:
     tCaptureFormat FFormat;
     QSize FSize;
     AVRational FRate{25, 1};
+    QString FPixelFormat;
 
     tInputContext FContext;
     tCodecContext FDecoder;

@@ -207,6 +207,8 @@ int TdxCaptureManager::DisplayVideoCapturePinPropertyPage(QWidget* parent)
 {
     if (!FVideoDevice)
         return E_FAIL_RESULT;
+    // The page opens on what the device streams, which is not what was asked for when nothing was.
+    const tCaptureFormat running = FSource && FSource->IsRunning() ? FSource->RunningFormat() : FCaptureFormat;
     // The format cannot change under a running device: stop it, and rebuild on every path.
     ResetGraph(false, false);
     struct tRebuild {
@@ -216,7 +218,7 @@ int TdxCaptureManager::DisplayVideoCapturePinPropertyPage(QWidget* parent)
     const std::vector<tFormatChoice> choices = DeviceFormats(*FVideoDevice);
     if (choices.empty())
         return E_FAIL_RESULT;
-    TfmCapturePin dialog(parent, FVideoDevice->Name, choices, FCaptureFormat);
+    TfmCapturePin dialog(parent, FVideoDevice->Name, choices, running);
     if (Prompts().ExecDialog(dialog) == QDialog::Accepted)
         FCaptureFormat = dialog.Format();
     return 0;

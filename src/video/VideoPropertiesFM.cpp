@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TfmVideoProperties::TfmVideoProperties(QWidget* parent, const QString& caption, std::vector<tDeviceControl> items)
     : QDialog(parent), FItems(std::move(items))
@@ -60,6 +61,16 @@ std::vector<tDeviceControl> TfmVideoProperties::Items() const
     return items;
 }
 
+namespace {
+// A device names one rate in several ways (30/1, 30000/1000); the rates are compared by value.
+bool SameFormat(const tCaptureFormat& a, const tCaptureFormat& b)
+{
+    const bool rateKnown = a.FrameRate.den > 0 && b.FrameRate.den > 0;
+    const bool sameRate = rateKnown ? av_cmp_q(a.FrameRate, b.FrameRate) == 0 : a.FrameRate.num == b.FrameRate.num;
+    return a.Size == b.Size && sameRate && a.PixelFormat == b.PixelFormat;
+}
+} // namespace
+
 TfmCapturePin::TfmCapturePin(QWidget* parent, const QString& caption, std::vector<tFormatChoice> choices,
                              const tCaptureFormat& current)
     : QDialog(parent), FChoices(std::move(choices))
@@ -69,13 +80,13 @@ TfmCapturePin::TfmCapturePin(QWidget* parent, const QString& caption, std::vecto
     setWindowIcon(QApplication::windowIcon());
     cbFormat = new QComboBox(this);
     cbFormat->setObjectName(QStringLiteral("cbFormat"));
-    int selected = FChoices.empty() ? -1 : 0;
-    for (size_t i = 0; i < FChoices.size(); ++i) {
-        cbFormat->addItem(FChoices[i].Text());
-        if (FChoices[i].Format == current)
-            selected = static_cast<int>(i);
-    }
-    cbFormat->setCurrentIndex(selected);
+    const auto same = [&current](const tFormatChoice& c) { return SameFormat(c.Format, current); };
+    if (current.Size.isValid() && std::none_of(FChoices.begin(), FChoices.end(), same))
+        FChoices.insert(FChoices.begin(), {current});
+    const auto found = std::find_if(FChoices.begin(), FChoices.end(), same);
+    for (const tFormatChoice& choice : FChoices)
+        cbFormat->addItem(choice.Text());
+    cbFormat->setCurrentIndex(found != FChoices.end() ? static_cast<int>(found - FChoices.begin()) : FChoices.empty() ? -1 : 0);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(cbFormat);
     layout->addLayout(OkCancelRow(this, bbOK, bbCancel));

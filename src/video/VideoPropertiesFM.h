@@ -28,7 +28,8 @@ private:
 class TfmCapturePin : public QDialog {
     Q_OBJECT
 public:
-    // Selects the entry equal to `current`, else the first.
+    // Selects the entry of `current`'s size, rate and pixel format; a `current` the list lacks is
+    // put first and selected, so OK alone never changes the format.
     TfmCapturePin(QWidget* parent, const QString& caption, std::vector<tFormatChoice> choices,
                   const tCaptureFormat& current);
     // The selected format; empty when the list is empty.

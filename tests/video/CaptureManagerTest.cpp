@@ -187,11 +187,14 @@ TEST_F(CaptureManagerTest, PinPageNeedsADeviceAndItsChoiceHoldsAfterTheRebuild)
 
     TdxCaptureManager m(&Host, {0, 0, 320, 240}, true);
     ASSERT_EQ(m.ConstructGraph(true, true), 0);
+    // The page opens on what the camera streams, though no format was asked for.
     Prompts.AnswerDialog([](QDialog& d) {
         auto* combo = d.findChild<QComboBox*>("cbFormat");
         EXPECT_NE(combo, nullptr);
-        if (combo)
-            combo->setCurrentIndex(combo->findText("320x240, 15 кадр/с"));
+        if (!combo)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(combo->currentText(), "640x480, 25 кадр/с");
+        combo->setCurrentIndex(combo->findText("320x240, 15 кадр/с"));
         return int(QDialog::Accepted);
     });
     EXPECT_EQ(m.DisplayVideoCapturePinPropertyPage(&Host), 0);
@@ -201,7 +204,43 @@ TEST_F(CaptureManagerTest, PinPageNeedsADeviceAndItsChoiceHoldsAfterTheRebuild)
     ASSERT_TRUE(WaitForFrame(m, frame));
     EXPECT_EQ(frame.size(), QSize(320, 240));
     EXPECT_EQ(m.Source()->FrameRate().num, 15);
+    // OK alone keeps the format the camera runs.
+    QString shown;
+    Prompts.AnswerDialog([&shown](QDialog& d) {
+        shown = d.findChild<QComboBox*>("cbFormat")->currentText();
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(m.DisplayVideoCapturePinPropertyPage(&Host), 0);
+    EXPECT_EQ(shown, "320x240, 15 кадр/с");
+    EXPECT_EQ(m.CaptureFormat(), tCaptureFormat({QSize(320, 240), {15, 1}, {}}));
     EXPECT_EQ(m.DisplayVideoCaptureDeviceProperty(&Host), E_FAIL_RESULT) << "the test camera has no controls";
+}
+
+TEST(CapturePinPage, OpensOnTheRunningFormatAndAddsItWhenTheListLacksIt)
+{
+    const std::vector<tFormatChoice> choices{{{QSize(640, 480), {30, 1}, "yuyv422"}},
+                                             {{QSize(640, 480), {15, 1}, "yuyv422"}},
+                                             {{QSize(1280, 720), {30, 1}, "mjpeg"}}};
+    const struct {
+        tCaptureFormat Running;
+        QString Shown;
+        int Count;
+    } cases[] = {
+        {{QSize(640, 480), {15, 1}, "yuyv422"}, "640x480, 15 кадр/с, yuyv422", 3},
+        // One rate named two ways.
+        {{QSize(1280, 720), {30000, 1000}, "mjpeg"}, "1280x720, 30 кадр/с, mjpeg", 3},
+        {{QSize(800, 600), {20, 1}, "yuyv422"}, "800x600, 20 кадр/с, yuyv422", 4},
+        {{}, "640x480, 30 кадр/с, yuyv422", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Shown.toStdString());
+        TfmCapturePin page(nullptr, "Камера", choices, c.Running);
+        EXPECT_EQ(page.cbFormat->currentText(), c.Shown);
+        EXPECT_EQ(page.cbFormat->count(), c.Count);
+        if (c.Running.Size.isValid()) {
+            EXPECT_EQ(page.Format().Size, c.Running.Size);
+        }
+    }
 }
 
 TEST_F(CaptureManagerTest, CompressorPageEditsTheOptionsOfCompressorsThatHaveThem)
