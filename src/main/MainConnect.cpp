@@ -37,6 +37,28 @@ const QString kUnknownRow = QStringLiteral("<Неизвестно>");
 
 bool IsUnusablePort(const QString& name) { return name == QLatin1String("NULL") || name == QLatin1String("ERROR"); }
 
+// The client size the sensor forms are designed at, unless a form sets its own.
+const QSize kSensorFormSize(600, 420);
+
+QSize DesignedSize(const QWidget& form) { return form.testAttribute(Qt::WA_Resized) ? form.size() : kSensorFormSize; }
+
+// A shown sub-window grown to its form's designed size and kept within the client area: the
+// area places a new window at its size hint, which leaves a chart a few pixels high.
+void FitIntoArea(QMdiSubWindow& sub, QSize design, const QMdiArea& area)
+{
+    if (!area.isVisible() || !sub.widget() || sub.isMaximized() || sub.isMinimized())
+        return;
+    const QRect room = area.viewport()->rect();
+    const QSize frame = sub.size() - sub.widget()->size();
+    QRect frameRect(sub.pos(), sub.size().expandedTo(design + frame).boundedTo(room.size()));
+    if (frameRect.right() > room.right())
+        frameRect.moveRight(room.right());
+    if (frameRect.bottom() > room.bottom())
+        frameRect.moveBottom(room.bottom());
+    frameRect.moveTopLeft(QPoint(qMax(frameRect.left(), room.left()), qMax(frameRect.top(), room.top())));
+    sub.setGeometry(frameRect);
+}
+
 // Resets a flag when the scope ends, whatever way it ends.
 struct tFlagScope {
     explicit tFlagScope(bool& flag) : Flag(flag) { Flag = true; }
@@ -305,8 +327,10 @@ TfmMeasureMDI* TfmMain::CreateSensorWindow(QTreeWidgetItem* row, const QString& 
 
     std::unique_ptr<TfmMeasureMDI> made = MakeSensorWindow(className, this);
     QPointer<TfmMeasureMDI> window = made.get();
+    const QSize design = DesignedSize(*made);
     QMdiSubWindow* sub = FClientArea->addSubWindow(made.release());
     sub->show();
+    FitIntoArea(*sub, design, *FClientArea);
     TfmMeasureMDI::tStartInfo info;
     info.Caption = row->text(0) + QStringLiteral(" : ") + query.Code;
     info.SerialNumber = row->text(4);

@@ -26,6 +26,8 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -456,9 +458,9 @@ void TfmMain::CreateSensorPanel()
                 if (column == 0)
                     Guarded([&] { lvSensorsChange(item); });
             });
-    lvSensors->setColumnWidth(0, 30);
+    // Every column as wide as its widest text: from row 10 on the number has two digits.
     lvSensors->header()->setStretchLastSection(false);
-    for (int column = 1; column < 4; ++column)
+    for (int column = 0; column < 4; ++column)
         lvSensors->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     lvSensors->setRootIsDecorated(false);
     lvSensors->setUniformRowHeights(true);
@@ -833,8 +835,13 @@ void TfmMain::acWindowUpdate(tAction* action) { action->SetEnabled(!MdiSubWindow
 
 void TfmMain::acHelpContentExecute(QObject*)
 {
-    // A missing help file, or no program to show it, is not reported.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(ProgramPath(QStringLiteral(".hlp"))));
+    const QString help = ProgramPath(QStringLiteral(".hlp"));
+    if (!QFileInfo::exists(help)) {
+        Prompts().Warning(QStringLiteral("Файл справки '%1' не найден.").arg(QDir::toNativeSeparators(help)));
+        return;
+    }
+    // No program to show the file is not reported.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(help));
 }
 
 void TfmMain::acHelpAboutExecute(QObject*)

@@ -389,3 +389,15 @@ TEST_F(MainWindowTest, TheCameraCommandIsEnabledWhileNoCameraWindowIsOpen)
     window->alMain->UpdateAll();
     EXPECT_TRUE(window->acMeasureCamera->Enabled());
 }
+
+TEST_F(MainWindowTest, HelpWithoutItsFileSaysWhichFileIsMissing)
+{
+    auto window = Make();
+    window->tmStartup->stop();
+    Prompts.AnswerMessage(mbOK);
+    EXPECT_TRUE(window->acHelpContent->Execute());
+    ASSERT_EQ(Prompts.Records().size(), 1);
+    EXPECT_EQ(Prompts.Records()[0].Kind, tMsgKind::Warning);
+    EXPECT_EQ(Prompts.Records()[0].Text,
+              QStringLiteral("Файл справки '%1' не найден.").arg(ProgramPath(QStringLiteral(".hlp"))));
+}

@@ -18,6 +18,10 @@
 #include "windows/MeasureMDIFM.h"
 
 #include <QCoreApplication>
+#include <QHeaderView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStyle>
 #include <QTreeWidget>
 #include <memory>
 
@@ -67,6 +71,50 @@ TEST_F(SensorListTest, ConnectListsEveryPortAndOpensAWindowPerUsableRow)
     window->acMeasureConnect->Execute();
     EXPECT_NE(window->FindSensorWindow(3), nullptr);
     EXPECT_EQ(window->lvSensors->topLevelItemCount(), 5);
+}
+
+TEST_F(SensorListTest, TheNumberColumnShowsTwoDigitNumbersWhole)
+{
+    auto window = Connect({{"NULL", "NULL", "NULL", "NULL"}, {"NULL", "NULL", "NULL", "NULL"}, {"NULL", "NULL", "NULL", "Q717"}});
+    ShowConnected(*window);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->lvSensors->topLevelItemCount(), 12);
+    QTreeWidget& list = *window->lvSensors;
+    // The widest number with its check box fits its column.
+    for (int row : {9, 10, 11})
+        EXPECT_GE(list.header()->sectionSize(0), list.sizeHintForIndex(list.model()->index(row, 0)).width()) << row;
+    EXPECT_GE(list.header()->sectionSize(0),
+              list.style()->pixelMetric(QStyle::PM_IndicatorWidth) + list.fontMetrics().horizontalAdvance(QStringLiteral("11")));
+}
+
+TEST_F(SensorListTest, AWindowOpenedLaterHasItsDesignedSizeWithinTheClientArea)
+{
+    auto window = Connect({{"Q717", "D357"}});
+    window->setGeometry(0, 0, 1280, 900);
+    ShowConnected(*window);
+    const auto reopen = [&] {
+        window->SetRowChecked(1, false);
+        window->SetRowChecked(1, true);
+        QCoreApplication::processEvents();
+        return window->FindSensorWindow(1);
+    };
+    TfmMeasureMDI* sensor = reopen();
+    ASSERT_NE(sensor, nullptr);
+    auto* sub = qobject_cast<QMdiSubWindow*>(sensor->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    const QRect room = window->ClientArea()->viewport()->rect();
+    EXPECT_GE(sensor->width(), 600);
+    EXPECT_GE(sensor->height(), 420);
+    EXPECT_GT(sensor->findChild<QWidget*>(QStringLiteral("Plot0"))->height(), 200);
+    EXPECT_TRUE(room.contains(sub->geometry())) << room.height() << " " << sub->geometry().bottom();
+
+    // A client area smaller than the form keeps the whole window in view.
+    window->setGeometry(0, 0, 520, 400);
+    QCoreApplication::processEvents();
+    sensor = reopen();
+    ASSERT_NE(sensor, nullptr);
+    sub = qobject_cast<QMdiSubWindow*>(sensor->parentWidget());
+    EXPECT_TRUE(window->ClientArea()->viewport()->rect().contains(sub->geometry()));
 }
 
 TEST_F(SensorListTest, TheRelayRefusesStrangersAndStillAnswersAFailedExchange)
