@@ -96,7 +96,7 @@ TEST_F(MainWindowTest, TheFrameHasTheFormsCommandsInTheirFirstStates)
          QStringLiteral("Выбрать сценарий проведения эксперимента")},
         {"acMeasureConnect", QStringLiteral("Подключение..."), {}, QStringLiteral("Осуществить поиск устройств и подключиться к ним")},
         {"acMeasureDropPoint", QStringLiteral("&Удалить"), {QStringLiteral("Backspace")}, QStringLiteral("Удалить последнюю точку на графике")},
-        {"acWindowCascade", QStringLiteral("&Каскад"), {}, QStringLiteral("Ра") + QChar(u'c') + QStringLiteral("положить окна каскадом")},
+        {"acWindowCascade", QStringLiteral("&Каскад"), {}, QStringLiteral("Расположить окна каскадом")},
         {"acMeasureCmd", QStringLiteral("acMeasureCmd"), {QStringLiteral("Ctrl+Alt+C")}, QString()},
         {"acServiceEditExperiments", QStringLiteral("&Редактор экспериментов..."), {}, QStringLiteral("Редактировать список экспериментов")},
     };
