@@ -94,6 +94,8 @@ TEST_F(SensorListTest, AWindowOpenedLaterHasItsDesignedSizeWithinTheClientArea)
     ShowConnected(*window);
     const auto reopen = [&] {
         window->SetRowChecked(1, false);
+        // The closed window's message is handled before the row is checked again.
+        QCoreApplication::sendPostedEvents();
         window->SetRowChecked(1, true);
         QCoreApplication::processEvents();
         return window->FindSensorWindow(1);
