@@ -6,6 +6,11 @@
 #include "processing/ProcessFM.h"
 
 #include <QPainter>
+#include <QScopedValueRollback>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -14,6 +19,14 @@ constexpr QChar kEnter(13);
 bool Editing(const tMemTable& table)
 {
     return table.State() == tDataSetState::Edit || table.State() == tDataSetState::Insert;
+}
+
+std::vector<QVariant> CurrentValues(const tMemTable& table)
+{
+    std::vector<QVariant> values;
+    for (int f = 0; f < table.FieldCount(); ++f)
+        values.push_back(table.Fields(f).Value());
+    return values;
 }
 
 bool IsSeparatorKey(QChar key)
@@ -153,6 +166,8 @@ void TfmProcess::jvdsStatDataSetChanged(tMemTable& Sender)
 {
     if (Sender.OnRecordChanged && !Sender.IsEmpty())
         RepostStatRow(Sender.OnDataSetChanged);
+    // The data set also reports a change when a walk gives the controls back.
+    RecalcStatRowsLeft();
 }
 
 void TfmProcess::jvmdStatBeforePost(tMemTable&)
@@ -162,8 +177,57 @@ void TfmProcess::jvmdStatBeforePost(tMemTable&)
 
 void TfmProcess::jvmdStatBeforeScroll(tMemTable& DataSet)
 {
-    // The program's own walks over the statistics (footers, charts, exports) switch the controls
-    // off: only the user leaving a row stores it again.
-    if (DataSet.OnRecordChanged && !DataSet.IsEmpty() && !DataSet.ControlsDisabled())
+    if (!DataSet.OnRecordChanged || DataSet.IsEmpty())
+        return;
+    if (!DataSet.ControlsDisabled()) {
         RepostStatRow(DataSet.BeforeScroll);
+        return;
+    }
+    // A walk of the program's own (footers, charts, exports, the variants' writes): storing the
+    // row now would start the statistics recalculation, and its chart walk, inside the walk.
+    if (FRecalcingStatRowsLeft)
+        return;
+    const tBookmark row = DataSet.GetBookmark();
+    if (std::none_of(FStatRowsLeft.begin(), FStatRowsLeft.end(), [&row](const tBookmark& b) { return b.Id == row.Id; }))
+        FStatRowsLeft.push_back(row);
+}
+
+void TfmProcess::RecalcStatRowsLeft()
+{
+    if (FStatRowsLeft.empty() || FRecalcingStatRowsLeft || jvmdStat.ControlsDisabled() || !jvmdStat.Active()
+        || jvmdStat.State() != tDataSetState::Browse)
+        return;
+    // The walks below, and the one recalculation after them, leave rows too: those were computed
+    // just now.
+    const QScopedValueRollback busy(FRecalcingStatRowsLeft, true);
+    const std::vector<tBookmark> rows = std::exchange(FStatRowsLeft, {});
+    bool changed = false;
+    {
+        const tDetachedEvent<tDataSetEvent> afterPost(jvmdStat.AfterPost);
+        const tDetachedEvent<tDataSetEvent> afterDelete(jvmdStat.AfterDelete);
+        const tDetachedEvent<tDataSetEvent> changedSet(jvmdStat.OnDataSetChanged);
+        const tTableWalkGuard walk(jvmdStat);
+        for (const tBookmark& row : rows) {
+            if (!jvmdStat.BookmarkValid(row))
+                continue;
+            jvmdStat.GotoBookmark(row);
+            const std::vector<QVariant> before = CurrentValues(jvmdStat);
+            jvmdStat.Edit();
+            try {
+                RunStatRowRecalc();
+                if (CurrentValues(jvmdStat) == before) {
+                    jvmdStat.Cancel();
+                    continue;
+                }
+                jvmdStat.Post();
+                changed = true;
+            } catch (...) {
+                // A row left in edit would be stored by the walk's way back.
+                jvmdStat.Cancel();
+                throw;
+            }
+        }
+    }
+    if (changed)
+        RecalcStatistics(jvmdStat);
 }

@@ -351,11 +351,20 @@ private:
     // The statistics row computed again and stored (a row being edited only computed), with the
     // event that asks for it detached meanwhile.
     void RepostStatRow(tDataSetEvent& Own);
+    // The statistics rows the program's walks left (footers, charts, the variants' writes, the
+    // clear): a walk never stores a row it passes, so a row is remembered there and computed
+    // again once the controls are back on. A row the calculation changes is stored with the
+    // statistics recalculation held back, which then runs once for all of them.
+    void RecalcStatRowsLeft();
+    // The statistics recalculation proper (footers, check values, the statistics chart).
+    void RecalcStatistics(tMemTable& DataSet);
     // Whether the dependency window is the two-thermometer one, which fills the table itself.
     bool TwoThermometerPlot() const;
     TfrProcessCheck* CheckFrame(int index) const;
 
     IMainServices* FMain;
+    std::vector<tBookmark> FStatRowsLeft;
+    bool FRecalcingStatRowsLeft = false;
     std::vector<std::unique_ptr<tChartPage>> FChartPages;
     std::map<QString, TfmLinearization*> FLinearizations; // column -> chooser (owned)
     QList<std::pair<QString, QImage>> FPageSnapshots;      // caption -> last picture

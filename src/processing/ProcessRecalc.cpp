@@ -66,6 +66,13 @@ void TfmProcess::jvmdTableAfterPostDelete(tMemTable& DataSet)
 
 void TfmProcess::jvmdStatAfterPostDelete(tMemTable& DataSet)
 {
+    RecalcStatistics(DataSet);
+    // Its walks passed every row, which now see the new footers.
+    RecalcStatRowsLeft();
+}
+
+void TfmProcess::RecalcStatistics(tMemTable& DataSet)
+{
     // The walks below end with a data-set change, which would store the current row again and
     // start this recalculation inside itself.
     const tDetachedEvent<tDataSetEvent> quiet(DataSet.OnDataSetChanged);
@@ -83,11 +90,10 @@ void TfmProcess::jvmdStatAfterPostDelete(tMemTable& DataSet)
     }
 
     const int n = FChartRecalc;
-    if (n >= 0 && FStartChartIndex <= n && n < ChartCount()) {
-        // The walk must not store the rows it passes the way leaving a row by hand does.
-        const tDetachedEvent<tDataSetEvent> quiet(DataSet.BeforeScroll);
+    // The walk only remembers the rows it passes (jvmdStatBeforeScroll): a row stored in the
+    // middle of it would rebuild the chart inside this rebuild and give it every point twice.
+    if (n >= 0 && FStartChartIndex <= n && n < ChartCount())
         RebuildChartPoints(n, DataSet, true);
-    }
 
     UpdateCheckValues(variables + GetTableFooterVariables());
     SnapshotActivePage();

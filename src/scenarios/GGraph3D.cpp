@@ -112,6 +112,8 @@ bool TGGraph3D::GLReady() const { return FInitialized && !FFailed && context() &
 
 void TGGraph3D::Refresh()
 {
+    // The paint comes later; the properties window shows the extremes of the range as set now.
+    FModel.GetMinMax();
     update();
     if (FControlPage && FControlPage->isVisible())
         FControlPage->ControlUpdate();

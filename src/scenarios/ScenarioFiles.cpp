@@ -56,6 +56,13 @@ tMySensor ReadSensor(const tIniFile& ini, const QString& section)
     return sensor;
 }
 
+// Whether the file holds sensor n's section or its parameters.
+bool HasSensorSection(const tIniFile& ini, int n)
+{
+    const QString section = QStringLiteral("Sensor%1").arg(n);
+    return ini.SectionExists(section) || ini.SectionExists(section + QStringLiteral("_Params"));
+}
+
 } // namespace
 
 QStringList ReadSectionLines(const tIniFile& ini, const QString& section)
@@ -83,7 +90,9 @@ tMyExperiment ReadScenario(int id, const QString& path)
     experiment.Process = ReadSectionLines(ini, QStringLiteral("Process"));
     experiment.Table = ReadSectionLines(ini, QStringLiteral("Table"));
     experiment.Statistic = ReadSectionLines(ini, QStringLiteral("Statistic"));
-    for (int n = 0; n < sensorCount; ++n)
+    // Up to the first sensor the file has no section for: a hand-edited count of millions must not
+    // make millions of empty sensors.
+    for (int n = 0; n < sensorCount && HasSensorSection(ini, n); ++n)
         experiment.Sensors.push_back(ReadSensor(ini, QStringLiteral("Sensor%1").arg(n)));
     return experiment;
 }

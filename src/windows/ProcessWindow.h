@@ -68,8 +68,10 @@ public:
             ClearTable2();
     }
 
-    // The recalculation flag: while it is false the table's after-post/after-delete handler skips
-    // its work, so bulk writers clear it, write, set it and call the handler once themselves.
+    // The recalculation flag: false while a run or a bulk writer fills the table. It only marks
+    // that time; the window never consults it. What holds the recalculation back is that those
+    // writers take the table's after-post and after-delete handlers away while they write, then
+    // set the flag again, give the handlers back and run the handler once themselves.
     virtual bool RecalcGuard() const = 0;
     virtual void SetRecalcGuard(bool on) = 0;
 

@@ -1,7 +1,10 @@
+#include "platform/Action.h"
 #include "platform/DataGrid.h"
 #include "platform/FormatSettings.h"
 #include "platform/MemTable.h"
 #include "platform/ValueListEditor.h"
+#include "platform/chart/Series.h"
+#include "processing/ChartPage.h"
 #include "processing/ProcessWindowFixture.h"
 
 #include <QAbstractItemDelegate>
@@ -10,6 +13,8 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -57,13 +62,15 @@ protected:
         // The delegate commits Enter by a posted call, the grid's hook follows it.
         QCoreApplication::processEvents();
     }
-    // Field `field` of every row of `table`; an empty cell as -1.
-    static std::vector<double> Column(tMemTable& table, int field)
+    // Field `field` of every row of `table`; an empty cell as -1. Read without moving the cursor,
+    // which would compute the statistics rows again.
+    static std::vector<double> Column(const tMemTable& table, int field)
     {
         std::vector<double> values;
-        const tTableWalkGuard walk(table);
-        for (table.First(); !table.Eof(); table.Next())
-            values.push_back(table.Fields(field).IsNull() ? -1 : table.Fields(field).AsFloat());
+        for (int row = 0; row < table.RecordCount(); ++row) {
+            const QVariant value = table.RowValue(row, field);
+            values.push_back(value.isNull() ? -1 : value.toDouble());
+        }
         return values;
     }
 };
@@ -191,6 +198,61 @@ TEST_F(ProcessEditingTest, AStatisticsRowIsComputedWhenStoredAndWhenTheCursorLea
     Stat().Clear();
     QTest::keyClick(w.dbgeStat->View(), Qt::Key_Return);
     EXPECT_EQ(Stat().RecordCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProcessEditingTest, EveryStatisticsRowAProgramWalkLeavesIsComputedAgain)
+{
+    tMyExperiment experiment;
+    experiment.TempData = {"Q=1"};
+    QStringList stat = Fields({"A", ":A+:Q"});
+    stat << "FooterRowCount=1" << "Field0_FooterCount=1" << "Field0_Footer0_Type=AVG";
+    TfmProcess& w = Open({"tsTempData.TabVisible=true", "tsTable.TabVisible=true", "tsStat.TabVisible=true",
+                          "tsChart.TabVisible=true", "ChartCount=1", "ChartRecalc=0", "StartChartIndex=0",
+                          "Chart0_Points_X=:Stat_Field0", "Chart0_Points_Y=:Stat_Field1"},
+                         Fields({"T"}), stat, experiment);
+    w.show();
+    for (int a : {1, 2}) {
+        Stat().Append();
+        Stat().Fields(0).SetAsFloat(a);
+        Stat().Post();
+    }
+    Table().Append();
+    Table().Fields(0).SetAsFloat(1);
+    Table().Post();
+    EXPECT_EQ(Column(Stat(), 1), (std::vector<double>{2, 3}));
+
+    // Adding a row leaves row 2 by hand; the footers and the statistics chart walk past row 1.
+    w.vleTemp->SetValue(0, "10");
+    w.acTableAddStat->Execute();
+    ASSERT_EQ(Stat().RecordCount(), 3);
+    EXPECT_EQ(Column(Stat(), 1), (std::vector<double>{11, 12, 10}));
+    const chart::Series* points = w.ChartPage(0)->Points;
+    // Row 3 has no A (no such variable when it was added): no point.
+    ASSERT_EQ(points->count(), 2) << "one point per complete row, none twice";
+    std::vector<double> ys;
+    for (int p = 0; p < points->count(); ++p)
+        ys.push_back(points->y(p));
+    std::sort(ys.begin(), ys.end());
+    EXPECT_EQ(ys, (std::vector<double>{11, 12})) << "the chart shows the rows as computed again";
+
+    // A walk of the program's own stores nothing on its way, and every row it left afterwards.
+    w.vleTemp->SetValue(0, "20");
+    int posts = 0;
+    {
+        const tDetachedEvent<tDataSetEvent> kept(Stat().AfterPost);
+        Stat().AfterPost = [&posts, &kept](tMemTable& table) {
+            ++posts;
+            kept.Saved()(table);
+        };
+        const tTableWalkGuard walk(Stat());
+        for (Stat().First(); !Stat().Eof(); Stat().Next())
+            EXPECT_EQ(posts, 0);
+    }
+    EXPECT_EQ(Column(Stat(), 1), (std::vector<double>{21, 22, 20}));
 }
 
 } // namespace

@@ -375,13 +375,14 @@ TEST_F(ProcessSpringTest, TheChartStatisticsFillTheSecondField)
     AppendRow(Stat(), {6.0, {}, 4.0});
     Fit(w);
     w.acChartAddStat->Execute();
-    EXPECT_EQ(ColumnValues(Stat(), ":Chart0_A*10"), (std::vector<QVariant>{3.0, 20.0}));
+    // The write's walk left row 1, whose formula is computed again from the new coefficients.
+    EXPECT_EQ(ColumnValues(Stat(), ":Chart0_A*10"), (std::vector<QVariant>{20.0, 20.0}));
     EXPECT_EQ(ColumnValues(Stat(), "M"), (std::vector<QVariant>{5.0, 6.0}));
     EXPECT_EQ(ColumnValues(Stat(), ":Table2_Field3_Footer0*2"), (std::vector<QVariant>{QVariant(), 4.0}));
     EXPECT_EQ(w.pcProcess->currentWidget(), w.tsStat);
     w.SetActivePage(w.tsChart);
     w.acChartAddStat->Execute();
-    EXPECT_EQ(ColumnValues(Stat(), ":Chart0_A*10"), (std::vector<QVariant>{3.0, 20.0, 20.0}));
+    EXPECT_EQ(ColumnValues(Stat(), ":Chart0_A*10"), (std::vector<QVariant>{20.0, 20.0, 20.0}));
 }
 
 TEST_F(ProcessSpringTest, TooFewStatisticsFieldsOnlyBeep)

@@ -8,6 +8,7 @@
 #include "support/FakePrompts.h"
 
 #include <QImage>
+#include <QLineEdit>
 #include <QOpenGLContext>
 #include <QPushButton>
 #include <QScreen>
@@ -113,6 +114,29 @@ TEST_F(Graph3DRender, KeypadAndPropertiesWindowTurnMoveAndZoom)
         QTest::qWait(200);
         Window.screen()->grabWindow(0).save(QString::fromLocal8Bit(shot));
     }
+}
+
+TEST_F(Graph3DRender, ThePropertiesWindowShowsTheLimitsOfTheNewRangeAtOnce)
+{
+    ASSERT_TRUE(Graph->SetData(Grid.Z.data(), Grid.X.data(), Grid.NX(), Grid.Y.data(), Grid.NY()));
+    Show();
+    ASSERT_TRUE(Graph->ShowControlPage());
+    TGG3DControl* page = Graph->ControlPage();
+    ASSERT_TRUE(page && page->isVisible());
+    const auto edit = [page](const char* name) { return page->findChild<QLineEdit*>(name); };
+    EXPECT_EQ(edit("XMax")->text(), "20.00");
+
+    // Columns 5 to 10 and rows 2 to 4: the limits follow with the press of "Refresh", before any paint.
+    edit("XF")->setText("5");
+    edit("XT")->setText("10");
+    edit("YF")->setText("2");
+    edit("YT")->setText("4");
+    QTest::mouseClick(page->findChild<QPushButton*>("RefreshButton"), Qt::LeftButton);
+    EXPECT_EQ(edit("XMin")->text(), "5.00");
+    EXPECT_EQ(edit("XMax")->text(), "10.00");
+    EXPECT_EQ(edit("YMin")->text(), "2.00");
+    EXPECT_EQ(edit("YMax")->text(), "4.00");
+    EXPECT_EQ(Graph->Model().FXMax, 10);
 }
 
 // The exit code ctest reads as "skipped": a machine without a display or OpenGL cannot run these.

@@ -56,7 +56,8 @@ TEST_F(ScenarioFilesTest, SensorSectionsKeepDefaultsForWhatDoesNotParse)
                                   "[Sensor1]\nID=x\nName=V333\nFormatY=0.0\nFormatX=0\nFreq=250\n"
                                   "[Process]\nUseAutoAdd=true\n[Table]\nFieldCount=2\n[Measure]\nUsePreProcess=TRUE\n");
     const tMyExperiment e = ReadScenario(3, path);
-    ASSERT_EQ(e.Sensors.size(), 3u);
+    // The count names a third sensor the file has no section for: two are read.
+    ASSERT_EQ(e.Sensors.size(), 2u);
     const tMySensor& s0 = e.Sensors[0];
     EXPECT_EQ(s0.ID, 1);
     EXPECT_EQ(s0.Name, "Q717");
@@ -75,13 +76,26 @@ TEST_F(ScenarioFilesTest, SensorSectionsKeepDefaultsForWhatDoesNotParse)
     EXPECT_EQ(s1.FormatY, "0.0");
     EXPECT_DOUBLE_EQ(s1.Min, 0.0);
     EXPECT_DOUBLE_EQ(s1.Max, 100.0);
-    // A section the count names but the file lacks gives a default sensor.
-    EXPECT_EQ(e.Sensors[2].ID, -1);
-    EXPECT_TRUE(e.Sensors[2].Name.isEmpty());
     EXPECT_EQ(e.Process, QStringList{"UseAutoAdd=true"});
     EXPECT_EQ(e.Table, QStringList{"FieldCount=2"});
     EXPECT_EQ(e.Measure, QStringList{"UsePreProcess=TRUE"});
     EXPECT_TRUE(e.Statistic.isEmpty());
+}
+
+TEST_F(ScenarioFilesTest, ACountBeyondTheSensorSectionsReadsThoseThereAre)
+{
+    // A hand-edited count of ten million; the second sensor has only its parameters, the fourth
+    // comes after a gap.
+    const QString path = Scenario("[General]\nSensorCount=10000000\n[Sensor0]\nName=Q717\n"
+                                  "[sensor1_params]\nAverage=2\n[Sensor3]\nName=V333\n");
+    const tMyExperiment e = ReadScenario(4, path);
+    ASSERT_EQ(e.Sensors.size(), 2u);
+    EXPECT_EQ(e.Sensors[0].Name, "Q717");
+    EXPECT_TRUE(e.Sensors[1].Name.isEmpty());
+    EXPECT_EQ(e.Sensors[1].Params, QStringList{"Average=2"});
+
+    // A count below the sections still bounds them.
+    EXPECT_EQ(ReadScenario(4, Scenario("[General]\nSensorCount=1\n[Sensor0]\n[Sensor1]\n")).Sensors.size(), 1u);
 }
 
 TEST_F(ScenarioFilesTest, WindowsEraFileReads)

@@ -6,6 +6,9 @@
 #include <QCoreApplication>
 #include <QMap>
 #include <QWidget>
+#include <array>
+#include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -84,22 +87,56 @@ TEST_F(AppBusTest, NewestReceiverGetsMessagesAndItsQueueDiesWithIt)
 
 TEST_F(AppBusTest, WorkersPostingWhileTheReceiverGoesAreSafe)
 {
+    constexpr int Threads = 2;
     std::atomic<bool> stop{false};
+    std::array<std::atomic<int>, Threads> posted{};
     std::vector<std::thread> workers;
-    auto inner = std::make_unique<tAppBusRecorder>();
-    for (int t = 0; t < 2; ++t) {
-        workers.emplace_back([&stop, t] {
-            while (!stop)
-                AppBus::Post(WM_MEASURE_PACKET, t);
+    QList<tAppMessage> innerGot;
+    auto inner = std::make_unique<tAppBusReceiver>([&innerGot](const tAppMessage& m) { innerGot.append(m); });
+    for (int t = 0; t < Threads; ++t) {
+        workers.emplace_back([&stop, &posted, t] {
+            for (int i = 0; !stop; ++i) {
+                AppBus::Post(WM_MEASURE_PACKET, t, i);
+                posted[size_t(t)] = i + 1;
+            }
         });
     }
+    // Each worker posts a while before the receiver goes and a while after it.
+    const auto waitForPosts = [&posted](int count) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (const std::atomic<int>& n : posted)
+            while (n < count && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+    };
+    waitForPosts(100);
     QCoreApplication::sendPostedEvents();
     inner.reset();
+    const qsizetype gotBeforeGoing = innerGot.size();
+    int postedAtGoing = 0;
+    for (const std::atomic<int>& n : posted)
+        postedAtGoing = std::max(postedAtGoing, n.load());
+    waitForPosts(postedAtGoing + 100);
     stop = true;
     for (std::thread& w : workers)
         w.join();
     FlushPostedEvents();
-    SUCCEED();
+
+    EXPECT_EQ(innerGot.size(), gotBeforeGoing) << "nothing reaches a receiver that is gone";
+    ASSERT_FALSE(innerGot.isEmpty());
+    ASSERT_FALSE(Bus.Messages().isEmpty()) << "the receiver before it takes over";
+    // Each receiver sees every worker's posts in order, and none twice: what the gone receiver's
+    // queue still held is dropped, never delivered again.
+    std::array<qintptr, Threads> next{};
+    for (const QList<tAppMessage>* got : {static_cast<const QList<tAppMessage>*>(&innerGot), &Bus.Messages()}) {
+        for (const tAppMessage& m : *got) {
+            ASSERT_EQ(m.Msg, WM_MEASURE_PACKET);
+            ASSERT_TRUE(m.WParam >= 0 && m.WParam < Threads);
+            EXPECT_GE(m.LParam, next[size_t(m.WParam)]) << "thread " << m.WParam;
+            next[size_t(m.WParam)] = m.LParam + 1;
+        }
+    }
+    for (int t = 0; t < Threads; ++t)
+        EXPECT_LE(next[size_t(t)], posted[size_t(t)].load());
 }
 
 TEST_F(AppBusTest, HandlerThatThrowsIsShownAndDeliveryGoesOn)
