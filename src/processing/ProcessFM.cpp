@@ -220,7 +220,8 @@ void TfmProcess::BuildTablePage()
     AddToolButton(tlbTable, QStringLiteral("tbTableAddStat"), acTableAddStat, true);
     AddToolSeparator(tlbTable, QStringLiteral("tbTableSeparator2"));
     AddToolButton(tlbTable, QStringLiteral("tbTableSavePoint"), acTableSavePoint, true);
-    AddToolSeparator(tlbTable, QStringLiteral("tbTableSeparator3"));
+    // The external program's button is never shown, and its separator must not end the bar.
+    AddToolSeparator(tlbTable, QStringLiteral("tbTableSeparator3"), acTableRunExternal);
     AddToolButton(tlbTable, QStringLiteral("tbTableRunExternal"), acTableRunExternal, true);
     static_cast<QHBoxLayout*>(tlbTable->layout())->addStretch(1);
     box->addWidget(tlbTable);

@@ -16,6 +16,16 @@ QWidget* NewToolBar(QWidget* parent, const QString& name)
     return bar;
 }
 
+namespace {
+
+void FollowVisible(QWidget* widget, tAction* action)
+{
+    widget->setVisible(action->isVisible());
+    QObject::connect(action, &QAction::changed, widget, [widget, action] { widget->setVisible(action->isVisible()); });
+}
+
+} // namespace
+
 QToolButton* AddToolButton(QWidget* bar, const QString& name, tAction* action, bool followVisible)
 {
     auto* button = new QToolButton(bar);
@@ -24,22 +34,21 @@ QToolButton* AddToolButton(QWidget* bar, const QString& name, tAction* action, b
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     if (action) {
         button->setDefaultAction(action);
-        if (followVisible) {
-            button->setVisible(action->isVisible());
-            QObject::connect(action, &QAction::changed, button,
-                             [button, action] { button->setVisible(action->isVisible()); });
-        }
+        if (followVisible)
+            FollowVisible(button, action);
     }
     bar->layout()->addWidget(button);
     return button;
 }
 
-QFrame* AddToolSeparator(QWidget* bar, const QString& name)
+QFrame* AddToolSeparator(QWidget* bar, const QString& name, tAction* follow)
 {
     auto* line = new QFrame(bar);
     line->setObjectName(name);
     line->setFrameShape(QFrame::VLine);
     line->setFrameShadow(QFrame::Sunken);
+    if (follow)
+        FollowVisible(line, follow);
     bar->layout()->addWidget(line);
     return line;
 }

@@ -15,4 +15,6 @@ QWidget* NewToolBar(QWidget* parent, const QString& name);
 // and hides with its action; the chart pages leave it off, since their buttons of one shared
 // action differ from page to page.
 QToolButton* AddToolButton(QWidget* bar, const QString& name, tAction* action, bool followVisible = false);
-QFrame* AddToolSeparator(QWidget* bar, const QString& name);
+// A separator; with `follow` it shows and hides with that action, as the separator before the
+// button it leads does.
+QFrame* AddToolSeparator(QWidget* bar, const QString& name, tAction* follow = nullptr);

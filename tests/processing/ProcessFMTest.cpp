@@ -541,6 +541,14 @@ TEST_F(ProcessFMTest, TableCommandsFollowAutoAddAndTheStatisticsPage)
         EXPECT_EQ(w.tlbTable->findChild<QWidget*>("tbTableSeparator2")->isHidden(), !on);
         EXPECT_EQ(w.tlbTable->findChild<QWidget*>("tbTableSeparator1")->isHidden(), !on);
         EXPECT_EQ(w.tlbTable->findChild<QWidget*>("tbTableSavePoint")->isHidden(), !on);
+        // The bar never ends in a separator: the last one goes with the external program's button.
+        QWidget* last = nullptr;
+        QLayout* bar = w.tlbTable->layout();
+        for (int i = 0; i < bar->count(); ++i)
+            if (QWidget* item = bar->itemAt(i)->widget(); item && !item->isHidden())
+                last = item;
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last->objectName(), on ? "tbTableSavePoint" : "tbTableExportPicture");
         delete Window.data();
     }
 }
