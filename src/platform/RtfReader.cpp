@@ -1141,5 +1141,5 @@ void tRtfReader::Load(QTextDocument& document, const QByteArray& rtf)
 
 void tRtfReader::LoadFile(QTextDocument& document, const QString& path)
 {
-    Load(document, ReadFileBytes(path));
+    Load(document, ReadFileBytes(path, kPictureFileLimit));
 }

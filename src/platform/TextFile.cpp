@@ -1,24 +1,148 @@
 #include "platform/TextFile.h"
 
 #include "platform/Exception.h"
+#include "platform/FileError.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStringDecoder>
+
+#include <algorithm>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A descriptor closed when its scope ends, however it ends.
+class tFd {
+public:
+    explicit tFd(int fd) : FFd(fd) {}
+    ~tFd()
+    {
+        if (FFd >= 0)
+            ::close(FFd);
+    }
+    tFd(const tFd&) = delete;
+    tFd& operator=(const tFd&) = delete;
+    int Get() const { return FFd; }
+    // Closes now and tells whether the system took the close: a late write error shows here.
+    bool Close()
+    {
+        const int fd = FFd;
+        FFd = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int FFd;
+};
+
+QByteArray Native(const QString& path) { return QFile::encodeName(path); }
+
+// Writes all of `bytes`; false with errno set when the system refused any part of them.
+bool WriteAll(int fd, const QByteArray& bytes)
+{
+    const char* data = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        data += n;
+        left -= n;
+    }
+    return true;
+}
+
+bool IsUtf8(const QByteArray& bytes, QString* text)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    *text = QString(utf8.decode(bytes));
+    return !utf8.hasError();
+}
+
+QString DecodeCp1251(const QByteArray& bytes)
+{
+    QStringDecoder cp1251("windows-1251");
+    return cp1251.isValid() ? QString(cp1251.decode(bytes)) : QString::fromLatin1(bytes);
+}
+
+QString DecodeLineByLine(const QByteArray& bytes)
+{
+    // Line ends are ASCII and never part of a UTF-8 sequence, so each piece can be judged alone.
+    QString text;
+    qsizetype start = 0;
+    const qsizetype n = bytes.size();
+    while (start < n) {
+        qsizetype end = start;
+        while (end < n && bytes[end] != '\n' && bytes[end] != '\r')
+            ++end;
+        while (end < n && (bytes[end] == '\n' || bytes[end] == '\r'))
+            ++end;
+        const QByteArray piece = bytes.mid(start, end - start);
+        QString decoded;
+        text += IsUtf8(piece, &decoded) ? decoded : DecodeCp1251(piece);
+        start = end;
+    }
+    return text;
+}
+
+// The file a save replaces: a symbolic link stays a link and its target gets the new text.
+QString SaveTarget(const QString& path)
+{
+    QFileInfo info(path);
+    for (int depth = 0; depth < 40 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.isSymLink() ? path : info.filePath();
+}
+
+// A new file beside `target`, with a name no other file has.
+int CreateTemporary(const QString& target, mode_t mode, QByteArray* name)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *name = Native(target) + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        const int fd = ::open(name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+[[noreturn]] void FailWrite(const QString& path, int error) { throw Exception(FileWriteFailure(path, error)); }
+
+QByteArray LinesBytes(const QStringList& lines)
+{
+    QByteArray bytes;
+    for (const QString& line : lines) {
+        bytes += line.toUtf8();
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+} // namespace
 
 QString DecodeText(const QByteArray& bytes)
 {
-    QByteArray data = bytes;
-    if (data.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(data.constData() + 3, data.size() - 3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(data);
-    if (!utf8.hasError())
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+    if (bytes.startsWith("\xFF\xFE"))
+        return QString(QStringDecoder(QStringDecoder::Utf16LE).decode(bytes.mid(2)));
+    if (bytes.startsWith("\xFE\xFF"))
+        return QString(QStringDecoder(QStringDecoder::Utf16BE).decode(bytes.mid(2)));
+    QString text;
+    if (IsUtf8(bytes, &text))
         return text;
-    QStringDecoder cp1251("windows-1251");
-    if (cp1251.isValid())
-        return cp1251.decode(data);
-    return QString::fromLatin1(data);
+    return DecodeLineByLine(bytes);
 }
 
 QStringList SplitLines(const QString& text)
@@ -40,49 +164,82 @@ QStringList SplitLines(const QString& text)
     return lines;
 }
 
-QByteArray ReadFileBytes(const QString& path)
+QByteArray ReadFileBytes(const QString& path, qint64 limit)
 {
-    QFile file(path);
-    const auto fail = [&] {
-        return EFOpenError(QStringLiteral("Невозможно открыть файл '%1'.\r\nСистема сообщает: %2").arg(path, file.errorString()));
-    };
-    if (!file.open(QIODevice::ReadOnly))
-        throw fail();
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw fail();
-    return bytes;
-}
-
-QStringList ReadTextFile(const QString& path)
-{
-    return SplitLines(DecodeText(ReadFileBytes(path)));
-}
-
-namespace {
-
-QByteArray LinesBytes(const QStringList& lines)
-{
+    const auto fail = [&path](int error) { return EFOpenError(FileReadFailure(path, error)); };
+    // Not blocking: a pipe given as a file must not hang the reader until something writes to it.
+    tFd fd(::open(Native(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.Get() < 0)
+        throw fail(errno);
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0)
+        throw fail(errno);
+    if (S_ISDIR(st.st_mode))
+        throw fail(EISDIR);
+    if (!S_ISREG(st.st_mode))
+        throw EFOpenError(FileReadFailure(path, NotRegularFileReason()));
+    if (st.st_size > limit)
+        throw EFOpenError(FileReadFailure(path, FileTooLargeReason(limit)));
+    // The size may change while the file is read: never take in more than the bound.
     QByteArray bytes;
-    for (const QString& line : lines) {
-        bytes += line.toUtf8();
-        bytes += "\r\n";
+    bytes.resize(qsizetype(st.st_size) + 1);
+    qsizetype used = 0;
+    for (;;) {
+        if (used == bytes.size()) {
+            if (used > limit)
+                throw EFOpenError(FileReadFailure(path, FileTooLargeReason(limit)));
+            bytes.resize(std::min<qint64>(limit + 1, used * 2 + 4096));
+        }
+        const ssize_t n = ::read(fd.Get(), bytes.data() + used, size_t(bytes.size() - used));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw fail(errno);
+        if (n == 0)
+            break;
+        used += n;
     }
+    if (used > limit)
+        throw EFOpenError(FileReadFailure(path, FileTooLargeReason(limit)));
+    bytes.truncate(used);
     return bytes;
 }
 
-Exception WriteError(const QString& path, const QFileDevice& file)
+QStringList ReadTextFile(const QString& path, qint64 limit)
 {
-    return Exception(QStringLiteral("Невозможно записать файл '%1'.\r\nСистема сообщает: %2").arg(path, file.errorString()));
+    return SplitLines(DecodeText(ReadFileBytes(path, limit)));
 }
-
-} // namespace
 
 void WriteTextFileRaw(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw WriteError(path, file);
+    // Qt's QSaveFile renames its temporary over the old file even when the last flush of its
+    // buffer failed, so a save on a full disk left an empty or cut file and reported success.
+    // Here every write, the flush to the disk and the close are checked before the rename.
+    const QString target = SaveTarget(path);
+    struct stat st {};
+    const bool exists = ::stat(Native(target).constData(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode))
+        FailWrite(path, EISDIR);
+    if (exists && !S_ISREG(st.st_mode))
+        throw Exception(FileWriteFailure(path, NotRegularFileReason()));
+    // A file the user made read-only stays as it is, although its folder would let us replace it.
+    if (exists && ::access(Native(target).constData(), W_OK) != 0)
+        FailWrite(path, errno);
+
+    QByteArray temporary;
+    tFd fd(CreateTemporary(target, exists ? 0600 : 0666, &temporary));
+    if (fd.Get() < 0)
+        FailWrite(path, errno);
+    const auto failAndClean = [&](int error) {
+        ::unlink(temporary.constData());
+        FailWrite(path, error);
+    };
+    if (exists && ::fchmod(fd.Get(), st.st_mode & 07777) != 0)
+        failAndClean(errno);
+    if (!WriteAll(fd.Get(), bytes) || ::fsync(fd.Get()) != 0 || !fd.Close())
+        failAndClean(errno);
+    if (::rename(temporary.constData(), Native(target).constData()) != 0)
+        failAndClean(errno);
 }
 
 void WriteTextFile(const QString& path, const QStringList& lines)
@@ -93,9 +250,29 @@ void WriteTextFile(const QString& path, const QStringList& lines)
 void AppendTextFile(const QString& path, const QStringList& lines)
 {
     const QByteArray bytes = LinesBytes(lines);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw WriteError(path, file);
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        throw WriteError(path, file);
+    tFd fd(::open(Native(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666));
+    if (fd.Get() < 0)
+        FailWrite(path, errno);
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0)
+        FailWrite(path, errno);
+    if (!S_ISREG(st.st_mode))
+        throw Exception(FileWriteFailure(path, NotRegularFileReason()));
+    if (WriteAll(fd.Get(), bytes))
+        return;
+    const int error = errno;
+    // Whole lines or none: a reader of the file never meets half a row.
+    [[maybe_unused]] const int cut = ::ftruncate(fd.Get(), st.st_size);
+    FailWrite(path, error);
+}
+
+void OpenAppendFile(QFile& file)
+{
+    const int fd = ::open(Native(file.fileName()).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0)
+        FailWrite(file.fileName(), errno);
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        FailWrite(file.fileName(), EBADF);
+    }
 }

@@ -1,26 +1,43 @@
 #pragma once
+class QFile;
 #include <QString>
 #include <QStringList>
 
-// Text files as the program reads and writes them: reads accept UTF-8 (with or without BOM) or
-// Windows-1251, and CR LF, LF or CR line ends, so files of the Windows-era program still open;
-// writes are UTF-8 with CR LF and replace the file atomically.
+// Text files as the program reads and writes them: reads accept UTF-8 (with or without BOM),
+// UTF-16 with its BOM or Windows-1251, and CR LF, LF or CR line ends, so files of the Windows-era
+// program still open; writes are UTF-8 with CR LF and replace the file atomically.
 
-// Decodes bytes that are UTF-8 when they are valid UTF-8, else Windows-1251.
+// What a reader takes in, by kind of file: far above anything the program writes, far below what
+// would stall it. Settings, INI files, scenarios, experiment lists and processing templates:
+inline constexpr qint64 kTextFileLimit = 4 * 1024 * 1024;
+// Calibration tables (tens or hundreds of rows; 1 MB holds tens of thousands):
+inline constexpr qint64 kTableFileLimit = 1024 * 1024;
+// Pictures and reports with pictures in them:
+inline constexpr qint64 kPictureFileLimit = 64 * 1024 * 1024;
+
+// Decodes by the byte order mark (UTF-8, UTF-16 LE or BE); without one, as UTF-8 when the bytes
+// are valid UTF-8, else line by line: each line that is valid UTF-8 as UTF-8, the others as
+// Windows-1251, so one line of the old encoding does not turn the rest of a file into garbage.
 QString DecodeText(const QByteArray& bytes);
 
 // Splits at CR LF, LF or CR. A final line end does not make an extra empty line.
 QStringList SplitLines(const QString& text);
 
-// Throws EFOpenError with the system's reason when the file cannot be read.
-QStringList ReadTextFile(const QString& path);
-QByteArray ReadFileBytes(const QString& path);
+// Reads a regular file of at most `limit` bytes. Throws EFOpenError with the file's name and the
+// reason (in Russian) when it cannot be read, is a folder, a pipe or a device, or is larger.
+QStringList ReadTextFile(const QString& path, qint64 limit = kTextFileLimit);
+QByteArray ReadFileBytes(const QString& path, qint64 limit = kTextFileLimit);
 
-// Writes every line followed by CR LF; throws Exception with the reason on failure, leaving any
-// old file intact.
+// Writes every line followed by CR LF. Every write and the final flush to the disk are checked
+// before the new file takes the old one's place: on any failure (a full disk, a file-size limit,
+// no permission) Exception is thrown with the file's name and the reason, the old file keeps every
+// byte and the temporary file is removed.
 void WriteTextFile(const QString& path, const QStringList& lines);
 void WriteTextFileRaw(const QString& path, const QByteArray& bytes);
-// Adds every line followed by CR LF at the end of the file (made when missing) and flushes it, so
-// a file that grows line by line costs per line, not per file; throws Exception with the reason on
-// failure.
+// Adds every line followed by CR LF at the end of the file (made when missing), so a file that
+// grows line by line costs per line, not per file. The lines go in whole or not at all: on a
+// failure what part of them got in is cut off again and Exception is thrown with the reason.
 void AppendTextFile(const QString& path, const QStringList& lines);
+// Opens `file` (its name set) for adding at its end, made when missing, without a buffer, so a
+// write the disk refuses shows at once; throws Exception with the file's name and the reason.
+void OpenAppendFile(QFile& file);

@@ -1,6 +1,7 @@
 #include "services/LogFile.h"
 
 #include "platform/Exception.h"
+#include "platform/TextFile.h"
 #include "services/AppParams.h"
 
 #include <QDateTime>
@@ -13,8 +14,7 @@ tLogFile::tLogFile(const QString& fileName)
     if (!FindCmdLineSwitch(QStringLiteral("LOG")))
         return;
     auto file = std::make_unique<QFile>(fileName);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Append))
-        throw Exception(QStringLiteral("Cannot open log file '%1': %2").arg(fileName, file->errorString()));
+    OpenAppendFile(*file);
     FStream = std::move(file);
 }
 
@@ -33,9 +33,11 @@ void tLogFile::WriteRaw(const QByteArray& bytes)
     std::lock_guard lock(FSynchronizer);
     if (!FStream)
         return;
-    // A failed or short write is not the caller's problem; the next line tries again.
-    FStream->write(bytes);
-    FStream->flush();
+    // A failed or short write is not the caller's problem; the next line tries again. What part
+    // of the line got in comes out again, so the log never holds half a line.
+    const qint64 before = FStream->size();
+    if (FStream->write(bytes) != bytes.size())
+        FStream->resize(before);
 }
 
 void LogWrite(const QString& text)

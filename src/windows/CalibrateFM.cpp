@@ -178,7 +178,7 @@ void TfmCalibrate::SaveToFile(const QString& path)
 
 void TfmCalibrate::LoadFromFile(const QString& path)
 {
-    const QStringList lines = ReadTextFile(path);
+    const QStringList lines = ReadTextFile(path, kTableFileLimit);
     vleData->SetStrings(lines);
     const auto takeRow = [this](const QString& name) {
         const int row = vleData->FindRow(name);

@@ -1,6 +1,7 @@
 #include "platform/Exception.h"
 #include "services/AppParams.h"
 #include "services/LogFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestDir.h"
 
 #include <QRegularExpression>
@@ -53,7 +54,26 @@ TEST_F(LogTest, AppendsAcrossRunsAndKeepsTextUnchanged)
 TEST_F(LogTest, UnopenableFileThrowsWithReason)
 {
     SetCommandLine({"-LOG"});
-    EXPECT_THROW(tLogFile log(FDir.Path("missing/dir/v.log")), Exception);
+    const QString path = FDir.Path("missing/dir/v.log");
+    try {
+        tLogFile log(path);
+        ADD_FAILURE() << "opened";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Невозможно записать файл '%1'.\r\nСистема сообщает: Файл или папка не найдены.").arg(path));
+    }
+}
+
+TEST_F(LogTest, ALineTheDiskRefusesLeavesNoHalfOfItBehind)
+{
+    SetCommandLine({"-LOG"});
+    tLogFile log(FDir.Path("v.log"));
+    log.WriteRaw("first\r\n");
+    {
+        const tFileSizeLimit limit(100);
+        log.WriteRaw(QByteArray(200, 'x') + "\r\n");
+    }
+    log.WriteRaw("third\r\n");
+    EXPECT_EQ(FDir.Read("v.log"), QByteArray("first\r\nthird\r\n"));
 }
 
 TEST_F(LogTest, ThreadsNeverInterleaveALine)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 TEST(Settings, WholeFileLookupsAndDefaults)
@@ -25,6 +27,24 @@ TEST(Settings, WholeFileLookupsAndDefaults)
     EXPECT_EQ(s.GetInt("Latency", 16), 16);
     EXPECT_EQ(s.GetSettingByName("HID_VID"), "");
     EXPECT_THROW(s.GetNameByIndex(8), Exception);
+}
+
+TEST(Settings, AUtf16FileIsReadAndAPipeIsRefusedAtOnce)
+{
+    tSettings s(false);
+    s.Load(FixturePath("utf16-bom.ini"));
+    EXPECT_EQ(s.GetSettingByName("Freq"), "5");
+
+    TestDir dir;
+    const QString pipe = dir.Path("veltrana.cfg");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    try {
+        s.Load(pipe);
+        ADD_FAILURE() << "a pipe was read";
+    } catch (const EFOpenError& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Невозможно открыть файл '%1'.").arg(pipe)));
+    }
+    EXPECT_EQ(s.GetSettingByName("Freq"), "5");
 }
 
 TEST(Settings, ListValueLooksUpTheFirstEntryOfANameInAnyCase)

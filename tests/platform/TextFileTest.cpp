@@ -1,0 +1,171 @@
+#include "platform/Exception.h"
+#include "platform/FileError.h"
+#include "platform/IniFile.h"
+#include "platform/TextFile.h"
+#include "support/FileSizeLimit.h"
+#include "support/TestDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <functional>
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray Filler(qsizetype size)
+{
+    QByteArray bytes(size, 'x');
+    for (qsizetype i = 99; i < size; i += 100)
+        bytes[i] = '\n';
+    return bytes;
+}
+
+QStringList FilesIn(const TestDir& dir) { return QDir(dir.Root()).entryList(QDir::Files | QDir::Hidden); }
+
+QString MessageOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return {};
+}
+
+TEST(TextFile, SaveThatCannotBeWrittenWholeLeavesTheOldFileAndNoTemporary)
+{
+    // Below, at and above Qt's write buffer of 16 KiB: the small saves are the ones whose failure
+    // showed only at the final flush.
+    const QByteArray old = Filler(300);
+    for (const qsizetype size : {qsizetype(4000), qsizetype(16384), qsizetype(70000)}) {
+        TestDir dir;
+        const QString path = dir.Write("export.txt", old);
+        const QString message = MessageOf([&] {
+            const tFileSizeLimit limit(rlim_t(size / 2));
+            WriteTextFileRaw(path, Filler(size));
+        });
+        EXPECT_EQ(message, FileWriteFailure(path, EFBIG)) << size;
+        EXPECT_TRUE(message.contains(QStringLiteral("Файл слишком велик."))) << size;
+        EXPECT_EQ(dir.Read("export.txt"), old) << size;
+        EXPECT_EQ(FilesIn(dir), QStringList{"export.txt"}) << size;
+    }
+}
+
+TEST(TextFile, SaveReplacesTheFileKeepingItsPermissionsAndLinks)
+{
+    TestDir dir;
+    const QString path = dir.Write("a.ini", "old");
+    ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0640), 0);
+    ASSERT_TRUE(QFile::link(path, dir.Path("link.ini")));
+    WriteTextFile(dir.Path("link.ini"), {QStringLiteral("Имя=Опыт 1"), "b"});
+    EXPECT_EQ(dir.Read("a.ini"), QByteArray("Имя=Опыт 1\r\nb\r\n"));
+    EXPECT_TRUE(QFileInfo(dir.Path("link.ini")).isSymLink());
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(FilesIn(dir), (QStringList{"a.ini", "link.ini"}));
+}
+
+TEST(TextFile, SaveOntoAFolderOrIntoAMissingFolderSaysWhyInRussian)
+{
+    TestDir dir;
+    QDir(dir.Root()).mkdir("folder");
+    EXPECT_EQ(MessageOf([&] { WriteTextFile(dir.Path("folder"), {"a"}); }), FileWriteFailure(dir.Path("folder"), EISDIR));
+    const QString missing = dir.Path("none/x.txt");
+    const QString message = MessageOf([&] { WriteTextFile(missing, {"a"}); });
+    EXPECT_EQ(message, QStringLiteral("Невозможно записать файл '%1'.\r\nСистема сообщает: Файл или папка не найдены.").arg(missing));
+}
+
+TEST(TextFile, AppendGoesInWholeLinesOrNotAtAll)
+{
+    TestDir dir;
+    const QString path = dir.Write("log.txt", "head\r\n");
+    AppendTextFile(path, {"1\t2", "3\t4"});
+    EXPECT_EQ(dir.Read("log.txt"), QByteArray("head\r\n1\t2\r\n3\t4\r\n"));
+    const QStringList rows(200, QString(60, u'7'));
+    const QString message = MessageOf([&] {
+        const tFileSizeLimit limit(4000);
+        AppendTextFile(path, rows);
+    });
+    EXPECT_EQ(message, FileWriteFailure(path, EFBIG));
+    EXPECT_EQ(dir.Read("log.txt"), QByteArray("head\r\n1\t2\r\n3\t4\r\n"));
+}
+
+TEST(TextFile, ReadsOnlyRegularFilesOfBoundedSize)
+{
+    TestDir dir;
+    QDir(dir.Root()).mkdir("folder");
+    const QString pipe = dir.Path("veltrana.cfg");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString big = dir.Write("big.txt", Filler(5000));
+    const struct {
+        QString path;
+        qint64 limit;
+        QString message;
+    } cases[] = {
+        {pipe, kTextFileLimit, FileReadFailure(pipe, NotRegularFileReason())},
+        {dir.Path("folder"), kTextFileLimit, FileReadFailure(dir.Path("folder"), EISDIR)},
+        {dir.Path("absent.txt"), kTextFileLimit, FileReadFailure(dir.Path("absent.txt"), ENOENT)},
+        {big, 4999, FileReadFailure(big, FileTooLargeReason(4999))},
+        {"/dev/zero", kTextFileLimit, FileReadFailure("/dev/zero", NotRegularFileReason())},
+    };
+    for (const auto& c : cases) {
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            ReadTextFile(c.path, c.limit);
+            ADD_FAILURE() << c.path.toStdString() << " was read";
+        } catch (const EFOpenError& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+        EXPECT_LT(clock.elapsed(), 2000) << c.path.toStdString();
+    }
+    EXPECT_EQ(ReadFileBytes(big, 5000).size(), 5000);
+    EXPECT_TRUE(FileTooLargeReason(kTextFileLimit).contains(QStringLiteral("4 МБ")));
+}
+
+TEST(TextFile, DecodesByTheByteOrderMarkAndMixedFilesLineByLine)
+{
+    // Made with iconv: UTF-16 with its mark in both byte orders, and a UTF-8 file with one line
+    // in Windows-1251.
+    for (const char* name : {"utf16-bom.ini", "utf16be-bom.ini"}) {
+        const tIniFile ini(FixturePath(name));
+        EXPECT_EQ(ini.ReadString(QStringLiteral("Опыт 1"), QStringLiteral("имя")), QStringLiteral("Датчик температуры")) << name;
+        EXPECT_EQ(ini.ReadInteger(QStringLiteral("опыт 1"), "Freq", 0), 5) << name;
+    }
+    TestDir dir;
+    QFile::copy(FixturePath("mixed-utf8-cp1251.ini"), dir.Path("m.ini"));
+    QFile(dir.Path("m.ini")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    tIniFile ini(dir.Path("m.ini"));
+    const QString section = QStringLiteral("Опыт 1");
+    EXPECT_EQ(ini.Sections(), QStringList{section});
+    EXPECT_EQ(ini.ReadString(section, QStringLiteral("Заметка")), QStringLiteral("старая строка"));
+    EXPECT_EQ(ini.ReadString(section, QStringLiteral("Единицы")), QStringLiteral("°C"));
+    // The next save writes every line as UTF-8, so nothing is garbled on the way.
+    ini.WriteString(section, "Freq", "2");
+    EXPECT_EQ(QString::fromUtf8(dir.Read("m.ini")), QStringLiteral("[Опыт 1]\r\nИмя=Датчик\r\nЗаметка=старая строка\r\n"
+                                                                   "Единицы=°C\r\nFreq=2\r\n"));
+    // A file wholly in Windows-1251 reads as before.
+    EXPECT_EQ(DecodeText(QByteArray("\xC4\xE0\xF2\xF7\xE8\xEA\r\n\xCE\xEF\xFB\xF2")), QStringLiteral("Датчик\r\nОпыт"));
+}
+
+TEST(FileError, ReasonsAreRussianAndKeepTheCodeOfUnknownOnes)
+{
+    const std::pair<int, const char*> cases[] = {
+        {ENOSPC, "Недостаточно места на диске."}, {EACCES, "Нет прав доступа к файлу или папке."},
+        {EISDIR, "Это папка, а не файл."},        {ENOENT, "Файл или папка не найдены."},
+        {EROFS, "Диск доступен только для чтения."}, {EFBIG, "Файл слишком велик."},
+    };
+    for (const auto& [error, reason] : cases)
+        EXPECT_EQ(FileErrorReason(error), QString::fromUtf8(reason)) << error;
+    EXPECT_TRUE(FileErrorReason(EPROTO).startsWith(QStringLiteral("Ошибка %1 (").arg(EPROTO)));
+    EXPECT_EQ(FileWriteFailure("/x/a.txt", ENOSPC),
+              QStringLiteral("Невозможно записать файл '/x/a.txt'.\r\nСистема сообщает: Недостаточно места на диске."));
+}
+
+} // namespace
