@@ -1,6 +1,7 @@
 #include "platform/JpegCodec.h"
 
 #include "platform/Exception.h"
+#include "platform/FileError.h"
 #include "platform/TextFile.h"
 
 #include <QTransform>
@@ -150,4 +151,13 @@ QImage tJpegCodec::Decode(const QByteArray& bytes)
     return Oriented(std::move(image), orientation);
 }
 
-QImage tJpegCodec::DecodeFile(const QString& path) { return Decode(ReadFileBytes(path)); }
+QImage tJpegCodec::DecodeFile(const QString& path)
+{
+    const QByteArray bytes = ReadFileBytes(path, kPictureFileLimit);
+    try {
+        return Decode(bytes);
+    } catch (const Exception& e) {
+        // The library's English says what is wrong inside; the user also needs to know which file.
+        throw Exception(PictureFailure(path, QStringLiteral("JPEG"), e.Message()));
+    }
+}

@@ -1,6 +1,7 @@
 #include "video/AviWriter.h"
 
 #include "platform/Exception.h"
+#include "platform/FileError.h"
 
 #include <QFile>
 
@@ -10,6 +11,12 @@ extern "C" {
 }
 
 namespace {
+
+// A system error of the file (no room, no access) in the user's words; FFmpeg's own codes in its.
+QString ErrorText(int code)
+{
+    return code < 0 && code > -4096 ? FileErrorReason(-code) : FFmpegErrorText(code);
+}
 
 // Quality 1 (worst) .. 100 (best) onto the encoders' quantiser scale 31 .. 2.
 int QualityToQscale(int quality)
@@ -110,7 +117,7 @@ tAviWriter::~tAviWriter()
 
 void tAviWriter::Fail(const QString& what, int code) const
 {
-    throw Exception(QStringLiteral("%1: %2").arg(what, FFmpegErrorText(code)));
+    throw Exception(QStringLiteral("%1: %2").arg(what, ErrorText(code)));
 }
 
 bool tAviWriter::Write(const QImage& image, int64_t captureTimeUs)
@@ -173,7 +180,7 @@ void tAviWriter::Close()
     // The trailer is written even after a failed drain: it holds the index of what did get out.
     const int rc = av_write_trailer(FContext.get());
     if (error.isEmpty() && rc < 0)
-        error = QStringLiteral("Ошибка записи видеофайла: %1").arg(FFmpegErrorText(rc));
+        error = QStringLiteral("Ошибка записи видеофайла: %1").arg(ErrorText(rc));
     FContext.reset();
     FEncoder.reset();
     if (!error.isEmpty())

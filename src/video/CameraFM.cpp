@@ -4,6 +4,7 @@
 #include "platform/ActionList.h"
 #include "platform/EnableTimer.h"
 #include "platform/Exception.h"
+#include "platform/FileError.h"
 #include "platform/Guard.h"
 #include "platform/JpegCodec.h"
 #include "platform/PanelStatusBar.h"
@@ -743,7 +744,9 @@ void TfmCamera::OpenPicture(const QString& fileName)
     if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) {
         picture = tJpegCodec::DecodeFile(fileName);
     } else {
-        QByteArray bytes = ReadFileBytes(fileName);
+        // Read through the program's reader: a pipe, a folder or a huge file is refused with a
+        // reason before the decoder sees a byte.
+        QByteArray bytes = ReadFileBytes(fileName, kPictureFileLimit);
         const auto refuse = [&fileName](const QString& reason) {
             return Exception(QStringLiteral("Не удалось открыть рисунок \"%1\".\r\nПричина: %2").arg(fileName, reason));
         };
@@ -755,7 +758,7 @@ void TfmCamera::OpenPicture(const QString& fileName)
         reader.setDecideFormatFromContent(false);
         picture = reader.read();
         if (picture.isNull())
-            throw refuse(reader.errorString());
+            throw Exception(PictureFailure(fileName, QStringLiteral("BMP"), reader.errorString()));
     }
     ShowFrame(picture);
     pcMain->setTabText(pcMain->indexOf(tsFile), CompactPath(fileName, 25));

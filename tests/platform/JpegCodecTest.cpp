@@ -133,10 +133,25 @@ TEST(JpegCodecTest, UndecodablePicturesRaiseTheLibrarysMessage)
     }
 }
 
-TEST(JpegCodecTest, AMissingFileCannotBeOpened)
+TEST(JpegCodecTest, AFileThatCannotBeShownNamesTheFileAndTheReason)
 {
     TestDir dir;
-    EXPECT_THROW(tJpegCodec::DecodeFile(dir.Path("absent.jpg")), EFOpenError);
+    try {
+        tJpegCodec::DecodeFile(dir.Path("absent.jpg"));
+        ADD_FAILURE() << "decoded";
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Невозможно открыть файл '%1'.\r\nСистема сообщает: Файл или папка не найдены.")
+                                   .arg(dir.Path("absent.jpg")));
+    }
+    const QString zipped = dir.Write("zipped.jpg", QByteArray("\x78\xff\x01\x02", 4));
+    try {
+        tJpegCodec::DecodeFile(zipped);
+        ADD_FAILURE() << "decoded";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Не удалось открыть рисунок \"%1\".\r\nПричина: Файл повреждён или не является "
+                                              "рисунком JPEG (Not a JPEG file: starts with 0x78 0xff).")
+                                   .arg(zipped));
+    }
 }
 
 namespace {
