@@ -199,16 +199,6 @@ void TfmDatChartMDI::OnStop()
     TfmDatMeasureMDI::OnStop();
 }
 
-int TfmDatChartMDI::GroupCount() const
-{
-    // edAVG is locked during a run, so this is the count read when the run started.
-    bool ok = false;
-    const int count = Trim(edAVG->text()).toInt(&ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%1' не является правильным целым числом").arg(edAVG->text()));
-    return count;
-}
-
 double TfmDatChartMDI::GroupTime(int Count, double Period) const
 {
     return tAveraging::MidGroupTime(Line0->count(), Count, Period);
@@ -222,7 +212,8 @@ void TfmDatChartMDI::AddValues(std::vector<double>& Values, int Channel, int)
         FAvgSum += v;
         if (--FAvgCount != 0)
             continue;
-        FAvgCount = GroupCount();
+        // edAVG is locked during a run, so this is the count read when the run started.
+        FAvgCount = AverageCount();
         const double y = GroupValue(FAvgSum / FAvgCount);
         PlacePoint(y);
         ShowGroupStatus(y);

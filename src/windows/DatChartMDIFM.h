@@ -161,7 +161,6 @@ protected:
     QList<QWidget*> FOwnControls; // off during a run
 
 private:
-    int GroupCount() const;
     void ScaleToNewestPoint();
     void AppendRow(QStringList& Lines, int Index) const;
     tModeSwitch FModeSwitches;

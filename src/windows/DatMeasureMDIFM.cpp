@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QToolBar>
+
+#include <algorithm>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -146,7 +148,7 @@ void TfmDatMeasureMDI::Init()
         FMinY = settings.GetInt(QStringLiteral("MinY"), Trunc(FMinY));
         FMaxY = FMinY + settings.GetInt(QStringLiteral("DeltaY"), Trunc(FMaxY - FMinY));
         chAVG->setChecked(settings.GetInt(QStringLiteral("IsAverage"), 1) != 0);
-        edAVG->setText(QString::number(settings.GetInt(QStringLiteral("Average"), 1)));
+        edAVG->setText(QString::number(std::max(1, settings.GetInt(QStringLiteral("Average"), 1))));
     }
     SetYRange(FMinY, FMaxY);
     LogWrite(QStringLiteral("TfmDatMeasureMDI::Init Stop"));
@@ -177,6 +179,10 @@ int TfmDatMeasureMDI::AverageCount() const
     const int count = Trim(edAVG->text()).toInt(&ok);
     if (!ok)
         throw EConvertError(QStringLiteral("'%1' не является правильным целым числом").arg(edAVG->text()));
+    // A group of no values never completes: the run would plot and export nothing.
+    if (count < 1)
+        throw EConvertError(QStringLiteral("'%1' не является допустимым числом усреднений.\r\nВведите целое число не меньше 1.")
+                                .arg(edAVG->text()));
     return count;
 }
 
@@ -190,7 +196,7 @@ void TfmDatMeasureMDI::OnStop()
 void TfmDatMeasureMDI::InitExperiment(const tMySensor& Sensor)
 {
     LogWrite(QStringLiteral("TfmDatMeasureMDI::InitExperiment Start"));
-    edAVG->setText(QString::number(Sensor.ParamInt(QStringLiteral("Average"), 1)));
+    edAVG->setText(QString::number(std::max(1, Sensor.ParamInt(QStringLiteral("Average"), 1))));
     TfmMeasureMDI::InitExperiment(Sensor);
     SetYRange(Sensor.Min, Sensor.Max);
     LogWrite(QStringLiteral("TfmDatMeasureMDI::InitExperiment Stop"));

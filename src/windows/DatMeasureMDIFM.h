@@ -8,7 +8,7 @@ class QStatusBar;
 // block is decoded into sixteen channels handed to AddValues in channel order (empty ones too);
 // the channel survives from block to block and restarts at 0 with every run. Adds the Y range with
 // its limits dialog and switches, the averaging count edAVG (read as an integer when a run starts:
-// a non-integer raises EConvertError out of OnStart), and the status bar stbData for the last
+// a non-integer or a count below 1 raises EConvertError out of OnStart), and the status bar stbData for the last
 // reading. Per-window settings keys: MinY, DeltaY, IsAverage, Average.
 class TfmDatMeasureMDI : public TfmMeasureMDI {
     Q_OBJECT
@@ -42,7 +42,8 @@ public:
 
 protected:
     void WriteSettings(tWindowSettings& Settings) override;
-    // The averaging count in edAVG; a text that is no integer raises EConvertError.
+    // The averaging count in edAVG; a text that is no integer, or a count below 1, raises
+    // EConvertError. A count below 1 from the window's settings or an experiment is taken as 1.
     int AverageCount() const;
     virtual void acFixMinYExecute(QObject* Sender);
     virtual void acChangeYLimitsExecute(QObject* Sender);

@@ -3,6 +3,7 @@
 #include "support/UiHelpers.h"
 #include "windows/DatMeasureMDIFM.h"
 #include "windows/LimitsFM.h"
+#include "windows/MySensor.h"
 #include <QCheckBox>
 #include <QLineEdit>
 
@@ -57,6 +58,31 @@ TEST_F(DatMeasureMDITest, StartResetsTheChannelAndRefusesANonIntegerCount)
     EXPECT_TRUE(W->edAVG->isEnabled());
     W->edAVG->setText(QStringLiteral("2.5"));
     EXPECT_THROW(W->OnStart(), EConvertError);
+}
+
+TEST_F(DatMeasureMDITest, ACountBelowOneTypedIsRefusedAndFromAnExperimentTakenAsOne)
+{
+    // A group of no values never completes: such a run would plot and export nothing.
+    for (const char* typed : {"0", "-3", " -1 "}) {
+        W->edAVG->setText(QString::fromLatin1(typed));
+        try {
+            W->OnStart();
+            ADD_FAILURE() << typed << " started";
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("'%1' не является допустимым числом усреднений.\r\n"
+                                                  "Введите целое число не меньше 1.").arg(QString::fromLatin1(typed)));
+        }
+        W->OnStop();
+    }
+    tMySensor sensor;
+    for (const char* stored : {"Average=0", "Average=-5"}) {
+        sensor.Params = {QString::fromLatin1(stored)};
+        W->InitExperiment(sensor);
+        EXPECT_EQ(W->edAVG->text(), QStringLiteral("1")) << stored;
+    }
+    W->OnStart();
+    EXPECT_FALSE(W->edAVG->isEnabled());
+    W->OnStop();
 }
 
 TEST_F(DatMeasureMDITest, YLimitsDialogSetsTheRangeOnOk)

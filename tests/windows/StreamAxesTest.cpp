@@ -310,6 +310,13 @@ TEST_F(DatSettingsTest, YRangeAndAveragingFromTheSection)
     EXPECT_EQ(std::make_pair(v->FMinY, v->FMaxY), std::make_pair(0.0, 100.0));
     EXPECT_EQ(v->edAVG->text(), QStringLiteral("1"));
     EXPECT_TRUE(v->chAVG->isChecked());
+
+    // A count below 1 would make every run plot nothing: it is taken as 1.
+    Home.Write(name, "[ Q717_003]\r\nAverage=0\r\n[ Q717_004]\r\nAverage=-7\r\n");
+    for (const char* number : {"003", "004"}) {
+        auto* u = Open<tAxesWindow>(3, QStringLiteral("Q717"), QString::fromLatin1(number));
+        EXPECT_EQ(u->edAVG->text(), QStringLiteral("1")) << number;
+    }
 }
 
 TEST_F(DatSettingsTest, SaveWritesTheFourKeysOnlyWithTheSwitch)

@@ -1,5 +1,6 @@
 // The two-channel calibrated window base, driven through windows declared only by their
 // descriptor: sub-channel bookkeeping, range filing and the page rule, pairing, markers, runs.
+#include "platform/Exception.h"
 #include "windows/TwoChannelMDIFM.h"
 #include "platform/Action.h"
 #include "platform/ActionList.h"
@@ -235,7 +236,6 @@ TEST_F(TwoChannelMDITest, PairingTakesBlocksOfNFromBothQueues)
     } cases[] = {
         {3, 7, 5, 1, 4, 2},
         {1, 0, 6, 0, 0, 6}, // a silent channel 0: channel 1's queue just grows
-        {0, 4, 4, 0, 4, 4}, // no averaging count, no point
         {2, 4, 4, 2, 0, 0},
     };
     tTwoChannelWindow* w = OpenWindow();
@@ -252,6 +252,9 @@ TEST_F(TwoChannelMDITest, PairingTakesBlocksOfNFromBothQueues)
         EXPECT_EQ(w->Waiting(1), c.WaitB) << c.N;
         w->OnStop();
     }
+    // No averaging count would make no point ever: the start refuses it.
+    EXPECT_THROW(Pair(w, 0, {1, 2}, {1, 2}), EConvertError);
+    w->OnStop();
     // N = 3 of 7 and 5 values: the means of the first three of each, at time 0.
     Pair(w, 3, {1, 2, 3, 4, 5, 6, 7}, {-1, -2, -3, -4, -5});
     EXPECT_EQ(Points(w, QStringLiteral("LineAB")), (std::vector<QPointF>{{-2, 2}}));

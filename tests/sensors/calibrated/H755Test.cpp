@@ -1,4 +1,5 @@
 // The sixteen-line force window, opened by its class name as the factory opens it.
+#include "platform/Exception.h"
 #include "sensors/calibrated/H755FM.h"
 #include "hubsim/Encoding.h"
 #include "platform/chart/Axis.h"
@@ -69,12 +70,10 @@ TEST_F(H755Test, EveryChannelIsAveragedIntoItsOwnLineInTheMiddleOfItsGroups)
     ASSERT_EQ(w->Line(15)->count(), 1);
     EXPECT_EQ(w->Line(15)->y(0), 3);
 
-    // A count below 1 completes no group.
+    // A count below 1 would complete no group: the start refuses it.
     w->edAVG->setText(QStringLiteral("0"));
-    StartRun(w);
-    FeedValues(w, {1, 2, 3}, 0);
+    EXPECT_THROW(StartRun(w), EConvertError);
     StopRun(w);
-    EXPECT_EQ(w->Line(0)->count(), 0);
 }
 
 TEST_F(H755Test, TheExportHasSixteenColumnsOnTheLongestLinesTimesAndChannel14IsNotDrawn)

@@ -1,4 +1,5 @@
 // The weather-station window, opened by its class name as the factory opens it.
+#include "platform/Exception.h"
 #include "sensors/calibrated/J057FM.h"
 #include "hubsim/Encoding.h"
 #include "platform/Action.h"
@@ -206,7 +207,6 @@ TEST_F(J057Test, EachAveragedPointStandsInTheMiddleOfItsGroup)
     } cases[] = {
         {"1", 1000000, {4, 5, 6}, {0.5, 1.5, 2.5}, 4},
         {"4", 100000, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, {0.2, 0.6, 1.0}, 2.5},
-        {"0", 100000, {1, 2, 3}, {}, 0},
     };
     TfmJ057* w = Open();
     ASSERT_NE(w, nullptr);
@@ -223,9 +223,7 @@ TEST_F(J057Test, EachAveragedPointStandsInTheMiddleOfItsGroup)
             for (size_t i = 0; i < xs.size(); ++i)
                 EXPECT_NEAR(xs[i], c.Times[i], 1e-9) << c.Average << " channel " << ch;
         }
-        if (!c.Times.empty()) {
-            EXPECT_EQ(w->Sensor(5).Line->y(0), c.FirstMean);
-        }
+        EXPECT_EQ(w->Sensor(5).Line->y(0), c.FirstMean);
     }
 }
 
@@ -302,12 +300,11 @@ TEST_F(J057Test, TheLogHoldsTheCompleteTimeStepsAfterEveryBlockAndEachRunStartsI
     StopRun(w);
     EXPECT_EQ(dir.Read(QStringLiteral("weather.txt")), (header + "\r\n0,05\t4,0\t4,0\t4,0\t4,0\t4,0\t4,0\r\n").toUtf8());
 
-    // Groups that never complete: the header alone.
+    // A count below 1 would complete no group: the start refuses it and the log stays as it was.
     w->edAVG->setText(QStringLiteral("0"));
-    StartRun(w);
-    Uniform(w, {1, 2, 3});
+    EXPECT_THROW(StartRun(w), EConvertError);
     StopRun(w);
-    EXPECT_EQ(dir.Read(QStringLiteral("weather.txt")), (header + "\r\n").toUtf8());
+    EXPECT_EQ(dir.Read(QStringLiteral("weather.txt")), (header + "\r\n0,05\t4,0\t4,0\t4,0\t4,0\t4,0\t4,0\r\n").toUtf8());
 }
 
 TEST_F(J057Test, AnUnwritableLogIsReportedOnceLosesNoReadingAndIsWrittenWholeOnceItCanBe)

@@ -199,18 +199,14 @@ TEST_F(DatSensorTest, ValueLimitsTakeEitherSeparatorAndABadOneKeepsTheLimit)
     EXPECT_EQ(w->Plot0->leftAxis().min(), 12.5);
 }
 
-TEST_F(DatSensorTest, ABadAveragingCountFailsTheStartAndACountBelowOneNeverCompletes)
+TEST_F(DatSensorTest, ABadAveragingCountFailsTheStart)
 {
     TfmDatSensor* w = Window();
-    w->edAVG->setText(QStringLiteral("x"));
-    EXPECT_THROW(w->OnStart(), EConvertError);
-    w->OnStop();
-
-    w->edAVG->setText(QStringLiteral("0"));
-    w->OnStart();
-    Feed(w, {1, 2, 3, 4, 5});
-    EXPECT_EQ(w->Line0->count(), 0);
-    EXPECT_TRUE(w->stbData->currentMessage().isEmpty());
+    for (const char* typed : {"x", "0", "-2"}) {
+        w->edAVG->setText(QString::fromLatin1(typed));
+        EXPECT_THROW(w->OnStart(), EConvertError) << typed;
+        w->OnStop();
+    }
 }
 
 TEST_F(DatSensorTest, BytesOfTheStreamAreAveragedOnChannelZeroUpToTheEndMarker)

@@ -68,12 +68,11 @@ TEST_F(Q717Test, GroupsOfTheAveragingCountSitInTheMiddleOfTheirSamples)
     EXPECT_EQ(w->Line0->y(2), 8);
     EXPECT_DOUBLE_EQ(w->Line0->x(2), 0.2625);
 
-    // A count below 1 plots nothing and leaves the status bar alone.
+    // A count below 1 would plot nothing: the start refuses it and the chart stays as it was.
     w->OnStop();
     w->edAVG->setText(QStringLiteral("0"));
-    w->OnStart();
-    Feed(w, {1, 2, 3});
-    EXPECT_EQ(w->Line0->count(), 0);
+    EXPECT_THROW(w->OnStart(), EConvertError);
+    EXPECT_EQ(w->Line0->count(), 3);
     EXPECT_EQ(w->stbData->currentMessage(), QStringLiteral("T, °C = 8"));
 }
 
