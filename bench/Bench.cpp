@@ -1,15 +1,17 @@
 // Side-by-side cost ratios of the hot paths: decoding, frame splitting, the chart and table loading.
 // Absolute times say little on a shared machine; what is reported is how one case costs against
 // another measured in the same run, repetitions interleaved at random.
+#include "LiveRun.h"
 #include "main/FrameSplit.h"
 #include "main/MeasureRun.h"
 #include "platform/MemTable.h"
 #include "platform/chart/Plot.h"
+#include "services/Application.h"
 #include "services/FormatFloat.h"
 #include "windows/StreamDecoders.h"
 #include "windows/TableFM.h"
 
-#include <QApplication>
+#include <QDir>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -339,6 +341,20 @@ const std::vector<tRatio>& Ratios()
     return ratios;
 }
 
+void PrintHeader()
+{
+    std::printf("%-50s %10s %8s  %s\n", "ratio", "figure", "guide", "");
+}
+
+void Line(const char* name, double figure, double guide, int decimals = 2)
+{
+    if (std::isnan(guide))
+        std::printf("%-50s %10.*f %8s  reported\n", name, decimals, figure, "-");
+    else
+        std::printf("%-50s %10.*f %8.*f  %s\n", name, decimals, figure, decimals - 1, guide,
+                    figure <= guide ? "met" : "NOT MET");
+}
+
 // Collects the time per iteration of every repetition and prints the ratios of the medians.
 class tRatioReporter : public benchmark::BenchmarkReporter {
 public:
@@ -358,7 +374,7 @@ public:
     }
     void Finalize() override
     {
-        std::printf("%-50s %10s %8s  %s\n", "ratio", "figure", "guide", "");
+        PrintHeader();
         for (const tRatio& r : Ratios()) {
             const double num = Median(r.Numerator), den = Median(r.Denominator);
             if (std::isnan(num) || std::isnan(den))
@@ -371,13 +387,6 @@ public:
     int Errors() const { return FErrors; }
 
 private:
-    static void Line(const char* name, double figure, double guide)
-    {
-        if (std::isnan(guide))
-            std::printf("%-50s %10.2f %8s  reported\n", name, figure, "-");
-        else
-            std::printf("%-50s %10.2f %8.1f  %s\n", name, figure, guide, figure <= guide ? "met" : "NOT MET");
-    }
     double Median(const std::string& name) const
     {
         const auto it = FTimes.find(name);
@@ -430,33 +439,108 @@ void Register(bool smoke)
     }
 }
 
+// The live cases: one line each for the CPU and the replots, or why the case could not run.
+bool RunLiveCases(bool smoke, const QString& record, const QString& shots)
+{
+    bool ok = true;
+    for (qsizetype i = 0; i < LiveCases().size(); ++i) {
+        const tLiveCase& c = LiveCases()[i];
+        tLiveOptions options;
+        options.HubSeconds = smoke ? 0.3 : 10;
+        if (!record.isEmpty())
+            options.RecordFile = QStringLiteral("%1-%2.frames").arg(record).arg(i);
+        if (!shots.isEmpty())
+            options.ShotsDir = QStringLiteral("%1/case%2").arg(shots).arg(i);
+        const tLiveResult r = RunLive(c, options);
+        const std::string name = std::string("live: ") + c.Name;
+        if (!r.Ok) {
+            std::printf("%-50s failed: %s\n", name.c_str(), qUtf8Printable(r.Error));
+            ok = false;
+            continue;
+        }
+        Line((name + ", CPU s per s").c_str(), r.CpuPerSecond, c.Guide, 3);
+        Line((name + ", replots per window per s").c_str(), r.ReplotsPerWindow, kNoGuide);
+        Line((name + ", data-timer ticks per s").c_str(), r.TicksPerSecond, kNoGuide);
+    }
+    return ok;
+}
+
+bool ReplayLiveCases(const QString& record, const QString& shots)
+{
+    bool ok = true;
+    for (qsizetype i = 0; i < LiveCases().size(); ++i) {
+        QString error;
+        const QString dir = QStringLiteral("%1/case%2").arg(shots).arg(i);
+        if (ReplayLive(LiveCases()[i], QStringLiteral("%1-%2.frames").arg(record).arg(i), dir, error)) {
+            std::printf("%s\n", qUtf8Printable(dir));
+        } else {
+            std::printf("replay of %s failed: %s\n", LiveCases()[i].Name, qUtf8Printable(error));
+            ok = false;
+        }
+    }
+    return ok;
+}
+
 } // namespace
 
+// Options beside the benchmark library's own:
+//   --smoke                 every case once, briefly (the test run)
+//   --live-only, --no-live  only the live-run cases, or none of them
+//   --live-record PREFIX    keep each live case's frames in PREFIX-<case>.frames
+//   --live-shots DIR        pictures of each live case's windows at the end, in DIR/case<n>
+//   --replay PREFIX         no benchmark: replay recorded frames into the windows and save their
+//                           pictures in the --live-shots folder (before and after a change)
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    tApplication app(argc, argv);
 
-    bool smoke = false;
+    bool smoke = false, live = true, ratios = true;
+    QString record, shots, replay;
     std::vector<char*> args{argv[0]};
     for (int i = 1; i < argc; ++i) {
+        const auto value = [&](QString& target) {
+            if (i + 1 < argc)
+                target = QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[++i]));
+        };
         if (std::strcmp(argv[i], "--smoke") == 0)
             smoke = true;
+        else if (std::strcmp(argv[i], "--live-only") == 0)
+            ratios = false;
+        else if (std::strcmp(argv[i], "--no-live") == 0)
+            live = false;
+        else if (std::strcmp(argv[i], "--live-record") == 0)
+            value(record);
+        else if (std::strcmp(argv[i], "--live-shots") == 0)
+            value(shots);
+        else if (std::strcmp(argv[i], "--replay") == 0)
+            value(replay);
         else
             args.push_back(argv[i]);
     }
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    if (!smoke)
-        args.insert(args.begin() + 1, interleave);
-    int count = int(args.size());
-    args.push_back(nullptr);
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
-        return 2;
-    Register(smoke);
-    tRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return reporter.Errors() == 0 ? 0 : 1;
+    if (!replay.isEmpty())
+        return ReplayLiveCases(replay, shots.isEmpty() ? QDir::currentPath() : shots) ? 0 : 1;
+
+    int errors = 0;
+    if (ratios) {
+        static char interleave[] = "--benchmark_enable_random_interleaving=true";
+        if (!smoke)
+            args.insert(args.begin() + 1, interleave);
+        int count = int(args.size());
+        args.push_back(nullptr);
+        benchmark::Initialize(&count, args.data());
+        if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+            return 2;
+        Register(smoke);
+        tRatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        benchmark::Shutdown();
+        errors = reporter.Errors();
+    } else {
+        PrintHeader();
+    }
+    if (live && !RunLiveCases(smoke, record, shots))
+        ++errors;
+    return errors == 0 ? 0 : 1;
 }

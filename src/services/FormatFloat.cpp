@@ -2,7 +2,8 @@
 
 #include "platform/FormatSettings.h"
 
-#include <QRegularExpression>
+#include <QHash>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -298,6 +299,24 @@ QString FormatSection(const Section& s, double value, QChar point)
     return Render(s, d, e + num, point);
 }
 
+// The sections of a pattern, parsed once: axis labels and read-outs format with the same few
+// patterns many times a second. One cache a thread, for the worker threads that format too; a
+// program that made up patterns without end would only parse them again.
+const std::vector<Section>& ParsedPattern(const QString& pattern)
+{
+    constexpr qsizetype kMostPatterns = 64;
+    thread_local QHash<QString, std::vector<Section>> parsed;
+    const auto found = parsed.constFind(pattern);
+    if (found != parsed.constEnd())
+        return *found;
+    if (parsed.size() >= kMostPatterns)
+        parsed.clear();
+    std::vector<Section> sections;
+    for (const QString& t : SplitSections(pattern).mid(0, 3))
+        sections.push_back(ParseSection(t));
+    return *parsed.insert(pattern, std::move(sections));
+}
+
 } // namespace
 
 QString FloatToStr(double value)
@@ -336,10 +355,7 @@ QString FormatFloat(const QString& pattern, double value, QChar decimalSeparator
     if (pattern.isEmpty() || std::fabs(value) >= 1e18)
         return FloatToStr(value, decimalSeparator);
 
-    const QStringList texts = SplitSections(pattern);
-    std::vector<Section> sections;
-    for (const QString& t : texts.mid(0, 3))
-        sections.push_back(ParseSection(t));
+    const std::vector<Section>& sections = ParsedPattern(pattern);
     if (sections[0].empty())
         return FloatToStr(value, decimalSeparator);
 
@@ -347,7 +363,8 @@ QString FormatFloat(const QString& pattern, double value, QChar decimalSeparator
     const bool negative = value < 0;
     // Zero means zero after rounding to what the positive section shows.
     const Digits probe = Decimalize(value, positive.scientific ? 15 : positive.fracPlaces);
-    const bool zero = probe.integer.isEmpty() && !probe.fraction.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    const bool zero = probe.integer.isEmpty()
+                      && std::all_of(probe.fraction.cbegin(), probe.fraction.cend(), [](QChar c) { return c == u'0'; });
 
     if (zero && sections.size() >= 3 && !sections[2].empty())
         return FormatSection(sections[2], 0.0, decimalSeparator);
