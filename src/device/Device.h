@@ -14,6 +14,13 @@
 class tSettings;
 class tMeasureThread;
 
+// What a device did when asked to identify itself (tDevice::CheckAnswers).
+enum class tDeviceAnswer {
+    Answered,
+    NotSent,     // the request did not go out (the port is gone, or the device is measuring)
+    NotAnswered, // it went out, but no full answer came back
+};
+
 // How a device is reached.
 constexpr unsigned char ACCESS_FTDI = 0; // the FTDI library; id = the USB location id in decimal
 constexpr unsigned char ACCESS_COM = 1;  // a serial port; id = its device path ("/dev/ttyACM0")
@@ -66,6 +73,9 @@ public:
     // Raw exchange: the text with its NUL (nothing for an empty text), then replyLength bytes;
     // on success reply holds exactly those bytes, on failure it is unchanged.
     bool Request(const QByteArray& text, int replyLength, int timeoutMs, QByteArray& reply);
+    // Whether the device is there to take a run: it is asked to identify itself and must answer
+    // in full. What it answers is dropped; none of the device's fields changes.
+    tDeviceAnswer CheckAnswers();
 
     // A measurement run. Start creates the measurement thread with the mask's low byte (bit i =
     // sensor port i); a device that is measuring must be stopped first (false). Stop ends the

@@ -189,6 +189,28 @@ bool tDevice::Connect(int port, const QByteArray& command, QByteArray& reply, in
     return ReadReply(replyMode == 0 ? -1 : replyMode, 1000, reply);
 }
 
+tDeviceAnswer tDevice::CheckAnswers()
+{
+    if (FThread) {
+        // The port belongs to the measurement thread.
+        LogWrite(QStringLiteral("CheckAnswers: the device is measuring"));
+        return tDeviceAnswer::NotSent;
+    }
+    // Sent and read as two steps, so that a request that never went out is told apart from one
+    // that got no answer.
+    QByteArray answer;
+    if (!SendText(FHub ? "INFO" : "I", 500, 0, answer))
+        return tDeviceAnswer::NotSent;
+    if (FHub)
+        return Receive(ANSWER_SIZE, 500, answer) ? tDeviceAnswer::Answered : tDeviceAnswer::NotAnswered;
+    if (!Receive(1, 500, answer))
+        return tDeviceAnswer::NotAnswered;
+    // A refusal is an answer too; only an accepted request has its text behind the status.
+    if (answer.at(0) != 0)
+        return tDeviceAnswer::Answered;
+    return Receive(ANSWER_SIZE, 1000, answer) ? tDeviceAnswer::Answered : tDeviceAnswer::NotAnswered;
+}
+
 QString tDevice::Test()
 {
     if (!FHub)

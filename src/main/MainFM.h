@@ -286,6 +286,8 @@ protected:
     void tmStartTimeTimer();
     // One channel mask per device from the checked rows (see BuildChannelMasks).
     std::vector<int> CheckedChannelMasks(std::vector<int>* notStarted = nullptr) const;
+    // True when every device with a channel in `masks` answers; else it says why and is false.
+    bool DevicesOfRunAnswer(const std::vector<int>& masks);
     void StopRun();
     void UpdateElapsed();
     // Start's hand-over of the processing table to the sensor windows (UseAutoAdd), and Stop's

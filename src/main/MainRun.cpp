@@ -49,6 +49,9 @@ void TfmMain::acMeasureStartExecute(QObject* sender)
                           + QStringLiteral(", не готов к проведению измерений."));
         return;
     }
+    // A start that cannot succeed clears nothing: what the windows hold from the last run stays.
+    if (!DevicesOfRunAnswer(masks))
+        return;
     // An exception here ends the start before anything else changed; the guard shows it.
     if (IDependencyWindow* dependency = DependencyWindow())
         dependency->OnStart();
@@ -115,6 +118,22 @@ std::vector<int> TfmMain::CheckedChannelMasks(std::vector<int>* notStarted) cons
         if (lvSensors->topLevelItem(i)->checkState(0) == Qt::Checked && GetDevice(i))
             checkedRows.push_back(i);
     return BuildChannelMasks(portCounts, checkedRows, notStarted);
+}
+
+bool TfmMain::DevicesOfRunAnswer(const std::vector<int>& masks)
+{
+    for (size_t d = 0; d < FDevices.size() && d < masks.size(); ++d) {
+        if (masks[d] == 0)
+            continue;
+        const tDeviceAnswer answer = FDevices[d]->CheckAnswers();
+        if (answer == tDeviceAnswer::Answered)
+            continue;
+        LogWrite(QStringLiteral("Start: device %1 does not answer; nothing started").arg(FDevices[d]->GetPortName()));
+        // The message a start on this device would have ended with.
+        Prompts().Warning(LoadStr(answer == tDeviceAnswer::NotSent ? 10003 : 10002));
+        return false;
+    }
+    return true;
 }
 
 void TfmMain::HandOverProcessTable()
