@@ -7,18 +7,34 @@
 #include "platform/Exception.h"
 #include "platform/HidIo.h"
 #include "platform/IniFile.h"
+#include "platform/JpegCodec.h"
 #include "platform/MemTable.h"
 #include "platform/RtfReader.h"
 #include "platform/RtfWriter.h"
 #include "platform/TextFile.h"
+#include "processing/ProcessFM.h"
+#include "processing/ProcessSetupFM.h"
 #include "processing/core/FormulaEvaluator.h"
+#include "scenarios/ExperimentTree.h"
+#include "scenarios/ScenarioFiles.h"
+#include "services/Numbers.h"
 #include "services/FormatFloat.h"
 #include "services/Settings.h"
+#include "services/UiPrompts.h"
+#include "video/AviReader.h"
+#include "windows/BitmapFile.h"
+#include "windows/Calibration.h"
+#include "windows/CalibrationSession.h"
 #include "windows/StreamDecoders.h"
 #include "windows/TableFM.h"
+#include "platform/ValueListEditor.h"
 
+#include <QColor>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <algorithm>
@@ -36,11 +52,17 @@ QByteArray Bytes(const uint8_t* data, size_t size)
     return QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
 }
 
-// The file readers take a path: the input goes to one scratch file of the process.
-QString ScratchFile(const uint8_t* data, size_t size)
+// The scratch folder of the process.
+const QTemporaryDir& ScratchDir()
 {
     static QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("input.ini"));
+    return dir;
+}
+
+// The file readers take a path: the input goes to one scratch file of the process.
+QString ScratchFile(const uint8_t* data, size_t size, const QString& name = QStringLiteral("input.ini"))
+{
+    const QString path = ScratchDir().filePath(name);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw Exception(QStringLiteral("Can't write ") + path);
@@ -60,6 +82,29 @@ struct tReader {
         return *Data++;
     }
 };
+
+// A user who answers every box with its safe choice (no, cancel, nothing): a window set up from a
+// file may ask or warn, and no box may wait for a person here.
+class tSilentPrompts : public UiPrompts {
+public:
+    tMsgButton Message(tMsgKind, int, const QString&, tMsgButtons, tMsgButton) override { return mbCancel; }
+    tMsgButton CaptionMessage(tMsgKind, const QString&, const QString&, tMsgButtons, tMsgButton) override
+    {
+        return mbCancel;
+    }
+    std::optional<QString> InputBox(const QString&, const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> OpenFile(const tFileDialogOptions&, int*) override { return std::nullopt; }
+    std::optional<QString> SaveFile(const tFileDialogOptions&) override { return std::nullopt; }
+    int ExecDialog(QDialog&) override { return QDialog::Rejected; }
+    std::optional<QColor> ChooseColor(const QColor&) override { return std::nullopt; }
+    void Beep() override {}
+};
+
+UiPrompts& SilentPrompts()
+{
+    static tSilentPrompts prompts;
+    return prompts;
+}
 
 } // namespace
 
@@ -238,6 +283,177 @@ void FuzzRtf(const uint8_t* data, size_t size)
     tRtfWriter::Write(document);
 }
 
+void FuzzAvi(const uint8_t* data, size_t size)
+{
+    try {
+        tAviReader reader(Bytes(data, size), QStringLiteral("input.avi"));
+        const int64_t count = reader.FrameCount();
+        // Steps forward, a jump back, one to the end and back to the start: decoding on, seeking
+        // by the index and starting again all run, and the slots of empty and reordered frames.
+        for (int64_t n : {int64_t(0), int64_t(1), int64_t(2), count / 2, int64_t(1), count - 1, int64_t(0), count}) {
+            try {
+                if (reader.Frame(n).isNull())
+                    throw std::logic_error("a frame handed out without a picture");
+            } catch (const Exception&) {
+            }
+        }
+    } catch (const Exception&) {
+    }
+}
+
+void FuzzPicture(const uint8_t* data, size_t size)
+{
+    // The camera window opens JPEG files by their name, and bitmaps as the mark-up window does
+    // with a picture cell: the same bytes go to both.
+    const QByteArray bytes = Bytes(data, size);
+    try {
+        const QImage jpeg = tJpegCodec::Decode(bytes);
+        if (jpeg.isNull() || jpeg.format() != QImage::Format_RGB888)
+            throw std::logic_error("a decoded JPEG picture that is not RGB");
+    } catch (const Exception&) {
+    }
+    QImage bitmap;
+    if (!BitmapPixelsComplete(bytes) || !bitmap.loadFromData(bytes, "BMP"))
+        return;
+    // A picture read can be stored in a cell and read back from there.
+    QImage again;
+    if (!again.loadFromData(BitmapFileBytes(bitmap), "BMP") || again.size() != bitmap.size())
+        throw std::logic_error("a bitmap read does not survive its own bitmap file");
+}
+
+void FuzzCalibration(const uint8_t* data, size_t size)
+{
+    const tScopedPrompts silent(SilentPrompts());
+    const QString path = ScratchFile(data, size, QStringLiteral("table.txt"));
+    QWidget window;
+    int points = 0;
+    tCalibrationSession session(window, [&](const QByteArray& command, int) {
+        if (command.startsWith("POINT="))
+            ++points;
+    });
+    TfmCalibrate* dialog = session.Begin('U', false);
+    try {
+        dialog->LoadFromFile(path);
+    } catch (const Exception&) {
+        session.End();
+        return;
+    }
+    // The rows as the sensor gets them when OK is pressed, and as a table read back from it.
+    const auto number = [](const QString& text, double otherwise) {
+        double value = otherwise;
+        TryStrToFloatEx(Trim(text), value);
+        return value;
+    };
+    tCalibrationTable table;
+    for (int row = 0; row < dialog->RowCount(); ++row)
+        table.emplace(RoundValue(number(dialog->vleData->Key(row), 0)), number(dialog->vleData->Value(row), 0));
+    const double min = number(dialog->lbeMin->text(), 0);
+    const double max = number(dialog->lbeMax->text(), 100);
+    for (double raw : {-1e9, 0.0, 511.5, 1e9})
+        Calibrate(table, raw, min, max);
+    const int rows = dialog->RowCount();
+    session.StartUpload();
+    session.Upload();
+    session.End();
+    if (points != rows)
+        throw std::logic_error("a table row not sent to the sensor");
+}
+
+namespace {
+// Other records of the catalogue the scenario is read into: a group and an experiment in it.
+std::map<int, tMyExperiment> CatalogueWith(tMyExperiment experiment)
+{
+    std::map<int, tMyExperiment> catalogue;
+    catalogue[1].ID = 1;
+    catalogue[1].Name = QStringLiteral("Механика");
+    catalogue[2].ID = 2;
+    catalogue[2].ParentID = 1;
+    catalogue[2].Sensors.resize(1);
+    catalogue[experiment.ID] = std::move(experiment);
+    return catalogue;
+}
+// The input as scenario file 3; none when the file cannot be read.
+std::optional<tMyExperiment> ReadScratchScenario(const uint8_t* data, size_t size)
+{
+    try {
+        return ReadScenario(3, ScratchFile(data, size, QStringLiteral("003scn.ini")));
+    } catch (const Exception&) {
+        return std::nullopt;
+    }
+}
+} // namespace
+
+void FuzzTemplate(const uint8_t* data, size_t size)
+{
+    // The processing template is a scenario file's processing sections; the processing window
+    // and the set-up editor both set themselves up from it.
+    const tScopedPrompts silent(SilentPrompts());
+    const std::optional<tMyExperiment> read = ReadScratchScenario(data, size);
+    if (!read)
+        return;
+    const tMyExperiment& experiment = *read;
+    try {
+        IProcessWindow* process = CreateProcessWindow(nullptr, nullptr, experiment);
+        const std::unique_ptr<QWidget> window(process->Form());
+        process->Table().RecordCount();
+    } catch (const Exception&) {
+    }
+    try {
+        TfmProcessSetup editor(nullptr, nullptr);
+        editor.InitExperiment(experiment);
+    } catch (const Exception&) {
+    }
+}
+
+void FuzzScenario(const uint8_t* data, size_t size)
+{
+    const std::optional<tMyExperiment> experiment = ReadScratchScenario(data, size);
+    if (!experiment)
+        return;
+    const std::map<int, tMyExperiment> catalogue = CatalogueWith(*experiment);
+    const std::vector<tExperimentNode> nodes = BuildExperimentTree(catalogue);
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (nodes[i].Parent >= static_cast<int>(i))
+            throw std::logic_error("a node of the chooser's tree before its parent");
+}
+
+void FuzzExperiments(const uint8_t* data, size_t size)
+{
+    // The index sits in the program's folder, here the scratch folder.
+    const QByteArray home = qgetenv("VELTRANA_HOME");
+    qputenv("VELTRANA_HOME", ScratchDir().path().toLocal8Bit());
+    struct tRestore {
+        QByteArray Home;
+        ~tRestore()
+        {
+            if (Home.isNull())
+                qunsetenv("VELTRANA_HOME");
+            else
+                qputenv("VELTRANA_HOME", Home);
+        }
+    } restore{home};
+    ScratchFile(data, size, QStringLiteral("experiments.txt"));
+    QStringList index;
+    try {
+        index = ReadExperimentIndex();
+    } catch (const Exception&) {
+        return;
+    }
+    for (const QString& line : index)
+        if (IndexLineId(line))
+            ResolveScenarioPath(SettingValue(line));
+    try {
+        const int id = NewExperimentId(CatalogueWith(tMyExperiment{}), index);
+        ScenarioPathText(id);
+        // The chooser's add writes the index back with one more line; it reads back the same.
+        index.append(QString::number(id) + u'=' + ScenarioPathText(id));
+        WriteExperimentIndex(index);
+        if (ReadExperimentIndex() != index)
+            throw std::logic_error("the index does not read back as written");
+    } catch (const Exception&) {
+    }
+}
+
 const std::vector<tFuzzTarget>& FuzzTargets()
 {
     static const std::vector<tFuzzTarget> targets{
@@ -248,6 +464,9 @@ const std::vector<tFuzzTarget>& FuzzTargets()
         {"info", FuzzInfoAnswer},        {"table", FuzzTableText},
         {"formatfloat", FuzzFormatFloat}, {"formula", FuzzFormula},
         {"rtf", FuzzRtf},                {"hiddescriptor", FuzzHidDescriptor},
+        {"avi", FuzzAvi},                {"picture", FuzzPicture},
+        {"calibration", FuzzCalibration}, {"template", FuzzTemplate},
+        {"scenario", FuzzScenario},      {"experiments", FuzzExperiments},
     };
     return targets;
 }

@@ -21,6 +21,12 @@ void FuzzFormatFloat(const uint8_t* data, size_t size);
 void FuzzFormula(const uint8_t* data, size_t size);
 void FuzzRtf(const uint8_t* data, size_t size);
 void FuzzHidDescriptor(const uint8_t* data, size_t size);
+void FuzzAvi(const uint8_t* data, size_t size);
+void FuzzPicture(const uint8_t* data, size_t size);
+void FuzzCalibration(const uint8_t* data, size_t size);
+void FuzzTemplate(const uint8_t* data, size_t size);
+void FuzzScenario(const uint8_t* data, size_t size);
+void FuzzExperiments(const uint8_t* data, size_t size);
 
 struct tFuzzTarget {
     const char* Name; // also the folder of its seeds (fuzz/corpus/<Name>) and regressions

@@ -23,6 +23,7 @@ struct tJpegError {
     jpeg_error_mgr Manager;
     std::jmp_buf Jump;
     char Message[JMSG_LENGTH_MAX] = {};
+    bool TooLarge = false; // the header's size is beyond the bounds: nothing was decoded
 };
 
 extern "C" void OnJpegError(j_common_ptr info)
@@ -112,6 +113,11 @@ bool DecodeInto(jpeg_decompress_struct& info, tJpegError& error, const QByteArra
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&info, TRUE);
     orientation = ExifOrientation(info);
+    if (info.image_width > tJpegCodec::kMaxSide || info.image_height > tJpegCodec::kMaxSide
+        || static_cast<unsigned long long>(info.image_width) * info.image_height > tJpegCodec::kMaxPoints) {
+        error.TooLarge = true;
+        return false;
+    }
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_start_decompress(&info);
@@ -144,7 +150,11 @@ QImage tJpegCodec::Decode(const QByteArray& bytes)
     QImage image;
     int orientation = 1;
     const bool decoded = DecodeInto(info, error, bytes, image, orientation);
+    const unsigned width = info.image_width;
+    const unsigned height = info.image_height;
     jpeg_destroy_decompress(&info);
+    if (error.TooLarge)
+        throw Exception(QStringLiteral("Рисунок слишком велик (%1 x %2 точек): открыть его нельзя.").arg(width).arg(height));
     if (!decoded)
         throw Exception(QString::fromLocal8Bit(error.Message));
     // Marks go on the picture as the user sees it, so it is turned as a viewer would show it.

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -39,7 +40,78 @@ uint32_t Clamp32(int64_t v) { return v <= 0 ? 0 : v > 0xFFFFFFFFLL ? 0xFFFFFFFFu
 
 } // namespace
 
+// A file in memory read through FFmpeg's own I/O callbacks. Each open of the demuxer gets a fresh
+// I/O context from the start of the bytes.
+struct tAviReader::tMemoryFile {
+    static constexpr int kBufferSize = 4096;
+
+    QByteArray Bytes;
+    int64_t Position = 0;
+    AVIOContext* Io = nullptr;
+
+    explicit tMemoryFile(QByteArray bytes) : Bytes(std::move(bytes)) {}
+    ~tMemoryFile() { Close(); }
+    tMemoryFile(const tMemoryFile&) = delete;
+    tMemoryFile& operator=(const tMemoryFile&) = delete;
+
+    void Close()
+    {
+        if (!Io)
+            return;
+        av_freep(&Io->buffer);
+        avio_context_free(&Io);
+    }
+    AVIOContext* Reopen()
+    {
+        Close();
+        Position = 0;
+        auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferSize));
+        if (!buffer)
+            return nullptr;
+        Io = avio_alloc_context(buffer, kBufferSize, 0, this, &Read, nullptr, &Seek);
+        if (!Io)
+            av_free(buffer);
+        return Io;
+    }
+    static int Read(void* opaque, uint8_t* buffer, int size)
+    {
+        auto& file = *static_cast<tMemoryFile*>(opaque);
+        const int64_t left = file.Bytes.size() - file.Position;
+        if (left <= 0 || size <= 0)
+            return AVERROR_EOF;
+        const int count = static_cast<int>(std::min<int64_t>(size, left));
+        std::memcpy(buffer, file.Bytes.constData() + file.Position, static_cast<size_t>(count));
+        file.Position += count;
+        return count;
+    }
+    static int64_t Seek(void* opaque, int64_t offset, int whence)
+    {
+        auto& file = *static_cast<tMemoryFile*>(opaque);
+        const int64_t size = file.Bytes.size();
+        int64_t base = 0;
+        switch (whence & ~AVSEEK_FORCE) {
+        case AVSEEK_SIZE: return size;
+        case SEEK_SET: base = 0; break;
+        case SEEK_CUR: base = file.Position; break;
+        case SEEK_END: base = size; break;
+        default: return AVERROR(EINVAL);
+        }
+        if (offset < -base || offset > size - base)
+            return AVERROR(EINVAL);
+        file.Position = base + offset;
+        return file.Position;
+    }
+};
+
 tAviReader::tAviReader(const QString& fileName) : FFileName(fileName)
+{
+    InitFFmpeg();
+    Open();
+    FillInfo();
+}
+
+tAviReader::tAviReader(QByteArray bytes, const QString& name)
+    : FFileName(name), FMemory(std::make_unique<tMemoryFile>(std::move(bytes)))
 {
     InitFFmpeg();
     Open();
@@ -58,13 +130,8 @@ void tAviReader::Open()
     const AVInputFormat* avi = av_find_input_format("avi");
     if (!avi)
         Throw(kErrBadFormat);
-    // FFmpeg opens a folder and only fails reading it, which would look like a damaged file.
-    if (!QFileInfo(FFileName).isFile())
-        Throw(kErrFileOpen);
-    const QByteArray path = QFile::encodeName(FFileName);
     AVFormatContext* raw = nullptr;
-    // Only the AVI demuxer: a file of another kind is refused, whatever FFmpeg could make of it.
-    int rc = avformat_open_input(&raw, path.constData(), avi, nullptr);
+    int rc = OpenInput(avi, raw);
     if (rc < 0)
         ThrowAviError(rc, true);
     FContext.reset(raw);
@@ -92,6 +159,30 @@ void tAviReader::Open()
         Throw(kErrDecompress);
     FPacket = NewPacket();
     FHasIndex = avformat_index_get_entries_count(FStream) > 0;
+}
+
+int tAviReader::OpenInput(const AVInputFormat* avi, AVFormatContext*& context)
+{
+    // Only the AVI demuxer: a file of another kind is refused, whatever FFmpeg could make of it.
+    if (FMemory) {
+        context = avformat_alloc_context();
+        if (!context)
+            return AVERROR(ENOMEM);
+        context->pb = FMemory->Reopen();
+        if (!context->pb) {
+            avformat_free_context(context);
+            context = nullptr;
+            return AVERROR(ENOMEM);
+        }
+        context->flags |= AVFMT_FLAG_CUSTOM_IO;
+        // A failed open frees the context, but never the caller's I/O context.
+        return avformat_open_input(&context, nullptr, avi, nullptr);
+    }
+    // FFmpeg opens a folder and only fails reading it, which would look like a damaged file.
+    if (!QFileInfo(FFileName).isFile())
+        Throw(kErrFileOpen);
+    const QByteArray path = QFile::encodeName(FFileName);
+    return avformat_open_input(&context, path.constData(), avi, nullptr);
 }
 
 void tAviReader::FillInfo()

@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // What the Windows-era file-information record of an AVI file holds. Scale / rate is the duration
@@ -39,6 +40,8 @@ struct tAviFileInfo {
 class tAviReader {
 public:
     explicit tAviReader(const QString& fileName);
+    // The same over a file already in memory; `name` only names it.
+    tAviReader(QByteArray bytes, const QString& name);
     ~tAviReader();
     tAviReader(const tAviReader&) = delete;
     tAviReader& operator=(const tAviReader&) = delete;
@@ -58,7 +61,11 @@ private:
         int64_t Slot = 0;
     };
 
+    struct tMemoryFile;
+
     void Open();
+    // Opens the demuxer on the file or on the bytes in memory; FFmpeg's result code.
+    int OpenInput(const AVInputFormat* avi, AVFormatContext*& context);
     void FillInfo();
     int64_t CountPackets();
     bool CanDecodeOnTo(int64_t n) const;
@@ -72,6 +79,7 @@ private:
     void ResetDecodeState();
 
     QString FFileName;
+    std::unique_ptr<tMemoryFile> FMemory; // outlives the demuxer reading it
     tInputContext FContext;
     tCodecContext FDecoder;
     AVStream* FStream = nullptr;

@@ -212,3 +212,42 @@ TEST(JpegCodecTest, ExifOrientationTurnsThePicture)
     for (const QByteArray& odd : {WithOrientation(plain, 9, true), WithOrientation(plain, 6, true).replace("II*", "XX*")})
         EXPECT_EQ(tJpegCodec::Decode(odd).size(), QSize(48, 32));
 }
+
+// A header may claim any size; the picture's memory is taken before its data is read, so a size
+// beyond the bounds is refused before anything of it is allocated.
+TEST(JpegCodecTest, PicturesBeyondTheBoundsAreRefusedBeforeDecoding)
+{
+    const QByteArray small = QtJpeg(Filled({16, 8}, QImage::Format_RGB32, QColor(10, 20, 30)));
+    // The frame header (SOF0): marker, length, precision, then height and width, big-endian.
+    const qsizetype sof = small.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(sof, 0);
+    const auto claiming = [&](unsigned width, unsigned height) {
+        QByteArray bytes = small;
+        bytes[sof + 5] = char(height >> 8);
+        bytes[sof + 6] = char(height & 0xFF);
+        bytes[sof + 7] = char(width >> 8);
+        bytes[sof + 8] = char(width & 0xFF);
+        return bytes;
+    };
+    const struct {
+        unsigned width, height;
+    } refused[] = {{40000, 8}, {16, 65000}, {20000, 20000}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        try {
+            tJpegCodec::Decode(claiming(c.width, c.height));
+            ADD_FAILURE() << "decoded";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Рисунок слишком велик (%1 x %2 точек): открыть его нельзя.")
+                                       .arg(c.width)
+                                       .arg(c.height));
+        }
+    }
+    // Within the bounds the header's size is taken, and the missing data is the library's to report.
+    try {
+        tJpegCodec::Decode(claiming(32768, 64));
+        ADD_FAILURE() << "decoded";
+    } catch (const Exception& e) {
+        EXPECT_FALSE(e.Message().contains(QStringLiteral("велик"))) << e.Message().toStdString();
+    }
+}

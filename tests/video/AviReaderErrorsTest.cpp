@@ -114,3 +114,33 @@ TEST(AviReaderErrors, TruncatedFileReadsWhatIsWhole)
     EXPECT_EQ(ErrorOf([&] { reader.Frame(int(reader.FrameCount()) - 1); }), "Cannot get AVI frame");
     EXPECT_EQ(PatternIndex(reader.Frame(3)), 3);
 }
+
+// A file handed over in memory reads as it does from disk: the same record, the same frames in
+// the same slots, the same seeks, and a cut frame fails the same way.
+TEST(AviReaderErrors, FileInMemoryReadsAsOnDisk)
+{
+    TestDir dir;
+    const QByteArray whole = dir.Read(QFileInfo(WriteRaw(dir, "whole.avi", 10)).fileName());
+    const int frameBytes = kWidth * kHeight * 3;
+    for (const QByteArray& bytes : {whole, whole.left(whole.size() - 4 * frameBytes - frameBytes / 2)}) {
+        SCOPED_TRACE(bytes.size());
+        tAviReader disk(dir.Write("copy.avi", bytes));
+        tAviReader memory(bytes, QStringLiteral("copy.avi"));
+        EXPECT_EQ(memory.FrameCount(), disk.FrameCount());
+        EXPECT_EQ(memory.Info().dwFlags, disk.Info().dwFlags);
+        EXPECT_EQ(memory.Info().dwWidth, disk.Info().dwWidth);
+        std::vector<int64_t> diskSeeks, memorySeeks;
+        disk.SetSeekHook([&](int64_t n) { diskSeeks.push_back(n); });
+        memory.SetSeekHook([&](int64_t n) { memorySeeks.push_back(n); });
+        for (int64_t n : {int64_t(0), int64_t(4), int64_t(1), disk.FrameCount() - 1, int64_t(2)}) {
+            const QString diskError = ErrorOf([&] { disk.Frame(n); });
+            EXPECT_EQ(ErrorOf([&] { memory.Frame(n); }), diskError) << n;
+            if (diskError.isEmpty())
+                EXPECT_EQ(memory.Frame(n), disk.Frame(n)) << n;
+        }
+        EXPECT_EQ(memorySeeks, diskSeeks);
+    }
+    const QString shortError = ErrorOf([&] { tAviReader(dir.Write("short.avi", "RIFF")); });
+    EXPECT_FALSE(shortError.isEmpty());
+    EXPECT_EQ(ErrorOf([] { tAviReader(QByteArray("RIFF"), QStringLiteral("short.avi")); }), shortError);
+}
