@@ -54,14 +54,7 @@ constexpr int kCalibratedItem = 3;
 
 TfmCalibratedSensor::TfmCalibratedSensor(IMainServices* mainServices, QWidget* parent)
     : TfmDatCMeasureMDI(mainServices, parent),
-      FSwitches(
-          *this,
-          [this](const QByteArray& key, std::function<void(const QByteArray&, bool&)> handler) {
-              RegisterExact(key, [handler](const QByteArray&, const QByteArray& answer, bool& handled) { handler(answer, handled); });
-          },
-          [this](const QByteArray& key, std::function<void(const QByteArray&, bool&)> handler) {
-              RegisterPrefix(key, [handler](const QByteArray&, const QByteArray& answer, bool& handled) { handler(answer, handled); });
-          })
+      FSwitches(*this, AnswerRegistration(false), AnswerRegistration(true))
 {
     setObjectName(QStringLiteral("fmCalibratedSensor"));
     FPacket.Restart(FPacketCount);

@@ -83,9 +83,7 @@ void tScopeMouseForm::MouseUp(TfmDatChartMDI& Window, Qt::MouseButton Button, do
 
 TfmDatChartMDI::TfmDatChartMDI(IMainServices* mainServices, QWidget* parent)
     : TfmDatMeasureMDI(mainServices, parent),
-      FModeSwitches(*this, [this](const QByteArray& key, std::function<void(const QByteArray&, bool&)> handler) {
-          RegisterExact(key, [handler](const QByteArray&, const QByteArray& answer, bool& handled) { handler(answer, handled); });
-      })
+      FModeSwitches(*this, AnswerRegistration(false), AnswerRegistration(true))
 {
 }
 
