@@ -54,14 +54,7 @@ constexpr int kCalibratedItem = 3;
 
 TfmCalibratedSensor::TfmCalibratedSensor(IMainServices* mainServices, QWidget* parent)
     : TfmDatCMeasureMDI(mainServices, parent),
-      FSwitches(
-          *this,
-          [this](const QByteArray& key, std::function<void(const QByteArray&, bool&)> handler) {
-              RegisterExact(key, [handler](const QByteArray&, const QByteArray& answer, bool& handled) { handler(answer, handled); });
-          },
-          [this](const QByteArray& key, std::function<void(const QByteArray&, bool&)> handler) {
-              RegisterPrefix(key, [handler](const QByteArray&, const QByteArray& answer, bool& handled) { handler(answer, handled); });
-          })
+      FSwitches(*this, AnswerRegistration(false), AnswerRegistration(true))
 {
     setObjectName(QStringLiteral("fmCalibratedSensor"));
     FPacket.Restart(FPacketCount);
@@ -242,20 +235,26 @@ bool TfmCalibratedSensor::PacketStep(double Raw, bool Status)
     return true;
 }
 
-bool TfmCalibratedSensor::AverageStep(double Value, bool Status)
+std::optional<QPointF> TfmCalibratedSensor::AverageGroup(double Value)
 {
     FAvgSum += Value;
     if (--FAvgCount != 0)
-        return false;
+        return std::nullopt;
     FAvgCount = AverageCount();
     const int n = FAvgCount;
-    const double y = FAvgSum / n;
-    const double x = tAveraging::MidGroupTime(Line0->count(), n, Period());
-    PlaceByMeasuringMode(*MainServices(), Tag(), *Line0, x, y);
-    MainServices()->DependencySetY(y);
-    if (Status)
-        stbData->showMessage(StatusText(y));
+    const QPointF p(tAveraging::MidGroupTime(Line0->count(), n, Period()), FAvgSum / n);
     FAvgSum = 0;
+    return p;
+}
+
+bool TfmCalibratedSensor::AverageStep(double Value)
+{
+    const std::optional<QPointF> p = AverageGroup(Value);
+    if (!p)
+        return false;
+    PlaceByMeasuringMode(*MainServices(), Tag(), *Line0, p->x(), p->y());
+    MainServices()->DependencySetY(p->y());
+    stbData->showMessage(StatusText(p->y()));
     return true;
 }
 

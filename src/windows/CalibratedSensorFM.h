@@ -4,6 +4,9 @@
 #include "windows/MarkerSet.h"
 #include "windows/ModeSwitch.h"
 
+#include <QPointF>
+#include <optional>
+
 class IDependencyWindow;
 class QLabel;
 class QToolButton;
@@ -55,9 +58,12 @@ protected:
     // on Line0 and, with Status, shows the newest value in the status bar. True when it closed.
     bool PacketStep(double Raw, bool Status = true);
     // One value of the averaging: a completed group of edAVG values puts its mean on Line0 by the
-    // measuring mode, hands it to a dependency plot and, with Status, shows it in the status bar.
-    // True when a group completed. A count in edAVG that is no integer raises EConvertError.
-    bool AverageStep(double Value, bool Status = true);
+    // measuring mode, hands it to a dependency plot and shows it in the status bar. True when a
+    // group completed. A count in edAVG that is no integer raises EConvertError.
+    bool AverageStep(double Value);
+    // The averaging alone: the mean of the group Value completes, at the time of the group's
+    // middle; nothing while the group is open. The count of the next group is read from edAVG.
+    std::optional<QPointF> AverageGroup(double Value);
     // After a block: LineMarker0 on the newest point, the automatic transfer, the axes follow.
     void AfterBlock();
     // The main window's two-thermometer window when this window is one of its thermometers (its

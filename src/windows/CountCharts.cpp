@@ -9,8 +9,44 @@
 #include <QLabel>
 #include <QSplitter>
 #include <QStatusBar>
+#include <algorithm>
 
 namespace {
+
+// The signal chart's height as designed, and the least the counts chart keeps before the signal
+// gives up some of its own.
+constexpr int kSignalHeight = 150;
+constexpr int kLeastCountsHeight = 120;
+// Below this a chart is left to the splitter; the charts' own minimum (the counts' axis caption
+// stood on end) would otherwise squeeze the signal to nothing in a small window.
+constexpr int kLeastChartHeight = 20;
+
+// The splitter between the two charts: the signal keeps its height (the designed one, or where
+// the user last put the border) and the counts take the rest. A window too small for both takes
+// from the signal, down to two fifths of the room, so neither chart disappears.
+class tSignalSplitter : public QSplitter {
+public:
+    explicit tSignalSplitter(QWidget* parent) : QSplitter(Qt::Vertical, parent)
+    {
+        connect(this, &QSplitter::splitterMoved, this, [this](int, int) { FSignalHeight = sizes().value(0); });
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QSplitter::resizeEvent(event);
+        if (count() != 2)
+            return;
+        const int room = height() - handleWidth();
+        if (room <= 0)
+            return;
+        const int signal = std::min(FSignalHeight, std::max(room - kLeastCountsHeight, room * 2 / 5));
+        setSizes({signal, room - signal});
+    }
+
+private:
+    int FSignalHeight = kSignalHeight;
+};
 
 chart::LineMarker& MakeMarker(chart::Plot& plot, const char* name, chart::MarkerRole role, const QColor& colour)
 {
@@ -33,7 +69,7 @@ tCountChartParts MakeParts(TfmMeasureMDI& window)
     tCountChartParts parts;
     parts.Plot0 = new chart::Plot;
     parts.Line0 = &parts.Plot0->addSeries(QStringLiteral("Line0"));
-    parts.slV = new QSplitter(Qt::Vertical, &window);
+    parts.slV = new tSignalSplitter(&window);
     parts.Plot1 = new chart::Plot;
     parts.Line1 = &parts.Plot1->addSeries(QStringLiteral("Line1"));
     parts.LineMarker1 = &MakeMarker(*parts.Plot1, "LineMarker1", chart::MarkerRole::Moving, Qt::yellow);
@@ -63,15 +99,15 @@ tCountCharts::tCountCharts(TfmMeasureMDI& window, const QString& formatX, const 
     Line1->setPointsVisible(true);
     Line1->setPointBrush(QBrush(Qt::red));
 
-    // The signal takes the upper part and keeps its height as the window grows; the counts fill
-    // the rest.
     slV->setObjectName(QStringLiteral("slV"));
     slV->setChildrenCollapsible(false);
+    Plot0->setMinimumHeight(kLeastChartHeight);
+    Plot1->setMinimumHeight(kLeastChartHeight);
     slV->addWidget(Plot0);
     slV->addWidget(Plot1);
     slV->setStretchFactor(0, 0);
     slV->setStretchFactor(1, 1);
-    slV->setSizes({150, 250});
+    slV->setSizes({kSignalHeight, 250});
 
     lbData->setObjectName(QStringLiteral("lbData"));
     lbData->hide();

@@ -32,8 +32,10 @@ struct tCountChartParts {
 // The two charts of the windows that count a detector's pulses (the dose-rate meter and the
 // pulse counter): above, the detector's two-state signal as a step line (Plot0, Line0); below the
 // splitter slV, one count per interval (Plot1, Line1, red points) with the moving and the fixed
-// marker; the read-out label lbData for the control bar and the status bar stbData. The window
-// places the parts in its form and decides what an edge counts.
+// marker; the read-out label lbData for the control bar and the status bar stbData. The signal
+// keeps its height as the window changes size and the counts take the rest; in a small window
+// the signal gives up room only down to two fifths. The window places the parts in its form and
+// decides what an edge counts.
 //
 // The read-out on Plot1 works only while ReadoutEnabled() holds (the window's period command is
 // enabled) and Line1 has a point: a left click puts the moving marker on the nearest count and

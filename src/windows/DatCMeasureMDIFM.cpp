@@ -61,7 +61,7 @@ TfmDatCMeasureMDI::TfmDatCMeasureMDI(IMainServices* mainServices, QWidget* paren
     connect(tmGet, &QTimer::timeout, this, GuardedSlot([this] { tmGetTimer(); }));
     connect(tmSet, &QTimer::timeout, this, GuardedSlot([this] { tmSetTimer(); }));
 
-    cbInterpol = new QComboBox(cbMDI);
+    cbInterpol = new tChoiceCombo(cbMDI);
     cbInterpol->setObjectName(QStringLiteral("cbInterpol"));
     cbInterpol->addItems({QStringLiteral("Линейная"), QStringLiteral("Сплайн"), QStringLiteral("АЦП"),
                           QStringLiteral("АЦП (с калибровкой)")});

@@ -1,5 +1,6 @@
 #pragma once
 #include "windows/Calibration.h"
+#include "windows/ChoiceCombo.h"
 #include "windows/DatMeasureMDIFM.h"
 
 class QComboBox;
@@ -39,7 +40,7 @@ public:
     static inline int CopyWaitMs = 10000;
     static inline int CopyPauseMs = 1000;
 
-    QComboBox* cbInterpol = nullptr;
+    tChoiceCombo* cbInterpol = nullptr;
     QToolBar* tlbCalibrate = nullptr;
     tActionList* alCalibrate = nullptr;
     tAction* acCalibrateTable = nullptr;

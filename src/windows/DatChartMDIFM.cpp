@@ -62,9 +62,10 @@ void tTwoMarkerReadout::MouseUp(TfmDatChartMDI& Window, Qt::MouseButton Button, 
 void tScopeMouseForm::MouseUp(TfmDatChartMDI& Window, Qt::MouseButton Button, double X, double Y)
 {
     tMarkerSet& markers = *Window.Markers;
-    // During a run (no marker button) and before the first sweep the chart reads nothing.
-    if (markers.bb0->isHidden() || Window.Line0->count() == 0)
+    // During a run (no marker button) the chart reads nothing.
+    if (markers.bb0->isHidden())
         return;
+    // A level is read off the axis, sweep or no sweep.
     if (markers.sbMarker->isChecked()) {
         markers.HandlePlotClick(Button, X, Y);
         return;
@@ -82,9 +83,7 @@ void tScopeMouseForm::MouseUp(TfmDatChartMDI& Window, Qt::MouseButton Button, do
 
 TfmDatChartMDI::TfmDatChartMDI(IMainServices* mainServices, QWidget* parent)
     : TfmDatMeasureMDI(mainServices, parent),
-      FModeSwitches(*this, [this](const QByteArray& key, std::function<void(const QByteArray&, bool&)> handler) {
-          RegisterExact(key, [handler](const QByteArray&, const QByteArray& answer, bool& handled) { handler(answer, handled); });
-      })
+      FModeSwitches(*this, AnswerRegistration(false), AnswerRegistration(true))
 {
 }
 

@@ -47,8 +47,8 @@ public:
 // The one-channel oscilloscopes' form, between runs only. With sbMarker down the clicks set the
 // level markers, as the marker set does; otherwise the left button puts the moving marker on the
 // nearest point with its distance from the fixed marker and its value, the right button the fixed
-// marker. Nothing is posted to the other windows, and a click on a chart without a sweep changes
-// nothing.
+// marker. Nothing is posted to the other windows, and a click for a vertical marker on a chart
+// without a sweep changes nothing.
 class tScopeMouseForm : public tChartMouseForm {
 public:
     void MouseUp(TfmDatChartMDI& Window, Qt::MouseButton Button, double X, double Y) override;

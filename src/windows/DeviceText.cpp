@@ -7,6 +7,8 @@ QString DeviceText(const QByteArray& answer) { return ShownDeviceText(Trim(answe
 
 bool IsHubAcknowledgement(const QByteArray& answer) { return Trim(answer) == "CONNECT: Ok."; }
 
+bool EndsItemList(const QByteArray& answer) { return answer.startsWith("CONNECT: Error") || Trim(answer).isEmpty(); }
+
 int SettingNumber(const QByteArray& request)
 {
     const qsizetype eq = request.indexOf('=');

@@ -9,6 +9,9 @@
 QString DeviceText(const QByteArray& answer);
 // A hub's acknowledgement of a setting: "CONNECT: Ok.", padded with blanks and NULs.
 bool IsHubAcknowledgement(const QByteArray& answer);
+// The end of a list a sensor gives item by item on request: the link's failure text
+// ("CONNECT: Error ...") or an answer with nothing in it (a sensor silent until the time-out).
+bool EndsItemList(const QByteArray& answer);
 // The number a setting the window sent carries ("SUB_CHANNEL=3" -> 3): its text after the first
 // "=" (at most 255 bytes), trimmed, as an integer; -1 without "=" or when it is no integer.
 int SettingNumber(const QByteArray& request);

@@ -388,6 +388,17 @@ void TfmMeasureMDI::SendCommand(const QByteArray& Command, int AnswerLength)
         MainServices()->RelayCommand(this, Command, AnswerLength);
 }
 
+std::function<void(const QByteArray&, std::function<void(const QByteArray&, bool&)>)> TfmMeasureMDI::AnswerRegistration(bool Prefix)
+{
+    return [this, Prefix](const QByteArray& key, std::function<void(const QByteArray&, bool&)> handler) {
+        tAnswerEvent event = [handler](const QByteArray&, const QByteArray& answer, bool& handled) { handler(answer, handled); };
+        if (Prefix)
+            RegisterPrefix(key, std::move(event));
+        else
+            RegisterExact(key, std::move(event));
+    };
+}
+
 void TfmMeasureMDI::DeliverAnswer(const QByteArray& Request, const QByteArray& Answer)
 {
     Guard([&] { OnAnswer(Request, Answer, true); });

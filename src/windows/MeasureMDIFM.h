@@ -209,6 +209,9 @@ protected:
         FHandlers.RegisterPrefix(key, Bind(method));
     }
     const tAnswerDispatcher& Handlers() const { return FHandlers; }
+    // A registration of handlers that read the answer alone (the set-up switches' rows): by the
+    // whole request, or with Prefix by its key.
+    std::function<void(const QByteArray&, std::function<void(const QByteArray&, bool&)>)> AnswerRegistration(bool Prefix);
 
     // The window's settings section (caption from its fifth character, "_", serial number).
     tWindowSettings OpenSettings() const;

@@ -36,9 +36,7 @@ tModeSwitchRow tModeSwitch::KeyRow(QComboBox* Combo, const QByteArray& Key, cons
 
 tModeSwitchRow tModeSwitch::AdcModeRow(QComboBox* Combo, const QByteArray& Letters)
 {
-    tModeSwitchRow row = KeyRow(Combo, "MODE", Letters, {"MIN_VALUE=?", "MAX_VALUE=?", "MIN_FREQ=?", "MAX_FREQ=?", "FREQ=?"});
-    row.Prefix = false;
-    return row;
+    return KeyRow(Combo, "MODE", Letters, {"MIN_VALUE=?", "MAX_VALUE=?", "MIN_FREQ=?", "MAX_FREQ=?", "FREQ=?"});
 }
 
 int tModeSwitch::ItemOf(const QByteArray& Answer, int Count)
@@ -69,12 +67,14 @@ void tModeSwitch::Add(tModeSwitchRow Row)
 {
     FRows.append(Row);
     const int index = FRows.size() - 1;
-    if (!Row.Query.isEmpty()) {
+    // A row the sensor is never asked about still hears the answers to its settings by their key.
+    const QByteArray key = Row.Query.isEmpty() && Row.Prefix && !Row.Settings.empty() ? Row.Settings.front() : Row.Query;
+    if (!key.isEmpty()) {
         auto handler = [this, index](const QByteArray& Answer, bool& Handled) { Answered(FRows[index], Answer, Handled); };
         if (Row.Prefix)
-            FRegisterPrefix(tAnswerDispatcher::RequestPrefix(Row.Query), handler);
+            FRegisterPrefix(tAnswerDispatcher::RequestPrefix(key), handler);
         else
-            FRegister(Row.Query, handler);
+            FRegister(key, handler);
     }
     if (Row.SettingAcknowledged)
         for (const QByteArray& setting : Row.Settings)
@@ -142,8 +142,9 @@ void tModeSwitch::Choose(const tModeSwitchRow& Row)
     // A setting whose answer reaches a handler of the row brings the re-queries from there.
     if (!Row.Prefix && !Row.SettingAcknowledged)
         Requery(Row);
+    // The setting's answer may have named another item than the one chosen.
     if (Row.OnSelect)
-        Row.OnSelect(item);
+        Row.OnSelect(Row.Combo->currentIndex());
 }
 
 void tModeSwitch::Choose(QComboBox* Combo)

@@ -29,7 +29,9 @@ struct tModeSwitchRow {
     std::function<void(const QByteArray&)> OnUnknown;  // an answer that names no item
 
     // The handler takes every answer of the query's key, the settings' answers too (it is
-    // registered by the key's prefix), so a choice leaves the re-queries to its own answer.
+    // registered by the key's prefix), so a choice leaves the re-queries to its own answer and a
+    // refused setting ("CONNECT: Error", which reaches no handler) brings none. A row without a
+    // Query is registered by its settings' key.
     bool Prefix = false;
     // Rows whose items are not known in advance: a choice sends SettingPrefix and the item's
     // index (Settings, when given, come first).
@@ -61,9 +63,9 @@ public:
     // sends Key + "=" + the item's letter or index (no answer).
     static tModeSwitchRow KeyRow(QComboBox* Combo, const QByteArray& Key, const QByteArray& Letters = {},
                                  std::vector<QByteArray> Requeries = {"MIN_VALUE=?", "MAX_VALUE=?"});
-    // The measuring-mode row of the ADC windows: "MODE=?" answered exactly (the settings get no
-    // answer), the items named by Letters, and the value range and the rate limits read again
-    // after every answer and every choice.
+    // The measuring-mode row of the ADC windows: the KeyRow of "MODE" (the settings' answer is the
+    // relay's acknowledgement, which names no item), the items named by Letters, and the value
+    // range and the rate limits read again after every answer.
     static tModeSwitchRow AdcModeRow(QComboBox* Combo, const QByteArray& Letters);
 
     // Registration of an answer handler with the window (its RegisterExact or RegisterPrefix).

@@ -48,12 +48,13 @@ std::optional<tCountDistribution> CountDistribution(const QStringList& Lines)
     return d;
 }
 
-tDistributionAxes DistributionAxes(double x0, int k0, double x1, int k1)
+tDistributionAxes DistributionAxes(double e0, int k0, double e1, int k1)
 {
     k0 = std::max(k0, 1);
     k1 = std::max(k1, 1);
-    // Zero counts would leave no span at all: the axes keep one period.
-    const double m = std::max(1.0, std::trunc(std::max(x0 / k0, x1 / k1)));
+    // The axes reach at least to the edge of the largest bar, so it and a mean on it stay in
+    // sight; zero counts would leave no span at all: the axes keep one period.
+    const double m = std::max(1.0, std::ceil(std::max(e0 / k0, e1 / k1)));
     tDistributionAxes axes;
     axes.BottomMax = m * k0;
     axes.BottomTicks = int(axes.BottomMax) + 1;
@@ -64,11 +65,12 @@ tDistributionAxes DistributionAxes(double x0, int k0, double x1, int k1)
 
 namespace {
 
-// The position of a histogram's largest bar, 0 for an empty one.
-double LargestBar(const chart::Series& hist)
+// The right edge of a histogram's largest bar (a bar is one count wide, centred on its
+// position), 0 for an empty one.
+double LargestBarEdge(const chart::Series& hist)
 {
     double low = 0, high = 0;
-    return hist.dataRange(true, low, high) ? high : 0.0;
+    return hist.dataRange(true, low, high) ? high + 0.5 : 0.0;
 }
 
 chart::Series& MakeHistogram(chart::Plot& plot, const char* name, chart::AxisId xAxis, const QColor& colour)
@@ -204,7 +206,7 @@ void TfmR077Process::BuildDistribution(const QStringList& Lines)
         hist.addXY(x, share);
     hist.setLockInvalidate(false);
 
-    const tDistributionAxes axes = DistributionAxes(LargestBar(*hist0), hist0->tag(), LargestBar(*hist1), hist1->tag());
+    const tDistributionAxes axes = DistributionAxes(LargestBarEdge(*hist0), hist0->tag(), LargestBarEdge(*hist1), hist1->tag());
     Plot0->bottomAxis().setMax(axes.BottomMax);
     Plot0->bottomAxis().setTickCount(axes.BottomTicks);
     Plot0->topAxis().setMax(axes.TopMax);

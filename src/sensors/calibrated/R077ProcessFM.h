@@ -37,15 +37,16 @@ struct tCountDistribution {
 std::optional<tCountDistribution> CountDistribution(const QStringList& Lines);
 
 // The ends of the two count axes: both show the same number of single periods, m, although the
-// counts of each histogram were summed over its multiplier k. x0 and x1 are the largest bar
-// positions (0 for none); m is at least 1, so a chart of zero counts still has a span.
+// counts of each histogram were summed over its multiplier k. e0 and e1 are the right edges of
+// the largest bars (0 for none); m is the smallest whole number that takes both in, and at least
+// 1, so a chart of zero counts still has a span.
 struct tDistributionAxes {
     double BottomMax = 1;
     int BottomTicks = 2;
     double TopMax = 1;
     int TopTicks = 2;
 };
-tDistributionAxes DistributionAxes(double x0, int k0, double x1, int k1);
+tDistributionAxes DistributionAxes(double e0, int k0, double e1, int k1);
 
 // The pulse counter's processing window "Обработка": the table of the distribution of its counts
 // and a chart of their shares. Builds go alternately to the histogram on the bottom axis (hist0)

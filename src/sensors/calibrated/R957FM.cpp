@@ -23,7 +23,7 @@ void TfmR957::Init()
 
 void TfmR957::OnAnswer(const QByteArray& Request, const QByteArray& Answer, bool ShowErrors)
 {
-    if (Request.startsWith("MINMAX ") && cbRange->currentIndex() < 0 && Answer.startsWith("CONNECT: Error")) {
+    if (Request.startsWith("MINMAX ") && cbRange->currentIndex() < 0 && EndsItemList(Answer)) {
         FRangeAsked = true;
         FSwitches.Query(cbRange);
         return;

@@ -18,7 +18,7 @@ public:
     void Init() override;
     void OnStart() override;
     void OnStop() override;
-    // A refused "MINMAX " request while no range is selected ends the list quietly and asks the
+    // A refused or empty answer to "MINMAX " while no range is selected ends the list quietly and asks the
     // sensor's range; everything else goes to the framework.
     void OnAnswer(const QByteArray& Request, const QByteArray& Answer, bool ShowErrors) override;
 

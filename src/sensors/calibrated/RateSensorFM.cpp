@@ -159,10 +159,14 @@ void TfmRateSensor::AddValues(std::vector<double>& Values, int Channel, int)
         FirstRawValue(values.front());
     const bool packets = cbInterpol->currentIndex() == kCalibratedItem;
     for (double v : values) {
-        if (packets)
+        if (packets) {
             PacketStep(v, false);
-        else
-            AverageStep(v, false);
+            continue;
+        }
+        // A rate needs the signal over time whatever the measuring mode, and it is no quantity
+        // for the dependency plot.
+        if (const std::optional<QPointF> p = AverageGroup(v))
+            Line0->addXY(p->x(), p->y());
     }
     if (Line0->count() == 0)
         return;

@@ -24,6 +24,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QListWidget>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -50,21 +51,6 @@ bool TakesPoints(int mode)
 {
     return mode == mdPress || mode == mdTyped || mode == mdXYPress;
 }
-
-// The mode combo tells the window when its list drops down, so a refused change can go back to
-// the mode chosen before.
-class tDropDownCombo : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> OnDropDown;
-
-    void showPopup() override
-    {
-        if (OnDropDown)
-            Guard(OnDropDown);
-        QComboBox::showPopup();
-    }
-};
 
 void ReplaceLast(chart::Series& line, double x, double y)
 {
@@ -225,8 +211,9 @@ void TfmW757::BuildForm()
 
     cbChannel = AddSwitchCombo("cbChannel", {});
     connect(cbChannel, &QComboBox::activated, this, GuardedSlot([this](int) { cbChannelChange(); }));
-    auto* mode = new tDropDownCombo(cbMDI);
-    mode->OnDropDown = [this] { cbModeDropDown(); };
+    // The mode the list showed is remembered as a choice begins, so a refused change can go back.
+    auto* mode = new tChoiceCombo(cbMDI);
+    mode->OnChoiceStart = [this] { cbModeDropDown(); };
     cbMode = mode;
     cbMode->setObjectName(QStringLiteral("cbMode"));
     cbMode->addItems({QStringLiteral("Зависимость от времени"), QStringLiteral("Ввод данных по нажатию"),
@@ -579,8 +566,33 @@ void TfmW757::cbChannelChange()
     SendCommand("SRC_CHANNEL=" + QByteArray::number(cbChannel->currentIndex()), 0);
 }
 
+void TfmW757::InitExperiment(const tMySensor& Sensor)
+{
+    // The experiment's interpolation is set in code, so no choice of the user marks the one to go
+    // back to when the user keeps the run.
+    FInterpolBefore = cbInterpol->currentIndex();
+    const auto done = qScopeGuard([this] { FInterpolBefore.reset(); });
+    TfmCalibratedSensor::InitExperiment(Sensor);
+}
+
+bool TfmW757::ConfirmDataLoss()
+{
+    bool hasData = false;
+    for (const tMultiSensorInfo& r : FRecords)
+        hasData = hasData || r.Line->count() > 0;
+    return !hasData || Prompts().Message(tMsgKind::Warning, 20001,
+                                         QStringLiteral("При смене режима текущие данные будут утеряны. Продолжить?"),
+                                         mbYes | mbNo) == mbYes;
+}
+
 void TfmW757::cbInterpolChange()
 {
+    // The interpolation brings the time mode back, whose set-up empties every curve: a run shown
+    // in another mode is the user's to give up.
+    if (cbMode->currentIndex() != mdTime && !ConfirmDataLoss()) {
+        cbInterpol->setCurrentIndex(FInterpolBefore ? *FInterpolBefore : cbInterpol->ShownBefore());
+        return;
+    }
     const int previous = cbChannel->currentIndex();
     TfmDatCMeasureMDI::cbInterpolChange();
     const int interpolation = cbInterpol->currentIndex();
@@ -668,12 +680,7 @@ void TfmW757::cbModeChange()
     const int mode = cbMode->currentIndex();
     if (mode == FModeTag)
         return;
-    bool hasData = false;
-    for (const tMultiSensorInfo& r : FRecords)
-        hasData = hasData || r.Line->count() > 0;
-    if (hasData && Prompts().Message(tMsgKind::Warning, 20001,
-                                     QStringLiteral("При смене режима текущие данные будут утеряны. Продолжить?"),
-                                     mbYes | mbNo) != mbYes) {
+    if (!ConfirmDataLoss()) {
         cbMode->setCurrentIndex(FModeTag);
         return;
     }

@@ -65,6 +65,7 @@ public:
     void Init() override;
     void OnStart() override;
     void OnStop() override;
+    void InitExperiment(const tMySensor& Sensor) override;
     void AddValues(std::vector<double>& Values, int Channel, int Flag) override;
     void ExportData(QStringList& Lines) override;
 
@@ -149,6 +150,8 @@ private:
 
     // The set-up of a mode; false when the user cancelled it.
     bool SetupMode(int Mode);
+    // True when no curve holds points or the user agrees to lose them.
+    bool ConfirmDataLoss();
     bool ChooseAbscissa();
     void ReleaseAbscissa();
 
@@ -158,5 +161,6 @@ private:
     double FPointX = 0;
     int FAbscissa = -1;
     int FModeTag = 0;          // the mode before the last change, to go back to
+    std::optional<int> FInterpolBefore; // while an experiment sets the interpolation: the one it replaces
     bool FListUpdating = false; // the list's check marks are being set from code
 };

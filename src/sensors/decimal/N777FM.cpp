@@ -170,7 +170,7 @@ void TfmN777::Plot0MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, 
 QString TfmN777::LegendName(const QString& Legend)
 {
     const int eq = Legend.indexOf(QLatin1Char('='));
-    return eq >= 2 ? Legend.left(eq) : Legend;
+    return eq >= 1 ? Legend.left(eq) : Legend;
 }
 
 void TfmN777::ExportData(QStringList& Lines)

@@ -22,8 +22,8 @@ public:
     // over the period T.
     static double NextAngle(double Theta, double W0, double W1, double T, double Noise, double Threshold,
                             bool AdcMode);
-    // A legend as the export's header writes it: cut before its first "=" when that stands at
-    // position 2 or later.
+    // A legend as the export's header writes it: cut before its first "=" when a name stands
+    // before it ("w=1" is "w"); a legend that starts with "=" is written whole.
     static QString LegendName(const QString& Legend);
 
     chart::Series* Line_0 = nullptr;

@@ -77,6 +77,8 @@ TfmR357::TfmR357(IMainServices* mainServices, QWidget* parent) : TfmDatChartMDI(
     measure.Requeries = requeries;
     measure.RequeryLength = 39;
     measure.RequeryAfterAnswer = true;
+    // The sensor answers a setting with the unit it took, which the combo then shows.
+    measure.Prefix = true;
     // The axis follows the combo also when the answer named no unit.
     measure.OnSelect = [this](int) { ShowUnit(); };
     measure.OnUnknown = [this](const QByteArray&) { ShowUnit(); };
@@ -90,6 +92,8 @@ TfmR357::TfmR357(IMainServices* mainServices, QWidget* parent) : TfmDatChartMDI(
     type.SettingLength = 1;
     type.Requeries = requeries;
     type.RequeryLength = 39;
+    type.RequeryAfterAnswer = true;
+    type.Prefix = true;
     AddModeSwitch(std::move(type));
 }
 

@@ -10,11 +10,6 @@ namespace {
 const tSensorWindowRegistration registration("TfmR973", [](IMainServices* main) {
     return std::make_unique<TfmR973>(main);
 });
-
-bool IsErrorAnswer(const QByteArray& Answer)
-{
-    return Answer.startsWith("CONNECT: Error");
-}
 } // namespace
 
 TfmR973::TfmR973(IMainServices* mainServices, QWidget* parent) : TfmDatSensor(mainServices, parent)
@@ -98,7 +93,7 @@ void TfmR973::OnRange(const QByteArray& Request, const QByteArray& Answer, bool&
 
 void TfmR973::OnAnswer(const QByteArray& Request, const QByteArray& Answer, bool ShowErrors)
 {
-    if (!(Request.startsWith("MINMAX") && Unselected() && IsErrorAnswer(Answer))) {
+    if (!(Request.startsWith("MINMAX") && Unselected() && EndsItemList(Answer))) {
         TfmDatSensor::OnAnswer(Request, Answer, ShowErrors);
         return;
     }

@@ -16,8 +16,9 @@ public:
     void Init() override;
     void OnStart() override;
     void OnStop() override;
-    // An error to a range request while nothing is selected ends the list instead of showing a
-    // box: with ranges listed it asks for the active one, without any it switches the list off.
+    // An error or an empty answer to a range request while nothing is selected ends the list
+    // instead of showing a box: with ranges listed it asks for the active one, without any it
+    // switches the list off.
     void OnAnswer(const QByteArray& Request, const QByteArray& Answer, bool ShowErrors) override;
 
     QComboBox* cbRange = nullptr;

@@ -221,13 +221,7 @@ std::optional<double> V353PositivePeakMean(std::span<const double> Codes)
 
 TfmV353::TfmV353(IMainServices* mainServices, QWidget* parent)
     : TfmDatMeasureMDI(mainServices, parent),
-      FChannels(
-          *this, [this](const QByteArray& key, std::function<void(const QByteArray&, bool&)> handler) {
-              RegisterExact(key, [handler](const QByteArray&, const QByteArray& answer, bool& handled) { handler(answer, handled); });
-          },
-          [this](const QByteArray& key, std::function<void(const QByteArray&, bool&)> handler) {
-              RegisterPrefix(key, [handler](const QByteArray&, const QByteArray& answer, bool& handled) { handler(answer, handled); });
-          })
+      FChannels(*this, AnswerRegistration(false), AnswerRegistration(true))
 {
     FMaxY = MaxCode;
     FMinY = 0;

@@ -3,9 +3,11 @@
 #include "platform/Action.h"
 #include "platform/chart/Axis.h"
 #include "sensors/calibrated/R057FM.h"
+#include "sensors/calibrated/R077FM.h"
 #include "support/SensorWindowHarness.h"
 #include "windows/CountCharts.h"
 
+#include <QSplitter>
 #include <QTest>
 #include <qcustomplot.h>
 
@@ -168,6 +170,48 @@ TEST_F(R057Test, ADoubleClickUndoesTheLastZoomOfTheDoseRateChart)
     QTest::mouseDClick(plot->customPlot(), Qt::LeftButton, Qt::NoModifier, plot->customPlot()->rect().center());
     EXPECT_EQ(bottom(), (std::pair{0.0, 240.0}));
     EXPECT_EQ(plot->leftAxis().max(), 100);
+}
+
+// Both counting windows: the signal chart keeps its height as designed while there is room, gives
+// way only down to two fifths of it in a small window (a quarter of a 1280 × 900 screen, and less) so
+// neither chart disappears, and keeps the height the user drags the border to.
+TEST_F(R057Test, TheSignalChartKeepsItsHeightAndStaysInSightInASmallWindow)
+{
+    TfmR057* r057 = Open();
+    auto* r077 = OpenClass<TfmR077>(QStringLiteral("TfmR077"), 2, QStringLiteral("R077"));
+    ASSERT_TRUE(r057 && r077);
+    for (TfmMeasureMDI* w : {static_cast<TfmMeasureMDI*>(r057), static_cast<TfmMeasureMDI*>(r077)}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        auto* slV = w->findChild<QSplitter*>(QStringLiteral("slV"));
+        auto* plot0 = w->findChild<chart::Plot*>(QStringLiteral("Plot0"));
+        auto* plot1 = w->findChild<chart::Plot*>(QStringLiteral("Plot1"));
+        ASSERT_TRUE(slV && plot0 && plot1);
+        w->resize(900, 800);
+        w->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(plot0->height(), 150);
+        EXPECT_EQ(plot1->height(), slV->height() - slV->handleWidth() - 150);
+        for (QSize small : {QSize(634, 424), QSize(500, 300)}) {
+            w->resize(small);
+            QCoreApplication::processEvents();
+            const int room = slV->height() - slV->handleWidth();
+            SCOPED_TRACE(room);
+            EXPECT_GE(plot0->height(), std::min(150, room * 2 / 5));
+            EXPECT_GE(plot1->height(), std::min(120, room / 2));
+        }
+        // The border the user moves stays where it was put.
+        w->resize(900, 800);
+        QCoreApplication::processEvents();
+        QTest::mousePress(slV->handle(1), Qt::LeftButton, Qt::NoModifier, QPoint(10, 2));
+        QTest::mouseMove(slV->handle(1), QPoint(10, 62));
+        QTest::mouseRelease(slV->handle(1), Qt::LeftButton, Qt::NoModifier, QPoint(10, 62));
+        const int dragged = plot0->height();
+        EXPECT_GT(dragged, 150);
+        w->resize(900, 700);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(plot0->height(), dragged);
+        w->close();
+    }
 }
 
 } // namespace

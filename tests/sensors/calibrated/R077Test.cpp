@@ -341,19 +341,22 @@ TEST(CountDistribution, RowsBarsAndMeanOfTheCounts)
 TEST(CountDistribution, BothAxesSpanTheSamePeriods)
 {
     struct tCase {
-        double X0;
+        double E0; // the right edges of the largest bars
         int K0;
-        double X1;
+        double E1;
         int K1;
         double Bottom, Top;
     } cases[] = {
-        {12.5, 1, 30.5, 2, 15, 30},
-        {12.5, 1, 0, 1, 12, 12},
-        {0.5, 1, 0, 1, 1, 1}, // all counts 0: one period still shows
+        {13, 1, 31, 2, 16, 32},   // bars at 12.5 and 30.5
+        {13, 1, 0, 1, 13, 13},
+        {21, 1, 0, 1, 21, 21},    // an edge on a whole number needs no more
+        {31, 3, 13, 1, 39, 13},   // 31 / 3 rounds up to 11; 13 decides
+        {1, 1, 0, 1, 1, 1},       // all counts 0: one period still shows
         {0, 1, 0, 3, 1, 3},
     };
     for (const tCase& c : cases) {
-        const tDistributionAxes axes = DistributionAxes(c.X0, c.K0, c.X1, c.K1);
+        SCOPED_TRACE(c.E0);
+        const tDistributionAxes axes = DistributionAxes(c.E0, c.K0, c.E1, c.K1);
         EXPECT_EQ(axes.BottomMax, c.Bottom);
         EXPECT_EQ(axes.BottomTicks, int(c.Bottom) + 1);
         EXPECT_EQ(axes.TopMax, c.Top);
@@ -398,8 +401,8 @@ TEST_F(R077ProcessTest, BuildsAlternateBetweenTheBottomAndTheTopHistogram)
 
 }
 
-// k = 1 with the largest bar at 12.5, then k = 2 with 30.5: both axes show 15 single periods;
-// a third build goes to the bottom histogram again, replacing the first.
+// k = 1 with the largest bar at 12.5, then k = 2 with 30.5: both axes show 16 single periods, the
+// bar over 30..31 in sight; a third build goes to the bottom histogram again, replacing the first.
 TEST_F(R077ProcessTest, BothHistogramsSpanTheSamePeriodsAndAThirdBuildReplacesTheFirst)
 {
     QWidget owner;
@@ -410,8 +413,8 @@ TEST_F(R077ProcessTest, BothHistogramsSpanTheSamePeriodsAndAThirdBuildReplacesTh
     form.BuildDistribution(CountLines({30, 28}));
     EXPECT_EQ(form.hist0->x(form.hist0->count() - 1), 12.5);
     EXPECT_EQ(form.hist1->x(form.hist1->count() - 1), 30.5);
-    EXPECT_EQ(form.Plot0->bottomAxis().max(), 15);
-    EXPECT_EQ(form.Plot0->topAxis().max(), 30);
+    EXPECT_EQ(form.Plot0->bottomAxis().max(), 16);
+    EXPECT_EQ(form.Plot0->topAxis().max(), 32);
     EXPECT_EQ(form.lm1->position(), 29.5);
     EXPECT_EQ(form.jvmdTable().RecordCount(), 2); // the table shows the last build
 
@@ -420,7 +423,25 @@ TEST_F(R077ProcessTest, BothHistogramsSpanTheSamePeriodsAndAThirdBuildReplacesTh
     EXPECT_EQ(form.hist0->count(), 1);
     EXPECT_EQ(form.hist0->x(0), 1.5);
     EXPECT_EQ(form.hist1->count(), 2);
-    EXPECT_EQ(form.Plot0->bottomAxis().max(), 15); // hist1's 30.5 over k = 2 still decides
+    EXPECT_EQ(form.Plot0->bottomAxis().max(), 16); // hist1's bar to 31 over k = 2 still decides
+}
+
+// Every count the same: its bar and the mean on it lie inside the axis.
+TEST_F(R077ProcessTest, TheLargestBarAndAMeanOnItStayInsideTheAxis)
+{
+    QWidget owner;
+    TfmR077Process form(&owner);
+    QStringList lines{QStringLiteral("Номер\tОтсчетов за период")};
+    for (int g = 1; g <= 20; ++g)
+        lines << QString::number(g) + QStringLiteral("\t20");
+    form.BuildDistribution(lines);
+    ASSERT_EQ(form.hist0->count(), 1);
+    const chart::Axis& bottom = form.Plot0->bottomAxis();
+    EXPECT_EQ(form.hist0->x(0), 20.5);
+    EXPECT_GE(bottom.max(), form.hist0->x(0) + 0.5);
+    EXPECT_EQ(form.lm0->position(), 20.5);
+    EXPECT_GT(bottom.max(), form.lm0->position());
+    EXPECT_EQ(form.hist0->legend(), QStringLiteral("Среднее = 20.0"));
 }
 
 } // namespace

@@ -14,14 +14,14 @@ class R957Test : public tSensorWindowHarness {
 protected:
     R957Test() { AnswerCalibrated(Main.Relay); }
 
-    // The sensor lists `ranges` under "MINMAX i" (as they are, no padding) and refuses any other
-    // index.
-    void ListRanges(QList<QByteArray> ranges)
+    // The sensor lists `ranges` under "MINMAX i" (as they are, no padding) and answers any other
+    // index with `end`.
+    void ListRanges(QList<QByteArray> ranges, QByteArray end = tFakeRelay::Error())
     {
-        Main.Relay.Otherwise([ranges](const QByteArray& request, int length) {
+        Main.Relay.Otherwise([ranges, end](const QByteArray& request, int length) {
             if (request.startsWith("MINMAX ")) {
                 const int i = request.mid(7).toInt();
-                return i < ranges.size() ? ranges[i] : tFakeRelay::Error();
+                return i < ranges.size() ? ranges[i] : end;
             }
             return length == 0 ? tFakeRelay::Ok() : QByteArray();
         });
@@ -76,7 +76,8 @@ TEST_F(R957Test, TheSensorsListBecomesTheRangesAndItsAnswerSelectsOne)
 }
 
 // However the sensor answers, the list ends: a current range outside the list ends it after the
-// one "RANGE=?", a sensor that never stops listing after the bound. What was listed stays.
+// one "RANGE=?", a sensor that never stops listing after the bound, one that falls silent at its
+// first silence. What was listed stays.
 TEST_F(R957Test, TheEnumerationEndsWithoutASelection)
 {
     struct tCase {
@@ -84,14 +85,17 @@ TEST_F(R957Test, TheEnumerationEndsWithoutASelection)
         QList<QByteArray> Ranges;
         int Listed; // "MINMAX" requests
         bool AskedRange;
+        QByteArray End = tFakeRelay::Error(); // the answer after the last range
     } cases[] = {
         {"current range unknown", {"0,100", "0,1000"}, 3, true},
         {"no ranges", {}, 1, true},
         {"never ends", QList<QByteArray>(100, "0,1"), TfmR957::kMaxRanges, false},
+        {"silence after the ranges", {"0,100", "0,1000"}, 3, true, QByteArray()},
+        {"blanks to the first request", {}, 1, true, tFakeRelay::Padded("")},
     };
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        ListRanges(c.Ranges);
+        ListRanges(c.Ranges, c.End);
         Main.Relay.Answer("RANGE=?", "7");
         Main.Relay.ClearTranscript();
         TfmR957* w = Open();

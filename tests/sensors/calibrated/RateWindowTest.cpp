@@ -267,3 +267,30 @@ TEST_F(RateWindowTest, TheHubsBytesReachTheSignalCurve)
         EXPECT_EQ(Points(w), Points(plain));
     }
 }
+
+// The rates come from the signal over time, so the signal is plotted over time in every measuring
+// mode, and none of it goes to a dependency plot.
+TEST_F(RateWindowTest, TheSignalIsPlottedOverTimeInEveryMeasuringMode)
+{
+    Main.HasDependencyWindow = true;
+    for (int mode : {0, 1, 2, 3}) {
+        SCOPED_TRACE(mode);
+        Main.Mode = mode;
+        Main.Abscissa = 7;
+        auto* w = Open<TfmJ657>("TfmJ657", "J657");
+        ASSERT_NE(w, nullptr);
+        w->edAVG->setText(QStringLiteral("2"));
+        StartRun(w);
+        FeedSignal(w, 12, [](double t) { return 0.5 + 0.5 * std::cos(2 * pi * t / 0.8); });
+        StopRun(w);
+        const std::vector<QPointF> signal = Points(w);
+        ASSERT_EQ(signal.size(), 300u);
+        for (size_t k = 0; k < signal.size(); k += 37)
+            EXPECT_NEAR(signal[k].x(), k * 2 * 0.02 + 0.02, 1e-9) << k;
+        const std::vector<QPointF> rates = Points(w, QStringLiteral("Line1"));
+        ASSERT_GE(rates.size(), 3u);
+        EXPECT_NEAR(rates.back().y(), 75, 1e-6);
+        EXPECT_TRUE(Main.DependencyY.isEmpty());
+        w->close();
+    }
+}

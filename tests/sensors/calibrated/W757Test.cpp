@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 #include <array>
 #include <cmath>
@@ -379,6 +380,54 @@ TEST_F(W757Test, AModeChangeRefusedOrCancelledKeepsModeAndData)
     EXPECT_EQ(w->cbMode->currentIndex(), 1);
     EXPECT_EQ(w->Line0->count(), 0);
     EXPECT_EQ(w->Plot0->bottomAxis().caption(), QStringLiteral("Номер"));
+}
+
+// A new interpolation brings the time mode back and with it empty curves: a run kept in another
+// mode is lost only when the user agrees, else the interpolation goes back and nothing changes.
+TEST_F(W757Test, AnInterpolationChangeAsksBeforeARunInAnotherModeIsLost)
+{
+    TfmW757* w = Open();
+    ASSERT_NE(w, nullptr);
+    w->cbInterpol->setCurrentIndex(0);
+    Choose(w->cbMode, 1);
+    StartRun(w);
+    Block(w, {45, 100, 6, 1000, 30});
+    w->sbSetPoint->click();
+    Block(w, {58, 100, 6, 1000, 30});
+    StopRun(w);
+    const std::vector<QPointF> run = Points(w);
+    ASSERT_EQ(run.size(), 2u);
+
+    Prompts.AnswerMessage(mbNo);
+    Main.Relay.ClearTranscript();
+    QTest::keyClick(w->cbInterpol, Qt::Key_Down);
+    ASSERT_EQ(Prompts.Records().size(), 1);
+    EXPECT_EQ(Prompts.Records()[0].Text, QStringLiteral("При смене режима текущие данные будут утеряны. Продолжить?"));
+    EXPECT_EQ(Prompts.Records()[0].Buttons, tMsgButtons(mbYes | mbNo));
+    EXPECT_EQ(w->cbInterpol->currentIndex(), 0);
+    EXPECT_EQ(w->cbMode->currentIndex(), 1);
+    EXPECT_EQ(Points(w), run);
+    EXPECT_TRUE(Main.Relay.Requests().isEmpty());
+
+    // An experiment's interpolation asks the same, and a refusal keeps the one shown.
+    Prompts.AnswerMessage(mbNo);
+    tMySensor sensor;
+    sensor.Name = QStringLiteral("W757");
+    sensor.Params = QStringList{QStringLiteral("Mode=2")};
+    w->InitExperiment(sensor);
+    ASSERT_EQ(Prompts.Records().size(), 2);
+    EXPECT_EQ(w->cbInterpol->currentIndex(), 0);
+    EXPECT_EQ(w->cbMode->currentIndex(), 1);
+    EXPECT_EQ(Points(w), run);
+    EXPECT_FALSE(Main.Relay.Requests().contains("MODE=A"));
+
+    Prompts.AnswerMessage(mbYes);
+    QTest::keyClick(w->cbInterpol, Qt::Key_Down);
+    EXPECT_EQ(Prompts.Records().size(), 3);
+    EXPECT_EQ(w->cbInterpol->currentIndex(), 1);
+    EXPECT_EQ(w->cbMode->currentIndex(), 0);
+    EXPECT_TRUE(Points(w).empty());
+    EXPECT_TRUE(Main.Relay.Requests().contains("MODE=S"));
 }
 
 TEST_F(W757Test, ReadingsReadOutLegendAndExportCoverTheShownQuantities)

@@ -82,6 +82,28 @@ TEST_F(DatAMeasureTest, InitAsksTheAdcConstantsThenTheModeAndTakesTheConversions
     EXPECT_EQ(w->Line0->yAxis().max(), 100);
 }
 
+// The hub acknowledges a mode setting, which names no mode: the ranges are read again. A refused
+// setting reaches no handler and brings no queries.
+TEST_F(DatAMeasureTest, AModeSettingIsFollowedByTheRequeriesUnlessRefused)
+{
+    TfmDatAMeasureMDI* w = Window(QStringLiteral("S353"));
+    for (const QByteArray& answer : {tFakeRelay::Ok(), tFakeRelay::Error(), QByteArray("A")}) {
+        SCOPED_TRACE(answer.toStdString());
+        const bool refused = answer.startsWith("CONNECT: Error");
+        if (refused)
+            Prompts.AnswerMessage(mbCancel);
+        Main.Relay.Answer("MODE=L", answer);
+        w->cbInterpol->setCurrentIndex(1);
+        Main.Relay.ClearTranscript();
+        w->cbInterpol->setCurrentIndex(0);
+        emit w->cbInterpol->activated(0);
+        const QList<QByteArray> requeries = {"MIN_VALUE=?", "MAX_VALUE=?", "MIN_FREQ=?", "MAX_FREQ=?", "FREQ=?"};
+        EXPECT_EQ(Main.Relay.Requests(), QList<QByteArray>{"MODE=L"} + (refused ? QList<QByteArray>{} : requeries));
+        EXPECT_EQ(w->cbInterpol->currentIndex(), answer == "A" ? 1 : 0);
+    }
+    EXPECT_EQ(Prompts.MessageTexts().size(), 1);
+}
+
 TEST_F(DatAMeasureTest, AnUnknownModeAnswerKeepsTheComboButStillReadsTheRanges)
 {
     for (const QByteArray& answer : {QByteArray("X"), QByteArray("LA"), QByteArray("CONNECT: Error 3")}) {

@@ -8,6 +8,7 @@
 #include "support/WindowProbe.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QMouseEvent>
 #include <QTest>
 #include <optional>
@@ -31,6 +32,26 @@ protected:
         return *FProcess;
     }
     ~tDecimalWindowTest() override { Main.Process = nullptr; }
+
+    // The user chooses `item` of `combo`, whose setting `setting` the sensor answers with `answer`
+    // (a refusal's box is cancelled). Returns the item the combo showed when the window asked
+    // `probe` (answered `probeAnswer`), -2 when it did not ask.
+    int ChooseAnswered(QComboBox* combo, int item, const QByteArray& setting, const QByteArray& answer,
+                       const QByteArray& probe, const QByteArray& probeAnswer)
+    {
+        if (answer.startsWith("CONNECT: Error"))
+            Prompts.AnswerMessage(mbCancel);
+        int shown = -2;
+        Main.Relay.Answer(setting, answer).Answer(probe, [&shown, combo, probeAnswer](const QByteArray&, int) {
+            shown = combo->currentIndex();
+            return probeAnswer;
+        });
+        Main.Relay.ClearTranscript();
+        combo->setCurrentIndex(item);
+        emit combo->activated(item);
+        Main.Relay.Answer(probe, probeAnswer);
+        return shown;
+    }
 
     // A run that leaves one point per value (averaging 1).
     template <class W>

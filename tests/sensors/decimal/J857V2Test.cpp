@@ -460,4 +460,32 @@ TEST_F(J857Test, RunsLockTheSwitchAndTheMarkersWorkBetweenThem)
     EXPECT_EQ(Bus.Messages()[0].WParam, 2);
 }
 
+// The level markers read the axis, so they work before any sweep was drawn; the vertical ones need
+// a point.
+TEST_F(J857Test, TheLevelMarkersNeedNoSweep)
+{
+    TfmJ857V2* w = Open();
+    w->show();
+    StartRun(w);
+    StopRun(w);
+    ASSERT_EQ(w->Line0->count(), 0);
+    QWidget* target = w->Plot0->customPlot();
+    const auto clickAt = [&](Qt::MouseButton button, double y) {
+        const QPoint at(qRound(w->Line0->xAxis().pixelOfValue(5)), qRound(w->Line0->yAxis().pixelOfValue(y)));
+        QTest::mouseClick(target, button, Qt::NoModifier, at - target->pos());
+    };
+    clickAt(Qt::LeftButton, 0.25);
+    EXPECT_FALSE(w->LineMarker0->visible());
+    EXPECT_FALSE(w->hLineMarker0->visible());
+
+    QTest::mouseClick(w->sbMarker, Qt::LeftButton);
+    ASSERT_TRUE(w->sbMarker->isChecked());
+    clickAt(Qt::LeftButton, 0.25);
+    EXPECT_TRUE(w->hLineMarker0->visible());
+    EXPECT_NEAR(w->hLineMarker0->position(), 0.25, 0.01);
+    EXPECT_TRUE(w->Markers->LabelText().startsWith(QStringLiteral(" Значение = 0.2")));
+    EXPECT_TRUE(StatusText(w).startsWith(QStringLiteral("Значение = 0.2")));
+    EXPECT_FALSE(w->LineMarker0->visible());
+}
+
 } // namespace

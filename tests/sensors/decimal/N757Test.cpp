@@ -109,19 +109,38 @@ TEST_F(N757Test, RangeAndModeAnswersPickOnlyWhatTheyNameAndAlwaysRequery)
     }
 }
 
-TEST_F(N757Test, ChoosingModeOrRangeSendsTheSettingThenTheRequeries)
+// A setting's answer reaches the row of its key: what it names is shown before the ranges are read
+// again; the hub's acknowledgement names nothing, and a refused setting brings no queries.
+TEST_F(N757Test, ASettingsAnswerIsShownBeforeTheRequeriesAndARefusalBringsNone)
 {
+    struct tCase {
+        const char* Combo;
+        int Choice;
+        QByteArray Setting, Answer;
+        int Shown; // the combo when the ranges are read again, and afterwards
+    };
+    const tCase cases[] = {
+        {"cbMode", 1, "MODE=A", tFakeRelay::Ok(), 1},   {"cbMode", 1, "MODE=A", "N", 0},
+        {"cbMode", 1, "MODE=A", tFakeRelay::Error(), 1}, {"cbRange", 3, "RANGE=3", tFakeRelay::Ok(), 3},
+        {"cbRange", 3, "RANGE=3", "2", 2},               {"cbRange", 3, "RANGE=3", tFakeRelay::Error(), 3},
+    };
     tN757Probe* w = Window();
-    Main.Relay.ClearTranscript();
-    w->cbMode->setCurrentIndex(1);
-    emit w->cbMode->activated(1);
-    w->cbRange->setCurrentIndex(3);
-    emit w->cbRange->activated(3);
-    std::vector<tFakeRelay::tExchange> expected{{"MODE=A", 0}};
-    AddRequeries(expected);
-    expected.push_back({"RANGE=3", 0});
-    AddRequeries(expected);
-    EXPECT_EQ(Main.Relay.Transcript(), expected);
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Setting.toStdString() + " <- " + c.Answer.toStdString());
+        auto* combo = w->findChild<QComboBox*>(QLatin1String(c.Combo));
+        ASSERT_NE(combo, nullptr);
+        combo->setCurrentIndex(0);
+        const bool refused = c.Answer.startsWith("CONNECT: Error");
+        const int shownAtRequery =
+            ChooseAnswered(combo, c.Choice, c.Setting, c.Answer, "MIN_VALUE=?", tFakeRelay::Padded("-19.6"));
+        std::vector<tFakeRelay::tExchange> expected{{c.Setting, 0}};
+        if (!refused)
+            AddRequeries(expected);
+        EXPECT_EQ(shownAtRequery, refused ? -2 : c.Shown);
+        EXPECT_EQ(Main.Relay.Transcript(), expected);
+        EXPECT_EQ(combo->currentIndex(), c.Shown);
+    }
+    EXPECT_EQ(Prompts.MessageTexts().size(), 2);
 }
 
 TEST_F(N757Test, UnreadableAnswersAreReportedByNameAndKeepTheValues)

@@ -205,7 +205,7 @@ TEST_F(N777Test, ClickWritesMarkedValuesIntoLegendsAndExportKeepsTheNames)
     Feed(w, {0, 0, 0}, 5);
     w->OnStop();
     w->IntLine0->setLegend(QStringLiteral("Угол X=3.5"));
-    w->Line_1->setLegend(QStringLiteral("w=1")); // "=" at position 1: the export writes it whole
+    w->Line_1->setLegend(QStringLiteral("w=1"));
     w->Line0->xAxis().setMinMax(0, 0.1);
     w->Plot0->replotNow();
     Click(w, Qt::LeftButton, 0.01);
@@ -219,9 +219,18 @@ TEST_F(N777Test, ClickWritesMarkedValuesIntoLegendsAndExportKeepsTheNames)
     w->ExportData(lines);
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[0], QStringLiteral("t, с\tax, м/с^2\tay, м/с^2\taz, м/с^2\ta, м/с^2\t"
-                                       "Отклонение X\tw=0\tОтклонение Z\tУгол X\tУгол Y\tУгол Z\t"));
+                                       "Отклонение X\tw\tОтклонение Z\tУгол X\tУгол Y\tУгол Z\t"));
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("0.01\t2\t5\t8\t"))) << lines[2].toStdString();
     EXPECT_TRUE(lines[2].endsWith(QStringLiteral("\t2\t0\t0\t0.02\t0\t0\t"))) << lines[2].toStdString();
+}
+
+TEST(N777LegendName, CutsBeforeTheFirstEqualsSignAfterAName)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"w=1", "w"}, {"=5", "=5"}, {"Угол X=3.5", "Угол X"}, {"Угол X", "Угол X"}, {"a=b=c", "a"}, {"", ""},
+    };
+    for (const auto& [legend, name] : cases)
+        EXPECT_EQ(TfmN777::LegendName(QString::fromUtf8(legend)), QString::fromUtf8(name)) << legend;
 }
 
 TEST_F(N777Test, OnlyAccelerationsLeaveTheAddedLinesEmptyAndTheExportAHeader)

@@ -334,14 +334,18 @@ TEST_F(O757Test, ClicksBetweenRunsReadLevelsAndPointsWithoutTellingOthers)
     w->OnStop();
     tScopeMouseForm form;
     auto click = [&](Qt::MouseButton button, double x, double y) { form.MouseUp(*w, button, x, y); };
-    // No sweep yet: a click changes nothing, on the levels neither.
+    // No sweep yet: a click puts no vertical marker, but a level is read off the axis.
     click(Qt::LeftButton, 1, 1);
+    EXPECT_FALSE(w->LineMarker0->visible());
+    EXPECT_FALSE(w->lbData->isVisibleTo(w));
     w->sbMarker->setChecked(true);
-    click(Qt::RightButton, 1, 1);
+    click(Qt::RightButton, 1, 0.5);
     w->sbMarker->setChecked(false);
     EXPECT_FALSE(w->LineMarker0->visible());
-    EXPECT_FALSE(w->hStaticMarker0->visible());
-    EXPECT_FALSE(w->lbData->isVisibleTo(w));
+    EXPECT_TRUE(w->hStaticMarker0->visible());
+    EXPECT_EQ(w->hStaticMarker0->position(), 0.5);
+    EXPECT_EQ(m.LabelText(), QStringLiteral(" U, B = 0.5"));
+    w->hStaticMarker0->setVisible(false);
 
     for (int i = 0; i <= 4; ++i)
         w->Line0->addXY(i * 0.2, i * 1.5);

@@ -67,6 +67,42 @@ TEST_F(R357Test, TheScenarioPresetsTheUnitAndAChoiceSendsItsSetting)
     EXPECT_FALSE(w->cbType->isVisibleTo(w));
 }
 
+// The sensor answers a setting with what it took: the combo shows that before the ranges are read
+// again; a refused setting brings no queries.
+TEST_F(R357Test, ASettingsAnswerIsShownBeforeTheRequeriesAndARefusalBringsNone)
+{
+    struct tCase {
+        QByteArray Setting, Answer;
+        int Shown;          // the combo when the ranges are read again, and afterwards
+        const char* Caption; // cbMeasure's rows only
+    };
+    const tCase cases[] = {
+        {"MEASURE=R", "R", 1, "w, рад/с"},  {"MEASURE=R", "N", 0, "n, 1/с"},
+        {"MEASURE=R", tFakeRelay::Error(), 1, "w, рад/с"},
+        {"TYPE=T", "T", 1, nullptr},         {"TYPE=T", "S", 0, nullptr},
+        {"TYPE=T", tFakeRelay::Error(), 1, nullptr},
+    };
+    TfmR357* w = Window();
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Setting.toStdString() + " <- " + c.Answer.toStdString());
+        QComboBox* combo = c.Caption ? w->cbMeasure : w->cbType;
+        combo->setCurrentIndex(0);
+        const bool refused = c.Answer.startsWith("CONNECT: Error");
+        const int shownAtRequery = ChooseAnswered(combo, 1, c.Setting, c.Answer, "MIN_VALUE=?", tFakeRelay::Padded("0"));
+        std::vector<Ex> expected{{c.Setting, 1}};
+        if (!refused)
+            for (const char* q : {"MIN_VALUE=?", "MAX_VALUE=?", "MIN_FREQ=?", "MAX_FREQ=?", "FREQ=?"})
+                expected.push_back({q, 39});
+        EXPECT_EQ(shownAtRequery, refused ? -2 : c.Shown);
+        EXPECT_EQ(Main.Relay.Transcript(), expected);
+        EXPECT_EQ(combo->currentIndex(), c.Shown);
+        if (c.Caption) {
+            EXPECT_EQ(w->Plot0->leftAxis().caption(), QString::fromUtf8(c.Caption));
+        }
+    }
+    EXPECT_EQ(Prompts.MessageTexts().size(), 2);
+}
+
 TEST_F(R357Test, GroupsSitOnTimeAndTheMarkerButtonPostsNothing)
 {
     TfmR357* w = Window();

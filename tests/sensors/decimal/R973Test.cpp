@@ -9,13 +9,13 @@ using Ex = tFakeRelay::tExchange;
 
 class R973Test : public tDecimalWindowTest {
 protected:
-    // A sensor whose ranges are `descriptions` (then an error), which names `active` as its range
+    // A sensor whose ranges are `descriptions` (then `end`), which names `active` as its range
     // and whose value limits follow the range it was switched to.
-    void Sensor(QList<QByteArray> descriptions, QByteArray active)
+    void Sensor(QList<QByteArray> descriptions, QByteArray active, QByteArray end = tFakeRelay::Error())
     {
         for (int i = 0; i <= descriptions.size(); ++i)
             Main.Relay.Answer("MINMAX=" + QByteArray::number(i),
-                              i < descriptions.size() ? tFakeRelay::Padded(descriptions[i]) : tFakeRelay::Error());
+                              i < descriptions.size() ? tFakeRelay::Padded(descriptions[i]) : end);
         Main.Relay.Answer("RANGE=?", active);
         FActive = active.size() == 1 && uchar(active[0]) < 3 ? uchar(active[0]) : 1;
         for (int i = 0; i < 3; ++i)
@@ -62,7 +62,7 @@ protected:
     int FActive = 1; // the range whose limits the sensor reports
 };
 
-TEST_F(R973Test, TheRangeListEndsAtTheFirstErrorAndTheActiveRangeIsSelected)
+TEST_F(R973Test, TheRangeListEndsAtTheFirstErrorOrSilenceAndTheActiveRangeIsSelected)
 {
     const QList<QByteArray> three = {"0,2", "-10,10", "0,100"};
     const QStringList listed = {QStringLiteral("0..2"), QStringLiteral("-10..10"), QStringLiteral("0..100")};
@@ -76,6 +76,7 @@ TEST_F(R973Test, TheRangeListEndsAtTheFirstErrorAndTheActiveRangeIsSelected)
         bool enabled;
         std::vector<Ex> sent;
         int boxes;
+        QByteArray end = tFakeRelay::Error(); // the answer after the last range
     } cases[] = {
         {"byte 1", three, QByteArray("\x01", 1), listed, 1, true,
          Then(Descriptions(4), Then({{"RANGE=?", 1}}, limits)), 0},
@@ -85,11 +86,16 @@ TEST_F(R973Test, TheRangeListEndsAtTheFirstErrorAndTheActiveRangeIsSelected)
         {"an error to the first request", {}, QByteArray("\x00", 1), {}, -1, false, Descriptions(1), 0},
         {"\"RANGE=?\" fails: its box, and the list stays unselected", three, tFakeRelay::Error(), listed, -1, true,
          Then(Descriptions(4), {{"RANGE=?", 1}}), 1},
+        // A sensor that stays silent until the time-out has no more ranges either.
+        {"silence after the ranges", three, QByteArray("\x01", 1), listed, 1, true,
+         Then(Descriptions(4), Then({{"RANGE=?", 1}}, limits)), 0, QByteArray()},
+        {"blanks to the first request", {}, QByteArray("\x00", 1), {}, -1, false, Descriptions(1), 0,
+         tFakeRelay::Padded("")},
     };
     for (const Case& c : cases) {
         Main.Relay.ClearTranscript();
         Prompts.Clear();
-        Sensor(c.descriptions, c.active);
+        Sensor(c.descriptions, c.active, c.end);
         if (c.boxes)
             Prompts.AnswerMessage(mbCancel);
         TfmR973* w = Window();
