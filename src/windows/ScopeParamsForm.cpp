@@ -75,6 +75,11 @@ tScopeParamsForm::tScopeParamsForm(QWidget* owner, bool GainAndCoupling) : QDial
     setWindowTitle(QStringLiteral("Параметры"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint);
+    // The dialog's designed font, 11 pixels high: with the desktop's larger default the captions of
+    // two settings side by side no longer fit the oscilloscope's fixed size.
+    QFont small = font();
+    small.setPixelSize(11);
+    setFont(small);
     BuildGeneral();
     BuildStartup();
     BuildChannels(GainAndCoupling);

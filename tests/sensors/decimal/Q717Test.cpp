@@ -2,6 +2,7 @@
 #include "platform/Exception.h"
 #include "platform/chart/Plot.h"
 #include "sensors/decimal/Q717FM.h"
+#include "support/RussianNumbers.h"
 #include "support/UiHelpers.h"
 #include "windows/MarkerSet.h"
 #include "support/WindowProbe.h"
@@ -15,6 +16,8 @@
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTimer>
+
+#include <optional>
 
 namespace {
 
@@ -143,12 +146,23 @@ TEST_F(Q717Test, ExportWritesTheHeaderAndEveryPoint)
     TfmQ717* w = Open<TfmQ717>(0, QStringLiteral("Q717"));
     w->Line0->addXY(0.0525, 21.25);
     w->Line0->addXY(0.1575, 22);
-    const QString path = Home.Path(QStringLiteral("t.txt"));
-    Prompts.AnswerFile(path);
-    ASSERT_TRUE(ExecuteAction(w, QStringLiteral("acToolsExport")));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QStringLiteral("t, с\t, °C\r\n0.0525\t21.25\r\n0.1575\t22\r\n").toUtf8());
+    // The numbers as the user reads them: with a point here, with a Russian desktop's comma.
+    const struct {
+        bool russian;
+        const char* text;
+    } cases[] = {{false, "t, с\t, °C\r\n0.0525\t21.25\r\n0.1575\t22\r\n"},
+                 {true, "t, с\t, °C\r\n0,0525\t21,25\r\n0,1575\t22\r\n"}};
+    for (const auto& c : cases) {
+        std::optional<tRussianNumbers> numbers;
+        if (c.russian)
+            numbers.emplace();
+        const QString path = Home.Path(c.russian ? QStringLiteral("ru.txt") : QStringLiteral("t.txt"));
+        Prompts.AnswerFile(path);
+        ASSERT_TRUE(ExecuteAction(w, QStringLiteral("acToolsExport")));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(f.readAll()), QString::fromUtf8(c.text));
+    }
 }
 
 } // namespace

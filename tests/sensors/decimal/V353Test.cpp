@@ -17,8 +17,10 @@
 #include "support/TestDir.h"
 #include "windows/MySensor.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QToolBar>
@@ -250,6 +252,30 @@ TEST_F(V353Test, InitAsksTheSensorAndSendsTheDialogsSetUp)
     EXPECT_TRUE(w->chChannel0->isChecked() && !w->chChannel1->isChecked() && !w->chTime->isChecked());
     EXPECT_NE(Child<QToolButton>(w, QStringLiteral("ToolButton1")), nullptr);
     EXPECT_EQ(w->Params()->size(), QSize(521, 412));
+}
+
+TEST_F(V353Test, EveryLabelAndControlOfTheSettingsShowsWholeAtTheDialogsSize)
+{
+    TfmV353_Params dialog(nullptr);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_EQ(dialog.size(), QSize(521, 412));
+    if (const QByteArray shot = qgetenv("VELTRANA_V353_PARAMS_SHOT"); !shot.isEmpty())
+        dialog.grab().save(QString::fromLocal8Bit(shot));
+    int checked = 0;
+    for (QWidget* child : dialog.findChildren<QWidget*>()) {
+        if (!child->isVisibleTo(&dialog)
+            || !(qobject_cast<QLabel*>(child) || qobject_cast<QComboBox*>(child) || qobject_cast<QAbstractButton*>(child)))
+            continue;
+        SCOPED_TRACE(child->objectName().toStdString());
+        // A label's minimum is its whole text; a combo's shows its longest item.
+        const QSize least = qobject_cast<QLabel*>(child) ? child->sizeHint() : child->minimumSizeHint();
+        EXPECT_GE(child->width(), least.width());
+        EXPECT_GE(child->height(), least.height());
+        EXPECT_TRUE(dialog.rect().contains(QRect(child->mapTo(&dialog, QPoint(0, 0)), child->size())));
+        ++checked;
+    }
+    EXPECT_GE(checked, 25);
 }
 
 TEST_F(V353Test, TheSingleChannelModelsGreyChannelTwo)
