@@ -38,9 +38,46 @@ AVPixelFormat EncoderPixelFormat(const AVCodec& codec)
 } // namespace
 
 tAviWriter::tAviWriter(const QString& fileName, QSize size, AVRational frameRate, const tVideoCompressor& compressor)
-    : FFileName(fileName), FSize(size), FFrameRate(frameRate)
+    : tAviWriter(fileName, tVideoTrack{size, frameRate, compressor}, std::nullopt)
+{
+}
+
+tAviWriter::tAviWriter(const QString& fileName, const std::optional<tVideoTrack>& video,
+                       const std::optional<tAudioTrack>& audio)
+    : FFileName(fileName)
 {
     InitFFmpeg();
+    if (!video && !audio)
+        throw Exception(QStringLiteral("Видеофайл без видео и без звука не создаётся"));
+    const QByteArray path = QFile::encodeName(fileName);
+    AVFormatContext* raw = nullptr;
+    int rc = avformat_alloc_output_context2(&raw, nullptr, "avi", path.constData());
+    if (rc < 0 || !raw)
+        Fail(QStringLiteral("Не удаётся создать видеофайл"), rc);
+    FContext.reset(raw);
+
+    // The picture is the first stream, the sound the second.
+    if (video)
+        OpenVideo(*video);
+    if (audio)
+        FAudio = std::make_unique<tAudioEncoder>(*FContext, audio->SampleRate, audio->Channels, audio->Compressor);
+
+    rc = avio_open(&FContext->pb, path.constData(), AVIO_FLAG_WRITE);
+    if (rc < 0)
+        Fail(QStringLiteral("Не удаётся создать файл \"%1\"").arg(fileName), rc);
+    rc = avformat_write_header(FContext.get(), nullptr);
+    if (rc < 0)
+        Fail(QStringLiteral("Не удаётся записать заголовок видеофайла"), rc);
+    FPacket = NewPacket();
+}
+
+void tAviWriter::OpenVideo(const tVideoTrack& video)
+{
+    const QSize size = video.Size;
+    const AVRational frameRate = video.FrameRate;
+    const tVideoCompressor& compressor = video.Compressor;
+    FSize = size;
+    FFrameRate = frameRate;
     if (!FrameSizeAcceptable(size.width(), size.height()))
         throw Exception(QStringLiteral("Недопустимый размер кадра видеозаписи: %1x%2").arg(size.width()).arg(size.height()));
     if (frameRate.num <= 0 || frameRate.den <= 0)
@@ -49,13 +86,6 @@ tAviWriter::tAviWriter(const QString& fileName, QSize size, AVRational frameRate
     const AVCodec* codec = avcodec_find_encoder_by_name(compressor.Encoder.constData());
     if (!codec)
         throw Exception(QStringLiteral("Компрессор \"%1\" недоступен").arg(compressor.Name));
-
-    const QByteArray path = QFile::encodeName(fileName);
-    AVFormatContext* raw = nullptr;
-    int rc = avformat_alloc_output_context2(&raw, nullptr, "avi", path.constData());
-    if (rc < 0 || !raw)
-        Fail(QStringLiteral("Не удаётся создать видеофайл"), rc);
-    FContext.reset(raw);
 
     FEncoder.reset(avcodec_alloc_context3(codec));
     if (!FEncoder)
@@ -76,7 +106,7 @@ tAviWriter::tAviWriter(const QString& fileName, QSize size, AVRational frameRate
     FEncoder->gop_size = compressor.Option("keyint", FEncoder->gop_size);
     if (FContext->oformat->flags & AVFMT_GLOBALHEADER)
         FEncoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    rc = avcodec_open2(FEncoder.get(), codec, nullptr);
+    int rc = avcodec_open2(FEncoder.get(), codec, nullptr);
     if (rc < 0)
         Fail(QStringLiteral("Компрессор \"%1\" не принимает кадр %2x%3").arg(compressor.Name).arg(size.width()).arg(size.height()), rc);
 
@@ -89,13 +119,6 @@ tAviWriter::tAviWriter(const QString& fileName, QSize size, AVRational frameRate
     FStream->time_base = FEncoder->time_base;
     FStream->avg_frame_rate = frameRate;
 
-    rc = avio_open(&FContext->pb, path.constData(), AVIO_FLAG_WRITE);
-    if (rc < 0)
-        Fail(QStringLiteral("Не удаётся создать файл \"%1\"").arg(fileName), rc);
-    rc = avformat_write_header(FContext.get(), nullptr);
-    if (rc < 0)
-        Fail(QStringLiteral("Не удаётся записать заголовок видеофайла"), rc);
-
     FFrame = NewFrame();
     FFrame->format = FEncoder->pix_fmt;
     FFrame->width = size.width();
@@ -103,7 +126,6 @@ tAviWriter::tAviWriter(const QString& fileName, QSize size, AVRational frameRate
     rc = av_frame_get_buffer(FFrame.get(), 0);
     if (rc < 0)
         Fail(QStringLiteral("Не удаётся создать видеофайл"), rc);
-    FPacket = NewPacket();
 }
 
 tAviWriter::~tAviWriter()
@@ -122,58 +144,139 @@ void tAviWriter::Fail(const QString& what, int code) const
 
 bool tAviWriter::Write(const QImage& image, int64_t captureTimeUs)
 {
-    if (!FHasFirstTime) {
-        FHasFirstTime = true;
-        FFirstTimeUs = captureTimeUs;
-    }
+    std::lock_guard lock(FMutex);
+    if (!FContext || !FEncoder)
+        throw Exception(QStringLiteral("Видеофайл уже закрыт"));
+    MarkTimeZero(captureTimeUs);
+    const int64_t us = FAudio ? AudioClockUs(captureTimeUs) : captureTimeUs - FTimeZeroUs;
     const int64_t slot =
-        av_rescale_q_rnd(captureTimeUs - FFirstTimeUs, AVRational{1, 1000000}, FEncoder ? FEncoder->time_base : AVRational{1, 1},
-                         static_cast<AVRounding>(AV_ROUND_NEAR_INF));
+        av_rescale_q_rnd(us, AVRational{1, 1000000}, FEncoder->time_base, static_cast<AVRounding>(AV_ROUND_NEAR_INF));
     if (slot <= FLastSlot)
         return false;
+    // An AVI stream has no start time: a picture that comes after the sound began also stands in
+    // the slots before it, or it would be shown that much too early.
+    if (FLastSlot < 0 && slot > 0)
+        Encode(image, 0);
+    FillSlotsBefore(slot);
     Encode(image, slot);
     return true;
 }
 
-void tAviWriter::Write(const QImage& image) { Encode(image, FLastSlot + 1); }
+void tAviWriter::Write(const QImage& image)
+{
+    std::lock_guard lock(FMutex);
+    Encode(image, FLastSlot + 1);
+}
+
+void tAviWriter::WriteAudio(const int16_t* samples, int64_t frames, int64_t arrivalUs)
+{
+    std::lock_guard lock(FMutex);
+    if (!FContext || !FAudio)
+        throw Exception(QStringLiteral("Видеофайл уже закрыт"));
+    if (frames <= 0)
+        return;
+    const auto mux = [this](AVPacket& p) { Mux(p); };
+    const int64_t startUs = arrivalUs - SamplesUs(frames);
+    MarkTimeZero(startUs);
+    if (!FAudioStarted) {
+        // The sound takes its place beside the pictures that came before it: silence fills a late
+        // start, and what was heard before the first picture is left out.
+        FAudioStarted = true;
+        const int64_t lead = av_rescale(startUs - FTimeZeroUs, FAudio->SampleRate(), 1000000);
+        if (lead > 0)
+            FAudio->WriteSilence(lead, mux);
+        const int64_t skip = std::min<int64_t>(std::max<int64_t>(-lead, 0), frames);
+        samples += skip * FAudio->Channels();
+        frames -= skip;
+    }
+    FAudio->Write(samples, frames, mux);
+    FAudioAnchorUs = arrivalUs;
+}
+
+void tAviWriter::MarkTimeZero(int64_t us)
+{
+    if (FHasTimeZero)
+        return;
+    FHasTimeZero = true;
+    FTimeZeroUs = us;
+}
+
+int64_t tAviWriter::SamplesUs(int64_t samples) const { return av_rescale(samples, 1000000, FAudio->SampleRate()); }
+
+int64_t tAviWriter::AudioClockUs(int64_t us)
+{
+    const int64_t clock = FAudioStarted ? SamplesUs(FAudio->Samples()) + (us - FAudioAnchorUs) : us - FTimeZeroUs;
+    FAudioClockUs = std::max(FAudioClockUs, clock);
+    return FAudioClockUs;
+}
 
 void tAviWriter::Encode(const QImage& image, int64_t slot)
 {
-    if (!FContext)
+    if (!FContext || !FEncoder)
         throw Exception(QStringLiteral("Видеофайл уже закрыт"));
     if (!FConverter.ToFrame(image, *FFrame))
         throw Exception(QStringLiteral("Не удаётся преобразовать кадр видеозаписи"));
     FFrame->pts = slot;
     SendToEncoder(FFrame.get());
     FLastSlot = slot;
+    FLastImage = image;
+}
+
+void tAviWriter::FillSlotsBefore(int64_t slot)
+{
+    // A file with sound gets no empty slot: FFmpeg's AVI reader, seeking in such a file, numbers
+    // the frame after an empty slot one too far. The last frame stands in, as it is shown there.
+    if (!FAudio || FLastImage.isNull())
+        return;
+    while (FLastSlot + 1 < slot)
+        Encode(FLastImage, FLastSlot + 1);
 }
 
 void tAviWriter::SendToEncoder(AVFrame* frame)
 {
-    int rc = avcodec_send_frame(FEncoder.get(), frame);
+    EncodeInto(*FEncoder, frame, *FStream, *FPacket, [this](AVPacket& p) { Mux(p); },
+               QStringLiteral("Ошибка сжатия кадра"));
+}
+
+void tAviWriter::Mux(AVPacket& packet)
+{
+    const int rc = av_interleaved_write_frame(FContext.get(), &packet);
     if (rc < 0)
-        Fail(QStringLiteral("Ошибка сжатия кадра"), rc);
-    for (;;) {
-        rc = avcodec_receive_packet(FEncoder.get(), FPacket.get());
-        if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
-            return;
-        if (rc < 0)
-            Fail(QStringLiteral("Ошибка сжатия кадра"), rc);
-        av_packet_rescale_ts(FPacket.get(), FEncoder->time_base, FStream->time_base);
-        FPacket->stream_index = FStream->index;
-        rc = av_interleaved_write_frame(FContext.get(), FPacket.get());
-        if (rc < 0)
-            Fail(QStringLiteral("Ошибка записи видеофайла"), rc);
+        Fail(QStringLiteral("Ошибка записи видеофайла"), rc);
+}
+
+void tAviWriter::MatchDurations()
+{
+    if (!FAudio || !FEncoder)
+        return;
+    const AVRational slot = FEncoder->time_base;
+    const int64_t videoSlots = FLastSlot + 1;
+    // The slots the sound reaches into, the last begun one counted.
+    const int64_t audioSlots = av_rescale_q_rnd(SamplesUs(FAudio->Samples()), AVRational{1, 1000000}, slot,
+                                                static_cast<AVRounding>(AV_ROUND_UP));
+    if (videoSlots < audioSlots && !FLastImage.isNull()) {
+        FillSlotsBefore(audioSlots - 1);
+        Encode(FLastImage, audioSlots - 1);
+        return;
+    }
+    if (videoSlots > audioSlots) {
+        const int64_t wanted = av_rescale_q(videoSlots, slot, AVRational{1, FAudio->SampleRate()});
+        FAudio->WriteSilence(wanted - FAudio->Samples(), [this](AVPacket& p) { Mux(p); });
     }
 }
 
 void tAviWriter::Close()
 {
+    std::lock_guard lock(FMutex);
     if (!FContext)
         return;
     QString error;
     try {
-        SendToEncoder(nullptr);
+        MatchDurations();
+        if (FEncoder)
+            SendToEncoder(nullptr);
+        if (FAudio)
+            FAudio->Finish([this](AVPacket& p) { Mux(p); });
     } catch (const Exception& e) {
         error = e.Message();
     }
@@ -183,6 +286,25 @@ void tAviWriter::Close()
         error = QStringLiteral("Ошибка записи видеофайла: %1").arg(ErrorText(rc));
     FContext.reset();
     FEncoder.reset();
+    FLastImage = QImage();
     if (!error.isEmpty())
         throw Exception(error);
+}
+
+bool tAviWriter::IsOpen() const
+{
+    std::lock_guard lock(FMutex);
+    return FContext != nullptr;
+}
+
+int64_t tAviWriter::FrameSlots() const
+{
+    std::lock_guard lock(FMutex);
+    return FLastSlot + 1;
+}
+
+int64_t tAviWriter::AudioSamples() const
+{
+    std::lock_guard lock(FMutex);
+    return FAudio ? FAudio->Samples() : 0;
 }

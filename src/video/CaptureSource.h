@@ -1,12 +1,12 @@
 #pragma once
 #include "video/AviWriter.h"
+#include "video/CaptureInput.h"
 #include "video/FFmpeg.h"
 #include "video/VideoDevices.h"
 
 #include <QImage>
 #include <QObject>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -47,7 +47,9 @@ public:
     // Starts writing the frames into an AVI file at the device's size and nominal rate; throws
     // Exception when the file cannot be created. A recording already running is finished first.
     void StartRecording(const QString& fileName, const tVideoCompressor& compressor);
-    // Finishes the recording; throws Exception when its end could not be written.
+    // Writes the frames into `writer`, which other sources may share (the sound of the recording).
+    void StartRecording(std::shared_ptr<tAviWriter> writer);
+    // Finishes the recording (the shared file too); throws Exception when its end could not be written.
     void StopRecording();
     bool IsRecording() const;
     // Why the recording ended by itself (a full disk, the device failing); empty otherwise.
@@ -62,10 +64,8 @@ signals:
     void Failed();
 
 private:
-    static int Interrupted(void* self);
     void Run();
     void Deliver(const QImage& image);
-    void Pace(int64_t pts);
     void EndRecording(const QString& error);
     void NotifyNewFrame();
 
@@ -75,17 +75,11 @@ private:
     AVRational FRate{25, 1};
     QString FPixelFormat;
 
-    tInputContext FContext;
-    tCodecContext FDecoder;
-    int FStreamIndex = -1;
+    tCaptureInput FInput;
     std::thread FThread;
-    std::atomic<bool> FStop{false};
+    tStopSignal FStop;
     std::atomic<bool> FRunning{false};
     std::atomic<bool> FNotifyPending{false};
-    std::mutex FWaitMutex;
-    std::condition_variable FWake;
-    int64_t FPaceStartUs = 0; // the reading thread's own
-    int64_t FPaceFirstPts = 0;
 
     mutable std::mutex FFrameMutex; // the latest frame, the counter and the error
     QImage FLatest;
@@ -93,7 +87,7 @@ private:
     QString FError;
 
     mutable std::mutex FRecordMutex; // the writer and its error
-    std::unique_ptr<tAviWriter> FWriter;
+    std::shared_ptr<tAviWriter> FWriter;
     QString FRecordingError;
     int64_t FRecordedSlots = 0;
 };

@@ -7,6 +7,7 @@
 #include "video/VideoView.h"
 
 #include <QDialog>
+#include <algorithm>
 
 TdxCaptureManager::TdxCaptureManager(QWidget* ownerWindow, const QRect& videoRect, bool preview)
     : FOwnerWindow(ownerWindow), FVideoRect(videoRect), FPreview(preview)
@@ -29,11 +30,14 @@ int TdxCaptureManager::Fail(const QString& error)
     return E_FAIL_RESULT;
 }
 
-void TdxCaptureManager::ResetGraph(bool resetVideoCapture, bool /*resetAudioCapture*/)
+void TdxCaptureManager::ResetGraph(bool resetVideoCapture, bool resetAudioCapture)
 {
     delete FView.data();
     FVideoCompressor = nullptr;
+    FAudioCompressor = nullptr;
     FBuilt = false;
+    // The sound first: once it is stopped nothing writes to the file but the picture's source.
+    FAudioSource.reset();
     if (FSource) {
         // Stopping finishes a recording; a trailer that could not be written is the last error.
         std::unique_ptr<tCaptureSource> source = std::move(FSource);
@@ -43,8 +47,18 @@ void TdxCaptureManager::ResetGraph(bool resetVideoCapture, bool /*resetAudioCapt
             FLastError = e.Message();
         }
     }
+    if (FWriter) {
+        std::shared_ptr<tAviWriter> writer = std::move(FWriter);
+        try {
+            writer->Close();
+        } catch (const Exception& e) {
+            FLastError = e.Message();
+        }
+    }
     if (resetVideoCapture)
         FVideoDevice.reset();
+    if (resetAudioCapture)
+        FAudioDevice.reset();
 }
 
 int TdxCaptureManager::ConstructGraph(bool resetVideoCapture, bool resetAudioCapture)
@@ -54,10 +68,26 @@ int TdxCaptureManager::ConstructGraph(bool resetVideoCapture, bool resetAudioCap
     FLastError.clear();
     FBuilt = true;
     if (!FVideoDevice)
-        FVideoDevice = EnumerateDevices(tCategory::VideoInput, FVideoCaptureDeviceName, nullptr, true);
+        EnumerateDevices(tCategory::VideoInput, FVideoCaptureDeviceName, nullptr, true);
+    if (!FAudioDevice)
+        EnumerateDevices(tCategory::AudioInput, FAudioCaptureDeviceName, nullptr, true);
     if (!FVideoCompressDeviceName.isEmpty())
-        FVideoCompressor = FCompressors.Find(FVideoCompressDeviceName);
+        EnumerateDevices(tCategory::VideoCompressor, FVideoCompressDeviceName, nullptr, true);
+    if (!FAudioCompressDeviceName.isEmpty())
+        EnumerateDevices(tCategory::AudioCompressor, FAudioCompressDeviceName, nullptr, true);
 
+    if (const int rc = StartSources(); rc != 0)
+        return rc;
+    if (FPreview) {
+        ShowPreviewWindow();
+        if (FAudioSource)
+            FAudioSource->SetMonitor(true);
+    }
+    return FCapturing ? StartRecording() : 0;
+}
+
+int TdxCaptureManager::StartSources()
+{
     if (FVideoDevice) {
         auto source = std::make_unique<tCaptureSource>(*FVideoDevice, FCaptureFormat);
         try {
@@ -67,53 +97,124 @@ int TdxCaptureManager::ConstructGraph(bool resetVideoCapture, bool resetAudioCap
         }
         FSource = std::move(source);
     }
-    if (FPreview)
-        ShowPreviewWindow();
-    if (FCapturing) {
-        if (!FSource)
-            return Fail(QStringLiteral("Нет устройства видеозахвата для записи"));
+    if (FAudioDevice) {
+        auto source = std::make_unique<tAudioSource>(*FAudioDevice, FAudioFormat);
         try {
-            FSource->StartRecording(FCaptureFileName,
-                                    FVideoCompressor ? *FVideoCompressor : tVideoCompressor::Uncompressed());
+            source->Start();
         } catch (const Exception& e) {
             return Fail(e.Message());
         }
+        FAudioSource = std::move(source);
     }
     return 0;
 }
 
-std::optional<tVideoDevice> TdxCaptureManager::EnumerateDevices(tCategory category, const QString& name,
-                                                               QStringList* list, bool bind)
+int TdxCaptureManager::StartRecording()
 {
-    std::vector<tVideoDevice> devices;
-    if (category == tCategory::VideoInput) {
-        devices = tVideoDeviceList::Devices();
-    } else if (category == tCategory::VideoCompressor) {
-        for (const tVideoCompressor& c : FCompressors.Items())
-            devices.push_back({c.Name, tVideoDevice::tKind::Lavfi, {}});
+    if (!FSource && !FAudioSource)
+        return Fail(QStringLiteral("Нет устройства видеозахвата для записи"));
+    std::optional<tVideoTrack> video;
+    if (FSource)
+        video = tVideoTrack{FSource->FrameSize(), FSource->FrameRate(),
+                            FVideoCompressor ? *FVideoCompressor : tVideoCompressor::Uncompressed()};
+    std::optional<tAudioTrack> audio;
+    if (FAudioSource)
+        audio = tAudioTrack{FAudioSource->Format().SampleRate, FAudioSource->Format().Channels,
+                            FAudioCompressor ? *FAudioCompressor : tAudioCompressor::Pcm()};
+    try {
+        FWriter = std::make_shared<tAviWriter>(FCaptureFileName, video, audio);
+    } catch (const Exception& e) {
+        return Fail(e.Message());
     }
-    if (!bind) {
-        if (list)
-            for (const tVideoDevice& device : devices)
-                list->append(device.Name);
-        return std::nullopt;
+    if (FSource)
+        FSource->StartRecording(FWriter);
+    if (FAudioSource)
+        FAudioSource->StartRecording(FWriter);
+    return 0;
+}
+
+namespace {
+
+// The device of exactly `name`; with an empty name the first that `opens`.
+template <class tDevice, class tOpens>
+std::optional<tDevice> BindDevice(const std::vector<tDevice>& devices, const QString& name, tOpens opens)
+{
+    for (const tDevice& device : devices) {
+        if (!name.isEmpty() ? device.Name == name : opens(device))
+            return device;
     }
-    for (const tVideoDevice& device : devices) {
-        if (!name.isEmpty()) {
-            if (device.Name == name)
-                return device;
-            continue;
+    return std::nullopt;
+}
+
+template <class tDevice>
+void AppendNames(const std::vector<tDevice>& devices, QStringList* list)
+{
+    if (list)
+        for (const tDevice& device : devices)
+            list->append(device.Name);
+}
+
+// A device opens when it can be started and stopped again.
+template <class tSource, class tDevice, class tFormat>
+bool Opens(const tDevice& device, const tFormat& format)
+{
+    try {
+        tSource probe(device, format);
+        probe.Start();
+        probe.Stop();
+        return true;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+std::optional<QString> TdxCaptureManager::EnumerateDevices(tCategory category, const QString& name, QStringList* list,
+                                                          bool bind)
+{
+    switch (category) {
+    case tCategory::VideoInput: {
+        const std::vector<tVideoDevice> devices = tVideoDeviceList::Devices();
+        if (!bind) {
+            AppendNames(devices, list);
+            return std::nullopt;
         }
-        if (category != tCategory::VideoInput)
-            return device;
-        // With no name the first device that opens is taken.
-        try {
-            tCaptureSource probe(device, FCaptureFormat);
-            probe.Start();
-            probe.Stop();
-            return device;
-        } catch (const Exception&) {
+        FVideoDevice = BindDevice(devices, name, [this](const tVideoDevice& d) {
+            return Opens<tCaptureSource>(d, FCaptureFormat);
+        });
+        return FVideoDevice ? std::optional<QString>(FVideoDevice->Name) : std::nullopt;
+    }
+    case tCategory::AudioInput: {
+        const std::vector<tAudioDevice> devices = tAudioDeviceList::Devices();
+        if (!bind) {
+            AppendNames(devices, list);
+            return std::nullopt;
         }
+        FAudioDevice = BindDevice(devices, name, [this](const tAudioDevice& d) {
+            return Opens<tAudioSource>(d, FAudioFormat);
+        });
+        return FAudioDevice ? std::optional<QString>(FAudioDevice->Name) : std::nullopt;
+    }
+    case tCategory::VideoCompressor: {
+        if (!bind) {
+            AppendNames(FCompressors.Items(), list);
+            return std::nullopt;
+        }
+        const std::vector<tVideoCompressor>& items = FCompressors.Items();
+        FVideoCompressor = name.isEmpty() ? (items.empty() ? nullptr : &items.front()) : FCompressors.Find(name);
+        return FVideoCompressor ? std::optional<QString>(FVideoCompressor->Name) : std::nullopt;
+    }
+    case tCategory::AudioCompressor: {
+        if (!bind) {
+            AppendNames(FAudioCompressors.Items(), list);
+            return std::nullopt;
+        }
+        const std::vector<tAudioCompressor>& items = FAudioCompressors.Items();
+        FAudioCompressor = name.isEmpty() ? (items.empty() ? nullptr : FAudioCompressors.Find(items.front().Name))
+                                          : FAudioCompressors.Find(name);
+        return FAudioCompressor ? std::optional<QString>(FAudioCompressor->Name) : std::nullopt;
+    }
     }
     return std::nullopt;
 }
@@ -199,9 +300,62 @@ int TdxCaptureManager::DisplayVideoCompressDeviceProperty(QWidget* parent)
     return 0;
 }
 
-int TdxCaptureManager::DisplayAudioCaptureDeviceProperty(QWidget*) { return E_FAIL_RESULT; }
+namespace {
 
-int TdxCaptureManager::DisplayAudioCompressDeviceProperty(QWidget*) { return E_FAIL_RESULT; }
+tDeviceControl MenuControl(const QString& caption, int value, std::vector<std::pair<int, QString>> items)
+{
+    // A value of the device's that the menu does not offer is shown as it is.
+    if (std::none_of(items.begin(), items.end(), [value](const auto& item) { return item.first == value; }))
+        items.emplace_back(value, QString::number(value));
+    std::sort(items.begin(), items.end());
+    return {0, caption, tDeviceControl::tType::Menu, 0, 0, 1, value, std::move(items)};
+}
+
+} // namespace
+
+int TdxCaptureManager::DisplayAudioCaptureDeviceProperty(QWidget* parent)
+{
+    if (!FAudioDevice)
+        return E_FAIL_RESULT;
+    tAudioFormat shown = FAudioSource ? FAudioSource->Format() : FAudioFormat;
+    if (shown.SampleRate <= 0)
+        shown.SampleRate = 44100;
+    if (shown.Channels <= 0)
+        shown.Channels = 2;
+    std::vector<std::pair<int, QString>> rates;
+    for (const int rate : {8000, 11025, 16000, 22050, 32000, 44100, 48000})
+        rates.emplace_back(rate, QString::number(rate));
+    const std::vector<tDeviceControl> items = {
+        MenuControl(QStringLiteral("Частота дискретизации, Гц"), shown.SampleRate, rates),
+        MenuControl(QStringLiteral("Каналы"), shown.Channels, {{1, QStringLiteral("1 (моно)")}, {2, QStringLiteral("2 (стерео)")}}),
+    };
+    TfmVideoProperties dialog(parent, FAudioDevice->Name, items);
+    if (Prompts().ExecDialog(dialog) != QDialog::Accepted)
+        return 0;
+    const std::vector<tDeviceControl> edited = dialog.Items();
+    const tAudioFormat chosen{edited[0].Value, edited[1].Value};
+    const bool changed = !(chosen == shown);
+    FAudioFormat = chosen;
+    // The device takes another format only when it is opened again; a recording in progress is
+    // not cut for it, the format holds from the next build.
+    if (changed && FBuilt && !FCapturing)
+        ConstructGraph(false, false);
+    return 0;
+}
+
+int TdxCaptureManager::DisplayAudioCompressDeviceProperty(QWidget* parent)
+{
+    if (!FAudioCompressor || FAudioCompressor->BitRates.empty())
+        return E_FAIL_RESULT;
+    std::vector<std::pair<int, QString>> rates;
+    for (const int rate : FAudioCompressor->BitRates)
+        rates.emplace_back(rate, QString::number(rate));
+    TfmVideoProperties dialog(parent, FAudioCompressor->Name,
+                              {MenuControl(QStringLiteral("Битрейт, кбит/с"), FAudioCompressor->BitRate, rates)});
+    if (Prompts().ExecDialog(dialog) == QDialog::Accepted)
+        FAudioCompressor->BitRate = dialog.Items()[0].Value;
+    return 0;
+}
 
 int TdxCaptureManager::DisplayVideoCapturePinPropertyPage(QWidget* parent)
 {

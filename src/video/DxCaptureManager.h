@@ -1,4 +1,7 @@
 #pragma once
+#include "video/AudioCompressors.h"
+#include "video/AudioDevices.h"
+#include "video/AudioSource.h"
 #include "video/CaptureSource.h"
 #include "video/VideoCompressors.h"
 #include "video/VideoDevices.h"
@@ -17,11 +20,12 @@ class QWidget;
 // The generic failure result of the capture manager.
 constexpr int E_FAIL_RESULT = static_cast<int32_t>(0x80004005u);
 
-// The capture pipeline of one video device: binds a device and a compressor by name, shows a live
-// preview in a child of a host widget, keeps the latest frame for GetFrame and, while capture is
-// on, records an AVI file. Every change of a setting rebuilds the whole pipeline (ConstructGraph).
-// Results are 0 for success and negative for failure. There are no audio devices or compressors:
-// their names are kept, their lists stay empty and their property pages fail.
+// The capture pipeline of one video device and one sound device: binds the devices and their
+// compressors by name, shows a live preview in a child of a host widget (and plays the sound
+// through the default output), keeps the latest frame for GetFrame and, while capture is on,
+// records an AVI file of the picture and the sound, the sound being the master clock. Every
+// change of a setting rebuilds the whole pipeline (ConstructGraph). Results are 0 for success and
+// negative for failure.
 class TdxCaptureManager {
 public:
     enum class tCategory { VideoInput, VideoCompressor, AudioInput, AudioCompressor };
@@ -36,10 +40,10 @@ public:
     // Stops the pipeline (a recording is finished) and drops the devices the flags name.
     void ResetGraph(bool resetVideoCapture, bool resetAudioCapture);
 
-    // List mode (bind false): appends the names of the category to `list`. Bind mode: the device of
-    // exactly that name, or with an empty name the first that opens; nothing for an unknown name.
-    std::optional<tVideoDevice> EnumerateDevices(tCategory category, const QString& name, QStringList* list,
-                                                 bool bind);
+    // List mode (bind false): appends the names of the category to `list`. Bind mode: binds the
+    // device or compressor of exactly that name (with an empty name the first that opens) into its
+    // member and returns its name; nothing for an unknown name, and the member stays empty.
+    std::optional<QString> EnumerateDevices(tCategory category, const QString& name, QStringList* list, bool bind);
     void EnumVideoCaptureDevices(QStringList& list) { EnumerateDevices(tCategory::VideoInput, {}, &list, false); }
     void EnumVideoCompressDevices(QStringList& list) { EnumerateDevices(tCategory::VideoCompressor, {}, &list, false); }
     void EnumAudioCaptureDevices(QStringList& list) { EnumerateDevices(tCategory::AudioInput, {}, &list, false); }
@@ -71,18 +75,26 @@ public:
     int RebuildCount() const { return FRebuildCount; }
     bool IsRunning() const { return FSource && FSource->IsRunning(); }
     bool IsCapturing() const { return FCapturing; }
-    bool IsRecording() const { return FSource && FSource->IsRecording(); }
+    bool IsRecording() const { return FWriter && FWriter->IsOpen(); }
     const std::optional<tVideoDevice>& VideoDevice() const { return FVideoDevice; }
     const tVideoCompressor* VideoCompressor() const { return FVideoCompressor; }
     tVideoCompressorList& Compressors() { return FCompressors; }
     const tCaptureFormat& CaptureFormat() const { return FCaptureFormat; }
     tCaptureSource* Source() const { return FSource.get(); }
+    const std::optional<tAudioDevice>& AudioDevice() const { return FAudioDevice; }
+    const tAudioCompressor* AudioCompressor() const { return FAudioCompressor; }
+    tAudioCompressorList& AudioCompressors() { return FAudioCompressors; }
+    // The sound format asked of the device (0: the device's own), as the device page set it.
+    const tAudioFormat& AudioFormat() const { return FAudioFormat; }
+    tAudioSource* AudioSource() const { return FAudioSource.get(); }
     tVideoView* View() const { return FView; }
     // Why the last build or recording failed; empty after a clean one.
     const QString& LastError() const { return FLastError; }
 
 private:
     int Fail(const QString& error);
+    int StartSources();
+    int StartRecording();
 
     QPointer<QWidget> FOwnerWindow;
     QRect FVideoRect;
@@ -98,6 +110,12 @@ private:
     const tVideoCompressor* FVideoCompressor = nullptr;
     tCaptureFormat FCaptureFormat;
     std::unique_ptr<tCaptureSource> FSource;
+    tAudioCompressorList FAudioCompressors;
+    std::optional<tAudioDevice> FAudioDevice;
+    tAudioCompressor* FAudioCompressor = nullptr;
+    tAudioFormat FAudioFormat;
+    std::unique_ptr<tAudioSource> FAudioSource;
+    std::shared_ptr<tAviWriter> FWriter; // the recording, shared by the two sources
     QPointer<tVideoView> FView;
     bool FBuilt = false; // a pipeline was built (with or without a device) and not reset since
     int FRebuildCount = 0;

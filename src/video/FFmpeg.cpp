@@ -8,6 +8,7 @@ extern "C" {
 #include <libavutil/imgutils.h>
 }
 
+#include <chrono>
 #include <mutex>
 
 void tOutputContextDeleter::operator()(AVFormatContext* c) const
@@ -33,11 +34,36 @@ tPacketPtr NewPacket()
     return packet;
 }
 
+int64_t SteadyNowUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 QString FFmpegErrorText(int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
     return QString::fromUtf8(text);
+}
+
+void EncodeInto(AVCodecContext& encoder, AVFrame* frame, AVStream& stream, AVPacket& packet,
+                const std::function<void(AVPacket&)>& write, const QString& what)
+{
+    const auto fail = [&](int code) { throw Exception(QStringLiteral("%1: %2").arg(what, FFmpegErrorText(code))); };
+    int rc = avcodec_send_frame(&encoder, frame);
+    if (rc < 0)
+        fail(rc);
+    for (;;) {
+        rc = avcodec_receive_packet(&encoder, &packet);
+        if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
+            return;
+        if (rc < 0)
+            fail(rc);
+        av_packet_rescale_ts(&packet, encoder.time_base, stream.time_base);
+        packet.stream_index = stream.index;
+        write(packet);
+    }
 }
 
 void InitFFmpeg()

@@ -5,12 +5,15 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/dict.h>
 #include <libavutil/frame.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
 #include <QImage>
 #include <QString>
+#include <functional>
 #include <memory>
 
 struct tInputContextDeleter {
@@ -28,6 +31,9 @@ struct tFrameDeleter {
 struct tPacketDeleter {
     void operator()(AVPacket* p) const { av_packet_free(&p); }
 };
+struct tSwrDeleter {
+    void operator()(SwrContext* c) const { swr_free(&c); }
+};
 struct tSwsDeleter {
     void operator()(SwsContext* c) const { sws_freeContext(c); }
 };
@@ -37,6 +43,20 @@ using tOutputContext = std::unique_ptr<AVFormatContext, tOutputContextDeleter>;
 using tCodecContext = std::unique_ptr<AVCodecContext, tCodecContextDeleter>;
 using tFramePtr = std::unique_ptr<AVFrame, tFrameDeleter>;
 using tPacketPtr = std::unique_ptr<AVPacket, tPacketDeleter>;
+using tResampler = std::unique_ptr<SwrContext, tSwrDeleter>;
+
+// Options handed to an FFmpeg open call; what the call did not take is freed with the holder.
+struct tDictionary {
+    AVDictionary* Dict = nullptr;
+    tDictionary() = default;
+    tDictionary(const tDictionary&) = delete;
+    tDictionary& operator=(const tDictionary&) = delete;
+    ~tDictionary() { av_dict_free(&Dict); }
+    void Set(const char* key, const QString& value) { av_dict_set(&Dict, key, value.toUtf8().constData(), 0); }
+};
+
+// Microseconds of the steady clock, the time base of capture times.
+int64_t SteadyNowUs();
 
 // Allocations that fail throw Exception with FFmpeg's out-of-memory text.
 tFramePtr NewFrame();
@@ -45,7 +65,13 @@ tPacketPtr NewPacket();
 // FFmpeg's own text for an error code (English).
 QString FFmpegErrorText(int code);
 
-// Makes the capture devices (V4L2, lavfi) known to FFmpeg and keeps its log to errors; safe to
+// Sends `frame` to `encoder` (null drains it) and hands every packet it gives back to `write`,
+// timed in `stream`'s time base and marked with its index. Throws Exception "<what>: <reason>" when
+// the encoder fails.
+void EncodeInto(AVCodecContext& encoder, AVFrame* frame, AVStream& stream, AVPacket& packet,
+                const std::function<void(AVPacket&)>& write, const QString& what);
+
+// Makes the capture and sound devices (V4L2, ALSA, PulseAudio, lavfi) known to FFmpeg and keeps its log to errors; safe to
 // call from any thread, any number of times. Everything of the video layer calls it first.
 void InitFFmpeg();
 

@@ -6,6 +6,9 @@
 #include "video/VideoPropertiesFM.h"
 
 #include <QComboBox>
+#include <cmath>
+#include <QCryptographicHash>
+#include <QFileInfo>
 #include <QSpinBox>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -13,13 +16,19 @@
 namespace {
 
 using videotest::tScopedCameras;
+using videotest::tScopedEnv;
 
 const char* const kCamera = "testsrc=size=640x480:rate=25";
 
 class CaptureManagerTest : public tUiFixture {
 protected:
-    // Keeps the machine's own V4L2 nodes out: only the test cameras count.
-    CaptureManagerTest() : FCameras(kCamera), FSource(ScanFolder.Root()), FUse(FSource) {}
+    // Keeps the machine's own V4L2 nodes and sound devices out: only the test cameras and
+    // microphones count.
+    CaptureManagerTest()
+        : FCameras(kCamera), FSource(ScanFolder.Root()), FUse(FSource), FMicrophones("VELTRANA_TEST_MICROPHONE", ""),
+          FAudioSource([] { return std::vector<tAudioDevice>{}; }), FUseAudio(FAudioSource)
+    {
+    }
 
     static bool WaitForFrame(TdxCaptureManager& m, QImage& frame)
     {
@@ -31,24 +40,32 @@ protected:
     tScopedCameras FCameras;
     tSystemVideoDevices FSource;
     tScopedVideoDeviceSource FUse;
+    tScopedEnv FMicrophones;
+    tSystemAudioDevices FAudioSource;
+    tScopedAudioDeviceSource FUseAudio;
 };
 
 } // namespace
 
-TEST_F(CaptureManagerTest, ListsAppendAfterNoneAndAudioListsStayEmpty)
+TEST_F(CaptureManagerTest, ListsAppendAfterNone)
 {
     TdxCaptureManager m(&Host, {0, 0, 320, 240}, true);
-    QStringList video{kNoVideoDevice}, compressors{kNoVideoDevice}, audio{kNoVideoDevice};
+    QStringList video{kNoVideoDevice}, compressors{kNoVideoDevice}, audio{kNoVideoDevice}, audioCompressors{kNoVideoDevice};
     m.EnumVideoCaptureDevices(video);
     m.EnumVideoCompressDevices(compressors);
     m.EnumAudioCaptureDevices(audio);
-    m.EnumAudioCompressDevices(audio);
+    m.EnumAudioCompressDevices(audioCompressors);
     EXPECT_EQ(video, QStringList({"Отсутствует", "Тестовая камера"}));
     EXPECT_EQ(compressors, QStringList({"Отсутствует", "Motion JPEG", "MPEG-4 Part 2", "FFV1", "Huffyuv"}));
-    EXPECT_EQ(audio, QStringList({"Отсутствует"}));
+    EXPECT_EQ(audio, QStringList({"Отсутствует"})) << "no sound card and no test microphone";
+    ASSERT_GE(audioCompressors.size(), 4);
+    EXPECT_EQ(audioCompressors.indexOf("Отсутствует"), 0);
+    EXPECT_EQ(audioCompressors.lastIndexOf("Отсутствует"), 0) << "16-bit PCM is \"Отсутствует\" only";
+    EXPECT_TRUE(audioCompressors.contains("MPEG Layer-2"));
+    EXPECT_TRUE(audioCompressors.contains("IMA ADPCM"));
     EXPECT_EQ(m.RebuildCount(), 0) << "the constructor builds nothing";
-    EXPECT_EQ(m.DisplayAudioCaptureDeviceProperty(&Host), E_FAIL_RESULT);
-    EXPECT_EQ(m.DisplayAudioCompressDeviceProperty(&Host), E_FAIL_RESULT);
+    EXPECT_EQ(m.DisplayAudioCaptureDeviceProperty(&Host), E_FAIL_RESULT) << "no device bound";
+    EXPECT_EQ(m.DisplayAudioCompressDeviceProperty(&Host), E_FAIL_RESULT) << "no compressor bound";
 }
 
 TEST_F(CaptureManagerTest, EmptyNameBindsTheFirstDeviceThatOpensAndPreviewsIt)
@@ -262,4 +279,186 @@ TEST_F(CaptureManagerTest, CompressorPageEditsTheOptionsOfCompressorsThatHaveThe
     });
     EXPECT_EQ(m.DisplayVideoCompressDeviceProperty(&Host), 0);
     EXPECT_EQ(m.Compressors().Find("Motion JPEG")->Option("quality", 0), 40);
+}
+
+namespace {
+
+const char* const kMicrophone = "sine=frequency=440:sample_rate=44100";
+
+QByteArray FrameHash(const QImage& image)
+{
+    return QCryptographicHash::hash(QByteArrayView(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()),
+                                    QCryptographicHash::Md5)
+        .toHex();
+}
+
+} // namespace
+
+TEST_F(CaptureManagerTest, TestMicrophonesComeAfterTheMachineDevices)
+{
+    tScopedEnv microphones("VELTRANA_TEST_MICROPHONE", "sine=frequency=440;sine=frequency=880");
+    const tSystemAudioDevices machine([] {
+        return std::vector<tAudioDevice>{{"HDA Intel PCH, ALC892 Analog", tAudioDevice::tKind::Alsa, "plughw:CARD=PCH,DEV=0"},
+                                         {"USB Microphone", tAudioDevice::tKind::Alsa, "plughw:CARD=Mic,DEV=0"}};
+    });
+    tScopedAudioDeviceSource use(machine);
+    TdxCaptureManager m(&Host, {0, 0, 320, 240}, true);
+    QStringList audio{kNoVideoDevice};
+    m.EnumAudioCaptureDevices(audio);
+    EXPECT_EQ(audio, QStringList({"Отсутствует", "HDA Intel PCH, ALC892 Analog", "USB Microphone", "Тестовый микрофон",
+                                  "Тестовый микрофон 2"}));
+
+    // Without sound cards ALSA has nothing to offer, and saying so is no error.
+    const std::vector<tAudioDevice> real = MachineAudioDevices();
+    for (const tAudioDevice& device : real) {
+        EXPECT_FALSE(device.Name.isEmpty());
+        EXPECT_FALSE(device.Url.isEmpty());
+        if (!QFileInfo::exists("/dev/snd")) {
+            EXPECT_NE(device.Kind, tAudioDevice::tKind::Alsa) << device.Url.toStdString();
+        }
+    }
+}
+
+TEST_F(CaptureManagerTest, SoundDevicesBindByTheNameRules)
+{
+    tScopedEnv microphones("VELTRANA_TEST_MICROPHONE", QByteArray("nosuchfilter;") + kMicrophone);
+    struct tCase {
+        const char* Name;
+        const char* Bound; // null: none
+        bool Fails;
+    };
+    for (const tCase c : {tCase{"", "Тестовый микрофон 2", false}, tCase{"Отсутствует", nullptr, false},
+                          tCase{"тестовый микрофон 2", nullptr, false}, tCase{"Тестовый микрофон", "Тестовый микрофон", true}}) {
+        SCOPED_TRACE(c.Name);
+        TdxCaptureManager m(&Host, {0, 0, 320, 240}, true);
+        m.SetAudioCaptureDeviceName(c.Name);
+        const int rc = m.ConstructGraph(true, true);
+        EXPECT_EQ(rc, c.Fails ? E_FAIL_RESULT : 0);
+        ASSERT_EQ(m.AudioDevice().has_value(), c.Bound != nullptr);
+        if (c.Bound) {
+            EXPECT_EQ(m.AudioDevice()->Name, c.Bound);
+        }
+        if (c.Fails) {
+            EXPECT_TRUE(m.LastError().startsWith("Не удаётся открыть устройство звукозаписи \"Тестовый микрофон\""))
+                << m.LastError().toStdString();
+            EXPECT_FALSE(m.IsRunning());
+            continue;
+        }
+        EXPECT_TRUE(m.IsRunning()) << "the picture runs with or without sound";
+        if (!c.Bound)
+            continue;
+        // No loudspeaker here: the preview goes on silent, the microphone is still heard.
+        ASSERT_NE(m.AudioSource(), nullptr);
+        EXPECT_TRUE(m.AudioSource()->IsMonitoring());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m.AudioSource()->SampleCounter() > 44100 / 5; }, 3000));
+        EXPECT_EQ(m.AudioSource()->Format(), (tAudioFormat{44100, 1}));
+
+        // The bound device stays until a rebuild resets it.
+        m.SetAudioCaptureDeviceName(kNoVideoDevice);
+        EXPECT_EQ(m.ConstructGraph(true, false), 0);
+        EXPECT_TRUE(m.AudioDevice().has_value());
+        EXPECT_EQ(m.ConstructGraph(false, true), 0);
+        EXPECT_FALSE(m.AudioDevice().has_value());
+    }
+}
+
+// Two seconds of the test camera and the test microphone: one video and one audio stream that last
+// as long within a frame, and our reader gives every frame ffmpeg decodes, in its slot, exactly.
+TEST_F(CaptureManagerTest, RecordingWritesPictureAndSoundThatAgree)
+{
+    tScopedCameras cameras("testsrc=size=160x120:rate=25");
+    tScopedEnv microphones("VELTRANA_TEST_MICROPHONE", kMicrophone);
+    const QString file = Home.Path("both.avi");
+    {
+        TdxCaptureManager m(&Host, {0, 0, 160, 120}, true);
+        ASSERT_EQ(m.ConstructGraph(true, true), 0);
+        ASSERT_TRUE(m.AudioDevice().has_value()) << "an empty name binds the first sound device";
+        m.FCaptureFileName = file;
+        ASSERT_EQ(m.StartCapture(), 0);
+        QTest::qWait(2000);
+        m.StopCapture();
+        EXPECT_TRUE(m.LastError().isEmpty()) << m.LastError().toStdString();
+    }
+    const std::vector<videotest::tProbedStream> streams = videotest::ProbeStreams(file);
+    ASSERT_EQ(streams.size(), 2u);
+    EXPECT_EQ(streams[0].Type, "video");
+    EXPECT_EQ(streams[1].Type, "audio");
+    EXPECT_EQ(streams[1].Codec, "pcm_s16le");
+    EXPECT_NEAR(streams[0].Duration, 2.0, 0.5);
+    EXPECT_NEAR(streams[1].Duration, streams[0].Duration, 0.04 + 0.0005);
+
+    const std::vector<std::pair<int64_t, QByteArray>> decoded = videotest::FFmpegFrameHashes(file);
+    ASSERT_GE(decoded.size(), 30u);
+    tAviReader reader(file);
+    EXPECT_EQ(reader.FrameCount(), std::llround(streams[0].Duration * 25));
+    size_t next = 0;
+    QByteArray expected;
+    for (int64_t slot = 0; slot < reader.FrameCount(); ++slot) {
+        if (next < decoded.size() && decoded[next].first == slot)
+            expected = decoded[next++].second;
+        ASSERT_EQ(FrameHash(reader.Frame(slot)), expected) << "slot " << slot;
+    }
+    EXPECT_EQ(next, decoded.size()) << "every decoded frame has its slot";
+}
+
+TEST_F(CaptureManagerTest, SoundDeviceEndingMidRecordingEndsTheRecordingCleanly)
+{
+    tScopedCameras cameras("testsrc=size=160x120:rate=25");
+    tScopedEnv microphones("VELTRANA_TEST_MICROPHONE", "sine=frequency=440:sample_rate=22050:duration=0.6");
+    const QString file = Home.Path("ended.avi");
+    TdxCaptureManager m(&Host, {0, 0, 160, 120}, true);
+    ASSERT_EQ(m.ConstructGraph(true, true), 0);
+    m.FCaptureFileName = file;
+    ASSERT_EQ(m.StartCapture(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m.IsRecording(); }, 5000));
+    EXPECT_TRUE(m.AudioSource()->Error().contains("перестало передавать звук")) << m.AudioSource()->Error().toStdString();
+    EXPECT_TRUE(m.IsRunning()) << "the picture goes on";
+    const std::vector<videotest::tProbedStream> streams = videotest::ProbeStreams(file);
+    ASSERT_EQ(streams.size(), 2u);
+    EXPECT_NEAR(streams[1].Duration, 0.6, 0.1);
+    EXPECT_NEAR(streams[1].Duration, streams[0].Duration, 0.04 + 0.0005);
+    tAviReader reader(file);
+    ASSERT_GE(reader.FrameCount(), 10);
+    EXPECT_EQ(reader.Frame(reader.FrameCount() - 1).size(), QSize(160, 120));
+    m.StopCapture();
+}
+
+TEST_F(CaptureManagerTest, SoundPagesSetTheFormatAndTheBitRate)
+{
+    tScopedEnv microphones("VELTRANA_TEST_MICROPHONE", kMicrophone);
+    TdxCaptureManager m(&Host, {0, 0, 320, 240}, true);
+    m.SetAudioCompressDeviceName("IMA ADPCM");
+    ASSERT_EQ(m.ConstructGraph(true, true), 0);
+    EXPECT_EQ(m.DisplayAudioCompressDeviceProperty(&Host), E_FAIL_RESULT) << "no bit rate to choose";
+
+    const auto choose = [this](int first, int second) {
+        Prompts.AnswerDialog([=](QDialog& d) {
+            int i = 0;
+            for (const int value : {first, second}) {
+                auto* combo = d.findChild<QComboBox*>(QStringLiteral("ed%1").arg(i++));
+                EXPECT_NE(combo, nullptr);
+                if (combo && value > 0)
+                    combo->setCurrentIndex(combo->findData(value));
+            }
+            return int(QDialog::Accepted);
+        });
+    };
+    choose(22050, 1);
+    const int builds = m.RebuildCount();
+    EXPECT_EQ(m.DisplayAudioCaptureDeviceProperty(&Host), 0);
+    EXPECT_EQ(m.RebuildCount(), builds + 1) << "the device opens again in its new format";
+    ASSERT_NE(m.AudioSource(), nullptr);
+    EXPECT_EQ(m.AudioSource()->Format(), (tAudioFormat{22050, 1}));
+
+    m.SetAudioCompressDeviceName("MPEG Layer-2");
+    ASSERT_EQ(m.ConstructGraph(false, false), 0);
+    Prompts.AnswerDialog([](QDialog& d) {
+        auto* combo = d.findChild<QComboBox*>("ed0");
+        EXPECT_NE(combo, nullptr);
+        if (combo)
+            combo->setCurrentIndex(combo->findData(64));
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(m.DisplayAudioCompressDeviceProperty(&Host), 0);
+    EXPECT_EQ(m.AudioCompressors().Find("MPEG Layer-2")->BitRate, 64);
 }

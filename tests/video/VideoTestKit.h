@@ -3,14 +3,20 @@
 #include "video/AviWriter.h"
 #include "video/VideoPlayer.h"
 
-#include <QColor>
-#include <QImage>
-#include <QPainter>
 #include <QByteArray>
+#include <QColor>
 #include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QProcess>
 #include <QString>
 #include <QtGlobal>
+#include <algorithm>
 #include <ostream>
+#include <vector>
 
 // Readable QString values in failure messages.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
@@ -72,21 +78,6 @@ public:
     bool IsActive() const override { return Active; }
     bool Active = false;
     int Interval = 0;
-};
-
-// The test cameras (VELTRANA_TEST_CAMERA) for the length of a test.
-class tScopedCameras {
-public:
-    explicit tScopedCameras(const QByteArray& graphs) : FOld(qgetenv("VELTRANA_TEST_CAMERA"))
-    {
-        qputenv("VELTRANA_TEST_CAMERA", graphs);
-    }
-    ~tScopedCameras() { qputenv("VELTRANA_TEST_CAMERA", FOld); }
-    tScopedCameras(const tScopedCameras&) = delete;
-    tScopedCameras& operator=(const tScopedCameras&) = delete;
-
-private:
-    QByteArray FOld;
 };
 
 // A clip of `frames` pattern frames 0, 1, 2, ...
@@ -151,6 +142,97 @@ inline QString WriteEncodedClip(const QString& path, int frames, const char* enc
     }
     av_write_trailer(ctx.get());
     return path;
+}
+
+// The environment variable `name` set to `value` for the length of a test.
+class tScopedEnv {
+public:
+    tScopedEnv(const char* name, const QByteArray& value) : FName(name), FOld(qgetenv(name)), FHad(qEnvironmentVariableIsSet(name))
+    {
+        qputenv(name, value);
+    }
+    ~tScopedEnv()
+    {
+        if (FHad)
+            qputenv(FName, FOld);
+        else
+            qunsetenv(FName);
+    }
+    tScopedEnv(const tScopedEnv&) = delete;
+    tScopedEnv& operator=(const tScopedEnv&) = delete;
+
+private:
+    const char* FName;
+    QByteArray FOld;
+    bool FHad;
+};
+
+// The test cameras (VELTRANA_TEST_CAMERA) for the length of a test.
+class tScopedCameras : public tScopedEnv {
+public:
+    explicit tScopedCameras(const QByteArray& graphs) : tScopedEnv("VELTRANA_TEST_CAMERA", graphs) {}
+};
+
+// A stream of a file as ffprobe sees it.
+struct tProbedStream {
+    QString Type;  // "video", "audio"
+    QString Codec; // "rawvideo", "pcm_s16le"
+    double Duration = -1; // seconds; -1 when ffprobe finds none
+};
+
+// The streams ffprobe finds in `file`; empty when it cannot read it. A stream lasts to the end of
+// its last packet: the header of AVI's PCM sound names no duration, even as ffmpeg writes it, or
+// one guessed from the file's size.
+inline std::vector<tProbedStream> ProbeStreams(const QString& file)
+{
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                   QStringLiteral("stream=codec_type,codec_name,duration:packet=stream_index,pts_time,duration_time"),
+                   QStringLiteral("-of"), QStringLiteral("json"), file});
+    std::vector<tProbedStream> streams;
+    if (!ffprobe.waitForFinished(20000) || ffprobe.exitCode() != 0)
+        return streams;
+    const QJsonObject probe = QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object();
+    for (const QJsonValue& v : probe[QStringLiteral("streams")].toArray()) {
+        const QJsonObject o = v.toObject();
+        streams.push_back({o[QStringLiteral("codec_type")].toString(), o[QStringLiteral("codec_name")].toString(),
+                           o[QStringLiteral("duration")].toString(QStringLiteral("-1")).toDouble()});
+    }
+    std::vector<double> ends(streams.size(), -1);
+    for (const QJsonValue& v : probe[QStringLiteral("packets")].toArray()) {
+        const QJsonObject o = v.toObject();
+        const int index = o[QStringLiteral("stream_index")].toInt(-1);
+        if (index >= 0 && size_t(index) < ends.size())
+            ends[size_t(index)] = std::max(ends[size_t(index)], o[QStringLiteral("pts_time")].toString().toDouble() +
+                                                                    o[QStringLiteral("duration_time")].toString().toDouble());
+    }
+    for (size_t i = 0; i < streams.size(); ++i)
+        if (ends[i] >= 0)
+            streams[i].Duration = ends[i];
+    return streams;
+}
+
+// The frames ffmpeg decodes from the first video stream of `file`, as RGB24: the frame slot (its
+// time stamp) and the MD5 of the picture's bytes.
+inline std::vector<std::pair<int64_t, QByteArray>> FFmpegFrameHashes(const QString& file)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file,
+                                            QStringLiteral("-map"), QStringLiteral("0:v:0"), QStringLiteral("-fps_mode"),
+                                            QStringLiteral("passthrough"), QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"),
+                                            QStringLiteral("-f"), QStringLiteral("framemd5"), QStringLiteral("-")});
+    std::vector<std::pair<int64_t, QByteArray>> frames;
+    if (!ffmpeg.waitForFinished(30000) || ffmpeg.exitCode() != 0)
+        return frames;
+    for (const QByteArray& line : ffmpeg.readAllStandardOutput().split('\n')) {
+        if (line.startsWith('#'))
+            continue;
+        const QList<QByteArray> fields = line.split(',');
+        if (fields.size() == 6)
+            frames.emplace_back(fields[1].trimmed().toLongLong(), fields[5].trimmed());
+    }
+    return frames;
 }
 
 // The message of the Exception `f` throws; empty when it throws none.
