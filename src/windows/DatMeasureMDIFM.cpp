@@ -97,7 +97,7 @@ void TfmDatMeasureMDI::ParseData(std::vector<unsigned char>& Data)
         for (int channel = 0; channel < tDecimalStreamDecoder::ChannelCount; ++channel)
             AddValues(block.Values[channel], channel, 0);
     }
-    stbData->repaint();
+    stbData->update();
 }
 
 void TfmDatMeasureMDI::SetYRange(double Min, double Max)

@@ -93,7 +93,7 @@ TfmThreeAxisMDI::TfmThreeAxisMDI(IMainServices* mainServices, QWidget* parent, c
     Line2 = addLine("Line2", "Z - Координата", Qt::magenta, 2);
     Line3 = addLine("Line3", "Сумма", QColor(0, 255, 0), 3);
     LineMarker0->setPosition(5);
-    Plot0->setOnDrawEnd([this](QPainter& painter, QRect field) { DrawLegend(*Plot0, painter, field); });
+    Plot0->setOnDrawEnd([this](QPainter& painter, QRect field) { DrawLegend(*Plot0, painter, field); }, true);
 
     std::vector<tReadoutCurve> curves;
     const std::vector<chart::Series*> lines = Lines();

@@ -3,6 +3,7 @@
 #include "platform/Exception.h"
 #include <QFontMetrics>
 #include <QMouseEvent>
+#include <QShowEvent>
 #include <QRubberBand>
 #include <qcustomplot.h>
 #include <algorithm>
@@ -23,6 +24,33 @@ protected:
 
 private:
     Plot& FOwner;
+};
+
+// The drawing library's widget with one more way to draw: the series' layer alone, over the
+// pictures of the other layers kept from the last whole replot.
+class tChartSurface : public QCustomPlot {
+public:
+    explicit tChartSurface(QWidget* parent) : QCustomPlot(parent)
+    {
+        // Paint with the rest of the window in one pass, not at once for every chart.
+        setPlottingHint(QCP::phImmediateRefresh, false);
+        setPlottingHint(QCP::phFastPolylines, true);
+        // The series get a picture of their own; everything above them shares one (the library
+        // would give its overlay a third, for a selection rectangle this chart never shows).
+        layer(QStringLiteral("main"))->setMode(QCPLayer::lmBuffered);
+        layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
+    }
+
+    // False when the kept pictures are not current (size, layers) and a whole replot is due.
+    bool redrawSeries()
+    {
+        QCPLayer* series = layer(QStringLiteral("main"));
+        if (mReplotting || hasInvalidatedPaintBuffers() || !series || series->mode() != QCPLayer::lmBuffered)
+            return false;
+        series->replot();
+        emit afterReplot();
+        return true;
+    }
 };
 
 namespace {
@@ -59,12 +87,11 @@ bool Vertical(ZoomPan d)
 constexpr Qt::KeyboardModifiers kShiftKeys = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 } // namespace
 
-Plot::Plot(QWidget* parent) : QWidget(parent), FPlot(new QCustomPlot(this))
+Plot::Plot(QWidget* parent) : QWidget(parent), FPlot(new tChartSurface(this))
 {
     CreationSerials()[this] = NextCreationSerial();
     FPlot->setObjectName(QStringLiteral("customPlot"));
     FPlot->setInteractions(QCP::Interactions());
-    FPlot->setPlottingHint(QCP::phFastPolylines, true);
     FPlot->setAutoAddPlottableToLegend(false);
     // The end tick labels of the left and bottom axes stick out half a text line past the field;
     // keep room for them when the top and right axes are hidden.
@@ -156,14 +183,122 @@ QRect Plot::fieldRect() const
     return FPlot->axisRect()->rect().translated(FPlot->pos());
 }
 
+QCustomPlot* Plot::customPlot() const
+{
+    return FPlot;
+}
+
 void Plot::replot()
 {
-    FPlot->replot(QCustomPlot::rpQueuedReplot);
+    FWholeReplot = true;
+    queueReplot();
+}
+
+void Plot::replotData()
+{
+    queueReplot();
+}
+
+void Plot::queueReplot()
+{
+    if (FReplotQueued)
+        return;
+    FReplotQueued = true;
+    QMetaObject::invokeMethod(this, &Plot::flushReplot, Qt::QueuedConnection);
 }
 
 void Plot::replotNow()
 {
+    FReplotQueued = false;
+    FWholeReplot = false;
+    FDrawWhenShown = false;
     FPlot->replot(QCustomPlot::rpImmediateRefresh);
+}
+
+void Plot::flushReplot()
+{
+    if (!FReplotQueued)
+        return;
+    FReplotQueued = false;
+    if (drawsLater()) {
+        FDrawWhenShown = true;
+        return;
+    }
+    const bool whole = FWholeReplot;
+    FWholeReplot = false;
+    if (whole || !redrawSeries())
+        FPlot->replot();
+}
+
+// A chart nobody can see waits for its window: hidden in a window that is shown (another page, a
+// minimised sub-window) or in a minimised window. A window never shown (a picture made off the
+// screen) draws as asked.
+bool Plot::drawsLater()
+{
+    QWidget* top = window();
+    if (!top->isVisible())
+        return false;
+    if (!isVisible())
+        return true;
+    if (!top->isMinimized())
+        return false;
+    if (FWatchedWindow != top) {
+        if (FWatchedWindow)
+            FWatchedWindow->removeEventFilter(this);
+        FWatchedWindow = top;
+        top->installEventFilter(this);
+    }
+    return true;
+}
+
+// New points only: the series' layer is drawn again alone unless the axes that follow the data
+// moved, a series gained its first point or lost its last (a legend row), or the kept pictures
+// are out of date.
+bool Plot::redrawSeries()
+{
+    if (FOnDrawEnd && !FDrawEndLegendOnly)
+        return false;
+    if (FPlot->viewport() != QRect(QPoint(0, 0), size()))
+        return false;
+    std::vector<bool> withPoints;
+    withPoints.reserve(FSeries.size());
+    for (const auto& s : FSeries)
+        withPoints.push_back(s->shown() && s->count() > 0);
+    const bool sameRows = withPoints == FSeriesWithPoints;
+    FSeriesWithPoints = std::move(withPoints);
+    if (!sameRows)
+        return false;
+    QCPRange before[4];
+    for (int i = 0; i < 4; ++i)
+        before[i] = FAxes[i]->qcpAxis()->range();
+    for (auto& a : FAxes)
+        a->refreshAuto();
+    for (int i = 0; i < 4; ++i)
+        if (FAxes[i]->qcpAxis()->range() != before[i])
+            return false;
+    return FPlot->redrawSeries();
+}
+
+void Plot::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (FDrawWhenShown) {
+        FDrawWhenShown = false;
+        replot();
+    }
+}
+
+bool Plot::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == FWatchedWindow && event->type() == QEvent::WindowStateChange && !FWatchedWindow->isMinimized()) {
+        FWatchedWindow->removeEventFilter(this);
+        FWatchedWindow = nullptr;
+        if (FDrawWhenShown) {
+            FDrawWhenShown = false;
+            replot();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QImage Plot::grabImage()
@@ -214,6 +349,9 @@ void Plot::onBeforeReplot()
     }
     for (auto& a : FAxes)
         a->refreshAuto();
+    FSeriesWithPoints.clear();
+    for (const auto& s : FSeries)
+        FSeriesWithPoints.push_back(s->shown() && s->count() > 0);
 }
 
 void Plot::onAfterLayout()

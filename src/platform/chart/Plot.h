@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -18,12 +19,15 @@ class QRubberBand;
 namespace chart {
 
 class tDrawEndLayerable;
+class tChartSurface;
 
 // A chart: four axes, named series and line markers, mouse zoom and pan, and the window hooks.
 // Alt + left drag draws a rubber band; on release every axis of the allowed directions is offered
 // the new range through axisZoom, which may veto it. A plain left drag (or with the pan keys) pans.
 // A release that ends a drag of more than 4 pixels is not a mouse-up. The wheel does nothing.
-// All redraws are queued: many changes in one event-loop pass give one replot.
+// All redraws are queued: many changes in one event-loop pass give one replot. New points alone
+// redraw only the series over the kept picture of the axes, grid and markers; a chart hidden in a
+// shown window, or in a minimised one, draws nothing until it is shown again.
 class Plot : public QWidget {
     Q_OBJECT
 public:
@@ -66,7 +70,13 @@ public:
     void setOnMouseUp(MouseUpHandler handler) { FOnMouseUp = std::move(handler); }
     void setOnDoubleClick(std::function<void()> handler) { FOnDoubleClick = std::move(handler); }
     void setOnAxisZoom(AxisZoomHandler handler) { FOnAxisZoom = std::move(handler); }
-    void setOnDrawEnd(DrawEndHandler handler) { FOnDrawEnd = std::move(handler); }
+    // A hook that draws only from the series' styles and legends and from whether they have
+    // points (a legend box) says so with `legendOnly`, and is not drawn again for new points.
+    void setOnDrawEnd(DrawEndHandler handler, bool legendOnly = false)
+    {
+        FOnDrawEnd = std::move(handler);
+        FDrawEndLegendOnly = legendOnly;
+    }
 
     // The data field inside the axes, in this widget's coordinates.
     QRect fieldRect() const;
@@ -75,10 +85,12 @@ public:
 
     // Queues one replot for the next event-loop pass (repeated calls collapse).
     void replot();
+    // The same for a change of the series' points only.
+    void replotData();
     // Draws at once (pictures, tests).
     void replotNow();
 
-    QCustomPlot* customPlot() const { return FPlot; }
+    QCustomPlot* customPlot() const;
 
     // Internal: the layer for markers drawn over or under the series.
     QCPLayer* markerLayer(bool afterSeries) const;
@@ -89,8 +101,14 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void queueReplot();
+    void flushReplot();
+    bool drawsLater();
+    bool redrawSeries();
     void onBeforeReplot();
     void onAfterLayout();
     void onMousePress(QMouseEvent* event);
@@ -105,7 +123,7 @@ private:
 
     enum class tDrag { None, Pending, Zoom, Pan };
 
-    QCustomPlot* FPlot;
+    tChartSurface* FPlot;
     std::unique_ptr<Axis> FAxes[4];
     std::vector<std::unique_ptr<Series>> FSeries;
     std::vector<std::unique_ptr<LineMarker>> FMarkers;
@@ -123,6 +141,13 @@ private:
     std::function<void()> FOnDoubleClick;
     AxisZoomHandler FOnAxisZoom;
     DrawEndHandler FOnDrawEnd;
+    bool FDrawEndLegendOnly = false;
+
+    bool FReplotQueued = false;
+    bool FWholeReplot = true;      // something besides the series' points changed
+    bool FDrawWhenShown = false;   // a replot was held back while the chart could not be seen
+    QPointer<QWidget> FWatchedWindow; // the minimised window whose return is awaited
+    std::vector<bool> FSeriesWithPoints; // per series at the last picture: shown and not empty
 
     tDrag FDrag = tDrag::None;
     bool FMoved = false;     // the pointer left the click tolerance

@@ -50,8 +50,76 @@ void Extend(bool& has, double& low, double& high, double v)
         high = v;
 }
 
+// Circle marks are stamped from a picture of one when there are more of them than this: a
+// thousand circles drawn each as a curved outline cost more than the rest of the chart. (A cross
+// is two short lines, as cheap to draw as to stamp.)
+constexpr int kStampedMarks = 64;
+
+// A painter on the screen's picture at one device pixel a pixel, where a stamp lands where the
+// shape would (a printer or a vector file keeps drawing shapes).
+bool PaintsPixels(const QCPPainter* painter)
+{
+    return !painter->modes().testFlag(QCPPainter::pmVectorized) && !painter->modes().testFlag(QCPPainter::pmNoCaching)
+           && painter->device() && painter->device()->devicePixelRatioF() == 1.0
+           && painter->transform().type() <= QTransform::TxTranslate;
+}
+
+// Pictures of one mark, drawn by the style itself with the painter's pen, brush and
+// antialiasing, at each quarter-pixel offset so a stamped mark sits where the shape would to a
+// quarter of a pixel; kept until the style or the hints change.
+class tMarkStamps {
+public:
+    static constexpr int kSteps = 4;
+
+    void Draw(QCPPainter& painter, const QCPScatterStyle& style, const QPointF& at)
+    {
+        const bool smooth = painter.antialiasing();
+        if (style.shape() != FShape || style.size() != FSize || painter.pen() != FPen || painter.brush() != FBrush
+            || smooth != FSmooth) {
+            FShape = style.shape();
+            FSize = style.size();
+            FPen = painter.pen();
+            FBrush = painter.brush();
+            FSmooth = smooth;
+            FHalf = int(std::ceil(FSize / 2 + std::max(FPen.widthF(), 1.0))) + 1;
+            for (QImage& image : FImages)
+                image = QImage();
+        }
+        const int qx = qRound(at.x() * kSteps);
+        const int qy = qRound(at.y() * kSteps);
+        const int px = qx >= 0 ? qx / kSteps : -((-qx + kSteps - 1) / kSteps);
+        const int py = qy >= 0 ? qy / kSteps : -((-qy + kSteps - 1) / kSteps);
+        const int fx = qx - px * kSteps;
+        const int fy = qy - py * kSteps;
+        QImage& image = FImages[fy * kSteps + fx];
+        if (image.isNull()) {
+            image = QImage(2 * FHalf + 1, 2 * FHalf + 1, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QCPPainter stamp(&image);
+            stamp.setAntialiasing(smooth);
+            stamp.setPen(FPen);
+            stamp.setBrush(FBrush);
+            style.drawShape(&stamp, FHalf + double(fx) / kSteps, FHalf + double(fy) / kSteps);
+        }
+        // The painter shifts an antialiased drawing by half a pixel, the stamp's painter did too.
+        const double shift = smooth ? 0.5 : 0.0;
+        painter.drawImage(QPointF(px - FHalf - shift, py - FHalf - shift), image);
+    }
+
+    int Reach() const { return FHalf + 1; }
+
+private:
+    QImage FImages[kSteps * kSteps];
+    int FHalf = 0;
+    QCPScatterStyle::ScatterShape FShape = QCPScatterStyle::ssNone;
+    double FSize = 0;
+    QPen FPen;
+    QBrush FBrush;
+    bool FSmooth = false;
+};
+
 // The library's graph and curve that hand the drawing over to the series' custom points once
-// they are drawn.
+// they are drawn; many marks are stamped from a picture of one.
 template <class Base>
 class tPointHooked : public Base {
 public:
@@ -64,8 +132,52 @@ protected:
         FOwner.drawCustomPoints(*painter);
     }
 
+    void drawScatterPlot(QCPPainter* painter, const QVector<QPointF>& points, const QCPScatterStyle& style) const override
+    {
+        if (points.size() <= kStampedMarks || !PaintsPixels(painter) || style.shape() != QCPScatterStyle::ssCircle) {
+            Base::drawScatterPlot(painter, points, style);
+            return;
+        }
+        this->applyScattersAntialiasingHint(painter);
+        style.applyTo(painter, this->mPen);
+        const QRectF clip = painter->hasClipping() ? painter->clipBoundingRect() : QRectF();
+        const int reach = FStamps.Reach() + int(std::ceil(style.size()));
+        const QRectF near = clip.adjusted(-reach, -reach, reach, reach);
+        for (const QPointF& p : points) {
+            if (!std::isfinite(p.x()) || !std::isfinite(p.y()) || (!clip.isNull() && !near.contains(p)))
+                continue;
+            FStamps.Draw(*painter, style, p);
+        }
+    }
+
 private:
     const Series& FOwner;
+    mutable tMarkStamps FStamps;
+};
+
+// A time series with more points than the pixels it spans is drawn without antialiasing: its
+// points stand side by side, the smoothing shows nothing there and costs most of the drawing.
+class tHookedGraph : public tPointHooked<QCPGraph> {
+public:
+    using tPointHooked<QCPGraph>::tPointHooked;
+
+protected:
+    void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override
+    {
+        if (painter->pen().style() == Qt::NoPen || painter->pen().color().alpha() == 0)
+            return;
+        applyDefaultAntialiasingHint(painter);
+        if (lines.size() > 2 && PaintsPixels(painter)) {
+            double low = lines.front().x(), high = low;
+            for (const QPointF& p : lines) {
+                low = std::min(low, p.x());
+                high = std::max(high, p.x());
+            }
+            if (lines.size() > high - low + 1)
+                painter->setAntialiasing(false);
+        }
+        drawPolyline(painter, lines);
+    }
 };
 
 } // namespace
@@ -107,7 +219,7 @@ void Series::createPlottable(bool curve)
         FCurve = new tPointHooked<QCPCurve>(*this, keyAxis, valueAxis);
         FCurve->setData(QSharedPointer<QCPCurveDataContainer>(new tCurveData));
     } else {
-        FGraph = new tPointHooked<QCPGraph>(*this, keyAxis, valueAxis);
+        FGraph = new tHookedGraph(*this, keyAxis, valueAxis);
         FGraph->setData(QSharedPointer<QCPGraphDataContainer>(new tGraphData));
         FGraph->setAdaptiveSampling(true);
     }
@@ -372,7 +484,7 @@ bool Series::dataRange(bool xValues, double& low, double& high) const
 void Series::changed()
 {
     if (FLocks == 0)
-        FPlot.replot();
+        FPlot.replotData();
 }
 
 void Series::setLockInvalidate(bool lock)
@@ -384,7 +496,7 @@ void Series::setLockInvalidate(bool lock)
     if (FLocks == 0)
         return;
     if (--FLocks == 0)
-        FPlot.replot();
+        FPlot.replotData();
 }
 
 bool Series::shown() const

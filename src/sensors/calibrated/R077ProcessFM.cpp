@@ -181,7 +181,7 @@ void TfmR077Process::BuildChartPage()
     hist1 = &MakeHistogram(*Plot0, "hist1", chart::AxisId::Top, QColor(0, 0, 255, 130));
     lm0 = &MakeMeanMarker(*Plot0, "lm0", chart::AxisId::Bottom, QColor(128, 0, 0));
     lm1 = &MakeMeanMarker(*Plot0, "lm1", chart::AxisId::Top, QColor(0, 0, 128));
-    Plot0->setOnDrawEnd([this](QPainter& painter, QRect field) { DrawLegendBox(*Plot0, painter, field); });
+    Plot0->setOnDrawEnd([this](QPainter& painter, QRect field) { DrawLegendBox(*Plot0, painter, field); }, true);
     page->addWidget(Plot0, 1);
 }
 

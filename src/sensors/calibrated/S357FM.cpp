@@ -38,7 +38,7 @@ TfmS357::TfmS357(IMainServices* mainServices, QWidget* parent)
     Line1 = &Plot0->addSeries(QStringLiteral("Line1"));
     Line1->setPen(QPen(QColor(255, 0, 255), 2));
     Line1->setPointsVisible(false);
-    Plot0->setOnDrawEnd([this](QPainter& painter, QRect field) { Plot0DrawEnd(painter, field); });
+    Plot0->setOnDrawEnd([this](QPainter& painter, QRect field) { Plot0DrawEnd(painter, field); }, true);
 
     acToolsHyperbol = alTools->Add(QStringLiteral("acToolsHyperbol"), QStringLiteral("&Экспонента..."),
                                    QStringLiteral("Провести экспоненту в заданном интервале"));

@@ -185,7 +185,7 @@ void TfmW757::BuildForm()
     left.setCaption(QString());
     left.setTickCount(11);
     left.setMinMax(0, 100);
-    Plot0->setOnDrawEnd([this](QPainter& painter, QRect field) { Plot0DrawEnd(painter, field); });
+    Plot0->setOnDrawEnd([this](QPainter& painter, QRect field) { Plot0DrawEnd(painter, field); }, true);
     Plot0->setOnMouseUp([this](Qt::MouseButton button, Qt::KeyboardModifiers, QPoint pos) {
         Guard([&] { Plot0MouseUp(button, pos); });
     });
