@@ -288,17 +288,24 @@ void tAviReader::SeekTo(int64_t n)
     // lean on the group before: decoding starts one key frame earlier (or at the start).
     const int start = anchor >= 0 && CountsPictures() ? KeyEntryBefore(anchor) : anchor;
     const AVIndexEntry* from = start < 0 ? nullptr : avformat_index_get_entry(FStream, start);
-    if (!from || av_seek_frame(FContext.get(), FStream->index, from->timestamp, AVSEEK_FLAG_BACKWARD) < 0) {
+    const AVIndexEntry* key = from ? avformat_index_get_entry(FStream, anchor) : nullptr;
+    if (!from || !key) {
+        Open();
+        return;
+    }
+    // A seek may add to the index and so move its entries: what is needed of them is taken first.
+    const int64_t fromChunk = from->timestamp;
+    const int64_t keyChunk = key->timestamp;
+    if (av_seek_frame(FContext.get(), FStream->index, fromChunk, AVSEEK_FLAG_BACKWARD) < 0) {
         Open();
         return;
     }
     avcodec_flush_buffers(FDecoder.get());
     ResetDecodeState();
     FAtStart = false;
-    const AVIndexEntry* key = avformat_index_get_entry(FStream, anchor);
-    FNextChunk = from->timestamp;
-    FAnchorChunk = key->timestamp;
-    FAnchorSlot = CountsPictures() ? anchor : key->timestamp;
+    FNextChunk = fromChunk;
+    FAnchorChunk = keyChunk;
+    FAnchorSlot = CountsPictures() ? anchor : keyChunk;
 }
 
 std::optional<int64_t> tAviReader::SlotOf(const AVFrame& frame)

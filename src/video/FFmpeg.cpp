@@ -80,6 +80,11 @@ bool FrameSizeAcceptable(int width, int height)
     return width > 0 && height > 0 && width <= kMaxFrameSide && height <= kMaxFrameSide;
 }
 
+namespace {
+// Pixels the scaler's vector code converts at a time, with room for wider vector units.
+constexpr int kScalerBlock = 32;
+} // namespace
+
 tFrameConverter::~tFrameConverter() { sws_freeContext(FContext); }
 
 QImage tFrameConverter::ToImage(const AVFrame& frame)
@@ -91,14 +96,19 @@ QImage tFrameConverter::ToImage(const AVFrame& frame)
                                     nullptr);
     if (!FContext)
         return {};
-    QImage image(frame.width, frame.height, QImage::Format_RGB888);
-    if (image.isNull())
+    // The scaler's vector code writes whole blocks of pixels: a row of a width that is not a multiple
+    // of the block runs past the row's end (up to 15 pixels of RGB24), and on the last row past the
+    // end of a picture of exactly the frame's size. It writes into rows with room for whole blocks,
+    // and the picture is copied out of them.
+    const int paddedWidth = (frame.width + kScalerBlock - 1) / kScalerBlock * kScalerBlock;
+    QImage padded(paddedWidth, frame.height, QImage::Format_RGB888);
+    if (padded.isNull())
         return {};
-    uint8_t* dst[4] = {image.bits(), nullptr, nullptr, nullptr};
-    int dstStride[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
+    uint8_t* dst[4] = {padded.bits(), nullptr, nullptr, nullptr};
+    int dstStride[4] = {static_cast<int>(padded.bytesPerLine()), 0, 0, 0};
     if (sws_scale(FContext, frame.data, frame.linesize, 0, frame.height, dst, dstStride) != frame.height)
         return {};
-    return image;
+    return paddedWidth == frame.width ? padded : padded.copy(0, 0, frame.width, frame.height);
 }
 
 bool tFrameConverter::ToFrame(const QImage& source, AVFrame& frame)
