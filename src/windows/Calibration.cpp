@@ -12,7 +12,9 @@ double Calibrate(const tCalibrationTable& Table, double Raw, double TableMin, do
     if (hi == Table.end())
         hi = std::prev(Table.end());
     const auto lo = std::prev(hi);
-    double y = lo->second + (Raw - lo->first) * (hi->second - lo->second) / double(hi->first - lo->first);
+    // Codes from a table file may lie at the ends of the int range: their distance only fits a double.
+    const double run = double(hi->first) - double(lo->first);
+    double y = lo->second + (Raw - lo->first) * (hi->second - lo->second) / run;
     if (y > TableMax)
         y = TableMax;
     if (y < TableMin)

@@ -1,6 +1,7 @@
 #include "windows/Calibration.h"
 
 #include <gtest/gtest.h>
+#include <climits>
 
 TEST(Calibrate, InterpolatesAndKeepsTheTableRange)
 {
@@ -16,6 +17,15 @@ TEST(Calibrate, InterpolatesAndKeepsTheTableRange)
         EXPECT_DOUBLE_EQ(Calibrate(table, c.raw, c.min, c.max), c.expected) << c.raw;
     EXPECT_EQ(Calibrate({}, 1234, 0, 100), 1234) << "no table: the raw code";
     EXPECT_EQ(Calibrate({{5, 1}}, 1234, 0, 100), 1234) << "one point cannot interpolate";
+}
+
+TEST(Calibrate, CodesAtTheEndsOfTheIntRangeInterpolate)
+{
+    // A table file's codes of -1e300 and 1e300 come to the table as the int range's ends.
+    const tCalibrationTable table{{INT_MIN, -100}, {INT_MAX, 100}};
+    EXPECT_NEAR(Calibrate(table, 0, -1000, 1000), 0, 1e-6);
+    EXPECT_DOUBLE_EQ(Calibrate(table, 1e300, -1000, 1000), 1000);
+    EXPECT_DOUBLE_EQ(Calibrate(table, -1e300, -50, 1000), -50);
 }
 
 namespace {
