@@ -440,10 +440,12 @@ void Register(bool smoke)
 }
 
 // The live cases: one line each for the CPU and the replots, or why the case could not run.
-bool RunLiveCases(bool smoke, const QString& record, const QString& shots)
+bool RunLiveCases(bool smoke, const QString& record, const QString& shots, qsizetype only)
 {
     bool ok = true;
     for (qsizetype i = 0; i < LiveCases().size(); ++i) {
+        if (only >= 0 && i != only)
+            continue;
         const tLiveCase& c = LiveCases()[i];
         tLiveOptions options;
         options.HubSeconds = smoke ? 0.3 : 10;
@@ -486,6 +488,7 @@ bool ReplayLiveCases(const QString& record, const QString& shots)
 // Options beside the benchmark library's own:
 //   --smoke                 every case once, briefly (the test run)
 //   --live-only, --no-live  only the live-run cases, or none of them
+//   --live-case N           only the live case N (0 or 1), for a profile of one
 //   --live-record PREFIX    keep each live case's frames in PREFIX-<case>.frames
 //   --live-shots DIR        pictures of each live case's windows at the end, in DIR/case<n>
 //   --replay PREFIX         no benchmark: replay recorded frames into the windows and save their
@@ -497,6 +500,7 @@ int main(int argc, char** argv)
     tApplication app(argc, argv);
 
     bool smoke = false, live = true, ratios = true;
+    qsizetype only = -1;
     QString record, shots, replay;
     std::vector<char*> args{argv[0]};
     for (int i = 1; i < argc; ++i) {
@@ -510,6 +514,8 @@ int main(int argc, char** argv)
             ratios = false;
         else if (std::strcmp(argv[i], "--no-live") == 0)
             live = false;
+        else if (std::strcmp(argv[i], "--live-case") == 0 && i + 1 < argc)
+            only = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--live-record") == 0)
             value(record);
         else if (std::strcmp(argv[i], "--live-shots") == 0)
@@ -540,7 +546,7 @@ int main(int argc, char** argv)
     } else {
         PrintHeader();
     }
-    if (live && !RunLiveCases(smoke, record, shots))
+    if (live && !RunLiveCases(smoke, record, shots, only))
         ++errors;
     return errors == 0 ? 0 : 1;
 }

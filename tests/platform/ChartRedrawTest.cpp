@@ -112,9 +112,16 @@ TEST(ChartRedrawHidden, WaitsUntilItCanBeSeen)
     plot->bottomAxis().setMinMax(0, 5);
     QCoreApplication::processEvents();
     EXPECT_EQ(replots.count(), 0);
+    // A picture of the hidden chart is taken as it is now, not as it was last drawn.
+    const QImage hidden = plot->customPlot()->grab().toImage();
+    EXPECT_EQ(replots.count(), 1);
+    EXPECT_TRUE(hidden == plot->grabImage());
+    s.addXY(1.5, 0.5);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(replots.count(), 2);
     page->show();
     QCoreApplication::processEvents();
-    EXPECT_EQ(replots.count(), 1);
+    EXPECT_EQ(replots.count(), 3);
 
     top.showMinimized();
     QCoreApplication::processEvents();

@@ -41,6 +41,9 @@ public:
         layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
     }
 
+    // Called before the kept pictures are painted, to bring a held-back replot up to date.
+    std::function<void()> BeforePaint;
+
     // False when the kept pictures are not current (size, layers) and a whole replot is due.
     bool redrawSeries()
     {
@@ -50,6 +53,16 @@ public:
         series->replot();
         emit afterReplot();
         return true;
+    }
+
+protected:
+    // A picture taken of a chart that held its replot back (hidden, minimised) shows its data
+    // as it is now.
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (BeforePaint)
+            BeforePaint();
+        QCustomPlot::paintEvent(event);
     }
 };
 
@@ -108,6 +121,13 @@ Plot::Plot(QWidget* parent) : QWidget(parent), FPlot(new tChartSurface(this))
     FAxes[2] = std::make_unique<Axis>(*this, FPlot->yAxis2, AxisId::Right);
     FAxes[3] = std::make_unique<Axis>(*this, FPlot->xAxis2, AxisId::Top);
 
+    FPlot->BeforePaint = [this] {
+        if (!FDrawWhenShown)
+            return;
+        FDrawWhenShown = false;
+        FWholeReplot = false;
+        FPlot->replot();
+    };
     FDrawEnd = new tDrawEndLayerable(*this, FPlot);
     FBand = new QRubberBand(QRubberBand::Rectangle, FPlot);
     FBand->hide();
