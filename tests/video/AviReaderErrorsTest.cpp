@@ -135,8 +135,9 @@ TEST(AviReaderErrors, FileInMemoryReadsAsOnDisk)
         for (int64_t n : {int64_t(0), int64_t(4), int64_t(1), disk.FrameCount() - 1, int64_t(2)}) {
             const QString diskError = ErrorOf([&] { disk.Frame(n); });
             EXPECT_EQ(ErrorOf([&] { memory.Frame(n); }), diskError) << n;
-            if (diskError.isEmpty())
+            if (diskError.isEmpty()) {
                 EXPECT_EQ(memory.Frame(n), disk.Frame(n)) << n;
+            }
         }
         EXPECT_EQ(memorySeeks, diskSeeks);
     }
