@@ -1,5 +1,6 @@
 #include "video/AudioDevices.h"
 
+#include "video/DeviceNames.h"
 #include "video/FFmpeg.h"
 
 #include <QSet>
@@ -86,28 +87,13 @@ std::vector<tAudioDevice> MachineAudioDevices()
     std::vector<tAudioDevice> devices = PulseSources();
     if (devices.empty())
         devices = AlsaSources();
-    // Two cards of one model: the second is told apart by its address.
-    QSet<QString> seen;
-    for (tAudioDevice& device : devices) {
-        if (seen.contains(device.Name))
-            device.Name += QStringLiteral(" (%1)").arg(device.Url);
-        seen.insert(device.Name);
-    }
+    DistinguishSameNames(devices);
     return devices;
 }
 
 std::vector<tAudioDevice> TestMicrophones(const QString& graphs)
 {
-    std::vector<tAudioDevice> microphones;
-    for (const QString& graph : graphs.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        if (graph.trimmed().isEmpty())
-            continue;
-        QString name = QStringLiteral("Тестовый микрофон");
-        if (!microphones.empty())
-            name += QStringLiteral(" %1").arg(microphones.size() + 1);
-        microphones.push_back({name, tAudioDevice::tKind::Lavfi, graph.trimmed()});
-    }
-    return microphones;
+    return LavfiDevices<tAudioDevice>(graphs, QStringLiteral("Тестовый микрофон"));
 }
 
 std::vector<tAudioDevice> tSystemAudioDevices::Devices() const

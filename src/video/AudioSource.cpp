@@ -155,14 +155,7 @@ void tAudioSource::Deliver(const int16_t* samples, int64_t frames)
     try {
         FWriter->WriteAudio(samples, frames, now);
     } catch (const Exception& e) {
-        // A full disk, or the file closed because the picture's device failed: the recording ends.
-        FRecordingError = e.Message();
-        try {
-            FWriter->Close();
-        } catch (const Exception&) {
-            // The first error is the one to tell.
-        }
-        FWriter.reset();
+        AbandonRecording(FWriter, FRecordingError, e.Message());
     }
 }
 

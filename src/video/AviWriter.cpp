@@ -308,3 +308,16 @@ int64_t tAviWriter::AudioSamples() const
     std::lock_guard lock(FMutex);
     return FAudio ? FAudio->Samples() : 0;
 }
+
+void AbandonRecording(std::shared_ptr<tAviWriter>& writer, QString& error, const QString& why)
+{
+    error = why;
+    if (!writer)
+        return;
+    try {
+        writer->Close();
+    } catch (const Exception&) {
+        // The first error is the one to tell.
+    }
+    writer.reset();
+}

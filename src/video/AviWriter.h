@@ -107,3 +107,8 @@ private:
     int64_t FLastSlot = -1;
     QImage FLastImage;
 };
+
+// A recording whose writing failed (a full disk, or the file closed because the other stream's device
+// failed) ends here: `error` keeps why, the file is finished as far as it goes and `writer` is let go.
+// A failure to close after that is not told over the first one.
+void AbandonRecording(std::shared_ptr<tAviWriter>& writer, QString& error, const QString& why);

@@ -160,13 +160,7 @@ void tCaptureSource::Deliver(const QImage& image)
                 if (FWriter->Write(image, now))
                     ++FRecordedSlots;
             } catch (const Exception& e) {
-                FRecordingError = e.Message();
-                try {
-                    FWriter->Close();
-                } catch (const Exception&) {
-                    // The first error is the one to tell.
-                }
-                FWriter.reset();
+                AbandonRecording(FWriter, FRecordingError, e.Message());
             }
         }
     }

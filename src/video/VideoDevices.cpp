@@ -1,9 +1,10 @@
 #include "video/VideoDevices.h"
 
+#include "video/DeviceNames.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSet>
 #include <algorithm>
 
 #include <fcntl.h>
@@ -49,32 +50,18 @@ std::vector<tVideoDevice> ScanV4l2Devices(const QString& folder)
     }
     std::sort(nodes.begin(), nodes.end());
     std::vector<tVideoDevice> devices;
-    QSet<QString> seen;
     for (const auto& [number, path] : nodes) {
         const std::optional<QString> card = CaptureCardName(path);
-        if (!card)
-            continue;
-        QString name = card->isEmpty() ? path : *card;
-        if (seen.contains(name))
-            name += QStringLiteral(" (%1)").arg(path);
-        seen.insert(name);
-        devices.push_back({name, tVideoDevice::tKind::V4L2, path});
+        if (card)
+            devices.push_back({card->isEmpty() ? path : *card, tVideoDevice::tKind::V4L2, path});
     }
+    DistinguishSameNames(devices);
     return devices;
 }
 
 std::vector<tVideoDevice> TestCameras(const QString& graphs)
 {
-    std::vector<tVideoDevice> cameras;
-    for (const QString& graph : graphs.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        if (graph.trimmed().isEmpty())
-            continue;
-        QString name = QStringLiteral("Тестовая камера");
-        if (!cameras.empty())
-            name += QStringLiteral(" %1").arg(cameras.size() + 1);
-        cameras.push_back({name, tVideoDevice::tKind::Lavfi, graph.trimmed()});
-    }
-    return cameras;
+    return LavfiDevices<tVideoDevice>(graphs, QStringLiteral("Тестовая камера"));
 }
 
 std::vector<tVideoDevice> tSystemVideoDevices::Devices() const
