@@ -10,7 +10,6 @@
 #include "services/UiPrompts.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QPointer>
 
 #include <algorithm>
@@ -180,12 +179,7 @@ bool SendBootBlock(const QPointer<TfmProgress>& progress, tDevice& device, int a
 void LoadSRecords(const QString& fileName, tBoardMem& mem)
 {
     mem.Reset();
-    QFile file(fileName);
-    if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Can't open input file %1\n").arg(fileName));
-    const QByteArray bytes = file.readAll();
-    file.close();
-    ParseSRecords(bytes, mem);
+    ParseSRecords(ReadFileBytes(fileName, kFirmwareFileLimit), mem);
 }
 
 void ParseSRecords(const QByteArray& bytes, tBoardMem& mem)

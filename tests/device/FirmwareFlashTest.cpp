@@ -6,6 +6,7 @@
 #include "platform/Action.h"
 #include "platform/ActionList.h"
 #include "platform/Exception.h"
+#include "platform/FileError.h"
 #include "support/UiFixture.h"
 
 #include <QComboBox>
@@ -15,6 +16,8 @@
 #include <QProgressBar>
 #include <QTimer>
 #include <QToolButton>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -184,6 +187,16 @@ TEST_F(FirmwareFlashTest, NothingIsSentForABadFileOrACancelledDialog)
         FAIL() << "no exception";
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("S-record parse error at line 2\n"));
+    }
+    // A pipe chosen as the file is refused at once, not waited on.
+    const QString pipe = Home.Path(QStringLiteral("pipe.s19"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    AcceptDialog(pipe);
+    try {
+        RunFirmwareUpdate(&Owner, {Hub.Device.get()});
+        FAIL() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), FileReadFailure(pipe, NotRegularFileReason()));
     }
     Prompts.AnswerDialog(QDialog::Rejected);
     RunFirmwareUpdate(&Owner, {Hub.Device.get()});

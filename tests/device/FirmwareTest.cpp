@@ -1,13 +1,18 @@
 #include "device/Firmware.h"
 #include "platform/Exception.h"
+#include "platform/FileError.h"
 #include "support/TestDir.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
 #include <numeric>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 
@@ -130,15 +135,43 @@ TEST_F(FirmwareLoadTest, FaultsNameTheirLine)
         EXPECT_EQ(Load(c.lines), c.message) << c.name;
 }
 
-TEST_F(FirmwareLoadTest, MissingFileAndPartialLoad)
+// A file that is not there, a folder, a pipe and a file too large for any image are refused at
+// once, with the file's name and the reason in Russian; the largest image there is still fits.
+TEST_F(FirmwareLoadTest, UnreadableFilesAreRefusedAtOnceWithTheirName)
 {
     const QString missing = Dir.Path(QStringLiteral("none.s19"));
-    try {
-        LoadSRecords(missing, Mem);
-        FAIL() << "no exception";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Can't open input file ") + missing + QStringLiteral("\n"));
+    const QString pipe = Dir.Path(QStringLiteral("pipe.s19"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString huge = Dir.Write(QStringLiteral("huge.s19"), QByteArray());
+    // Sparse: it costs no disk, only its size is looked at.
+    ASSERT_TRUE(QFile::resize(huge, kFirmwareFileLimit + 1));
+    const struct {
+        QString Path;
+        QString Message;
+    } cases[] = {
+        {missing, FileReadFailure(missing, ENOENT)},
+        {Dir.Root(), FileReadFailure(Dir.Root(), EISDIR)},
+        {pipe, FileReadFailure(pipe, NotRegularFileReason())},
+        {huge, FileReadFailure(huge, FileTooLargeReason(kFirmwareFileLimit))},
+    };
+    for (const auto& c : cases) {
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            LoadSRecords(c.Path, Mem);
+            ADD_FAILURE() << c.Path.toStdString() << " was read";
+        } catch (const EFOpenError& e) {
+            EXPECT_EQ(e.Message(), c.Message);
+        }
+        EXPECT_LT(clock.elapsed(), 2000) << c.Path.toStdString();
     }
+    // Every address below the limit in the longest records, each with its line end.
+    const qint64 longest = Record('3', 0, Bytes(250)).size() + 2;
+    EXPECT_GE(kFirmwareFileLimit, (qint64(tBoardMem::AddressLimit) + 249) / 250 * longest);
+}
+
+TEST_F(FirmwareLoadTest, PartialLoad)
+{
     // The lines before a fault stay loaded.
     EXPECT_FALSE(Load({Record('1', 0x10, Bytes(4)), "S1FF", "S9030000FC"}).isEmpty());
     EXPECT_EQ(Mem.Image.count(0x10), 1u);
