@@ -8,6 +8,7 @@
 #include "platform/MdiChildren.h"
 #include "services/AppBus.h"
 #include "services/LogFile.h"
+#include "services/Numbers.h"
 #include "services/StringTable.h"
 #include "services/UiPrompts.h"
 #include "windows/MarkerMessage.h"
@@ -45,6 +46,12 @@ bool TfmMain::RelayCommand(TfmMeasureMDI* Window, const QByteArray& Command, int
         return false;
     QByteArray reply;
     const bool accepted = device->Connect(port, Command, reply, AnswerLength);
+    // A device that acknowledged the command and then never brought the sensor's answer leaves
+    // its own "CONNECT: Ok." in the reply; a window would take that for the sensor's words (a
+    // range named "..CONNECT: Ok.", a value read from it). It gets nothing, as from a hub whose
+    // exchange failed.
+    if (!accepted && Trim(reply) == "CONNECT: Ok.")
+        reply.clear();
     // The answer goes back also after a failed exchange: the window reports it.
     QPointer<TfmMeasureMDI> window = Window;
     if (window)

@@ -61,6 +61,25 @@ TEST(HubEngine, HubRequestsGetTheirAnswers)
     }
 }
 
+// A sensor silent to what it does not know: the hub acknowledges the command and nothing
+// follows; what the sensor knows is answered as before.
+TEST(HubEngine, ASilentSensorLeavesTheHubsAcknowledgementAlone)
+{
+    tHubConfig cfg;
+    QString error;
+    ASSERT_TRUE(LoadConfigText("[Hub]\nPorts=2\n[Port0]\nModel=R957\nUnknown=silent\n[Port1]\nModel=R957\n", cfg, error))
+        << error.toStdString();
+    tDriver hub(cfg);
+    EXPECT_EQ(hub.Connect("MINMAX 2").left(39), Text39("CONNECT: Ok."));
+    EXPECT_EQ(hub.ConnectValue("MINMAX 2"), "0,10000");
+    for (const char* command : {"NOSUCH=?", "MINMAX 3"})
+        EXPECT_EQ(hub.Connect(command), Text39("CONNECT: Ok.")) << command;
+    // The hub itself still refuses what it cannot relay, and the other port's sensor refuses.
+    EXPECT_EQ(hub.Ask(Req("CONNECT 0 9 NOSUCH=?")), Text39("CONNECT: Error."));
+    EXPECT_EQ(hub.Connect("NOSUCH=?", 1), Text39("CONNECT: Error."));
+    EXPECT_FALSE(LoadConfigText("[Hub]\nPorts=1\n[Port0]\nUnknown=quiet\n", cfg, error));
+}
+
 TEST(HubEngine, ListGivesOneRecordPerPortWithTheCodeFromTheThirdCharacter)
 {
     tDriver hub(MakeConfig({"Q717", "NULL", "ERROR", "D357"}));

@@ -10,6 +10,7 @@
 #include "windows/CalibratedSensorFM.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <algorithm>
 
 namespace {
@@ -107,6 +108,51 @@ TEST_F(SwitchedSensorsHubTest, AChoiceReachesTheSensorAndTheRangeIsReadAgain)
     g757->SendCommand("MEASURE=?", 1);
     EXPECT_EQ(g757->cbMeasure->currentIndex(), 1);
     EXPECT_EQ(g757->Plot0->leftAxis().caption(), QStringLiteral("m, г"));
+    EXPECT_TRUE(Prompts.Records().isEmpty()) << Prompts.MessageTexts().join(u'|').toStdString();
+}
+
+// Sensors that stay silent to a range past their last one (the hub acknowledges, the answer never
+// comes): both range walks end there with the sensor's ranges only, and the hub's other windows
+// open without waiting out a walk through every possible range.
+TEST_F(SwitchedSensorsHubTest, RangeWalksEndAtASilentSensorsLastRange)
+{
+    hubsim::tHubConfig config = hubsim::MakeConfig({"R973", "R957", "V973", "ZZ57"});
+    for (int port : {0, 1})
+        config.Ports[size_t(port)].SilentToUnknown = true;
+    QElapsedTimer clock;
+    clock.start();
+    auto main = ConnectTo({config});
+    const qint64 elapsedMs = clock.elapsed();
+    ShowConnected(*main);
+
+    const struct {
+        int Port;
+        QByteArray Walk;
+        QStringList Items;
+    } walks[] = {
+        {0, "MINMAX=", {QStringLiteral("0..2"), QStringLiteral("-10..10"), QStringLiteral("0..100")}},
+        {1, "MINMAX ", {QStringLiteral("0..100"), QStringLiteral("0..1000"), QStringLiteral("0..10000")}},
+    };
+    const QList<QByteArray> commands = SensorCommands();
+    for (const auto& walk : walks) {
+        SCOPED_TRACE(walk.Walk.constData());
+        TfmMeasureMDI* w = main->FindSensorWindow(walk.Port);
+        ASSERT_NE(w, nullptr);
+        auto* combo = w->findChild<QComboBox*>(QStringLiteral("cbRange"));
+        ASSERT_NE(combo, nullptr);
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i)
+            items << combo->itemText(i);
+        EXPECT_EQ(items.join(u'|').toStdString(), walk.Items.join(u'|').toStdString());
+        EXPECT_EQ(combo->currentIndex(), 1);
+        // The ranges and the one past the last, asked once each.
+        EXPECT_EQ(std::count_if(commands.begin(), commands.end(),
+                                [&](const QByteArray& c) { return c.startsWith(walk.Walk); }),
+                  4);
+    }
+    for (int port : {2, 3})
+        EXPECT_NE(main->FindSensorWindow(port), nullptr) << port;
+    EXPECT_LT(elapsedMs, 10000);
     EXPECT_TRUE(Prompts.Records().isEmpty()) << Prompts.MessageTexts().join(u'|').toStdString();
 }
 

@@ -243,6 +243,13 @@ bool ApplyPortKey(tPortConfig& port, const QString& key, const QString& value, Q
         port.Serial = value.toLatin1();
     else if (Is(key, "Calibrated"))
         port.Calibrated = value.toInt() != 0;
+    else if (Is(key, "Unknown")) {
+        if (!Is(value, "silent") && !Is(value, "refuse")) {
+            error = QStringLiteral("Unknown: silent or refuse, not %1").arg(value);
+            return false;
+        }
+        port.SilentToUnknown = Is(value, "silent");
+    }
     else if (Is(key, "HardwareSensors")) {
         port.HardwareSensors.clear();
         for (const QString& code : value.split(',', Qt::SkipEmptyParts))

@@ -44,6 +44,9 @@
 //                         ; windows read as one byte (MODE, TABLE, READY, RANGE, VIEW, ...)
 //   READY:1:0=1|1|2       ; a scripted key: its queries answer 1, 1, then 2 for good
 //   !ZERO:0=              ; !COMMAND:n=text: a whole command and its answer
+//   Unknown=silent        ; a command the sensor does not know: the hub says "CONNECT: Error."
+//                         ; (refuse, the default), or acknowledges it and the sensor never
+//                         ; answers (silent), as some sensors do behind a real hub
 //
 // Command line: veltrana-hubsim [--direct] [--config file] [--log file] [--frame-period ms]
 //               CODE[:wave] ...
@@ -213,6 +216,9 @@ struct tPortConfig {
     };
     bool HasLevel = false;
     tLevelMode Level;
+    // A command the sensor does not know (or an index past its lists): the hub acknowledges it
+    // and then nothing comes, instead of the hub's refusal.
+    bool SilentToUnknown = false;
 
     bool HasSensor() const { return Model != "NULL" && Model != "ERROR" && !Model.isEmpty(); }
 };

@@ -369,9 +369,14 @@ void tHubEngine::HandleHub(const QByteArray& text, bool crlf, int64_t nowMs)
         const auto length = b2 < 0 ? std::nullopt : ToInt(text.mid(b1 + 1, b2 - b1 - 1));
         const QByteArray command = b2 < 0 ? QByteArray() : text.mid(b2 + 1);
         std::optional<tReply> reply;
-        if (port && length && *port >= 0 && *port < portCount && *length == command.size() &&
-            FConfig.Ports[size_t(*port)].HasSensor())
+        const bool relayed = port && length && *port >= 0 && *port < portCount &&
+                             *length == command.size() && FConfig.Ports[size_t(*port)].HasSensor();
+        if (relayed)
             reply = Command(*port, command);
+        if (!reply && relayed && FConfig.Ports[size_t(*port)].SilentToUnknown) {
+            Send(Pad39("CONNECT: Ok."), nowMs);
+            return;
+        }
         if (!reply) {
             Send(Pad39("CONNECT: Error."), nowMs);
             return;
