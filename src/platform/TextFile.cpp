@@ -96,6 +96,22 @@ QString DecodeLineByLine(const QByteArray& bytes)
     return text;
 }
 
+// A half of a surrogate pair without its other half is no character: it becomes U+FFFD, as an
+// invalid UTF-8 sequence does, so the text saves as UTF-8 and reads back the same.
+QString DecodeUtf16(const QByteArray& bytes, QStringDecoder::Encoding encoding)
+{
+    QString text = QStringDecoder(encoding, QStringDecoder::Flag::Stateless).decode(bytes);
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
 // The file a save replaces: a symbolic link stays a link and its target gets the new text.
 QString SaveTarget(const QString& path)
 {
@@ -136,9 +152,9 @@ QString DecodeText(const QByteArray& bytes)
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
     if (bytes.startsWith("\xFF\xFE"))
-        return QString(QStringDecoder(QStringDecoder::Utf16LE).decode(bytes.mid(2)));
+        return DecodeUtf16(bytes.mid(2), QStringDecoder::Utf16LE);
     if (bytes.startsWith("\xFE\xFF"))
-        return QString(QStringDecoder(QStringDecoder::Utf16BE).decode(bytes.mid(2)));
+        return DecodeUtf16(bytes.mid(2), QStringDecoder::Utf16BE);
     QString text;
     if (IsUtf8(bytes, &text))
         return text;

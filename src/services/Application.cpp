@@ -4,10 +4,12 @@
 #include "services/Guarded.h"
 #include "platform/DisplayFormat.h"
 #include "platform/Guard.h"
+#include "platform/ProcessSignals.h"
 #include "platform/chart/ChartTypes.h"
 
 tApplication::tApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
+    IgnoreFileSizeSignal();
     InstallExceptionDisplay();
     // Grids show numbers by the program's own patterns, which live in this layer.
     const auto formatFloat = static_cast<QString (*)(const QString&, double)>(FormatFloat);

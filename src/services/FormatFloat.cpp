@@ -15,9 +15,11 @@ struct Digits {
     QString fraction; // exactly the asked number of digits
 };
 
-// The decimal digits of |v| rounded half away from zero to `decimals` places, taken from the
-// value's 15 significant digits so that 0.15 rounds like the 0.15 the user typed.
-Digits Decimalize(double v, int decimals)
+// The decimal digits of |v| x 10^shift rounded half away from zero to `decimals` places, taken
+// from the value's 15 significant digits so that 0.15 rounds like the 0.15 the user typed. The
+// shift moves the decimal point in the digits, never through a power of ten that could leave the
+// double range. v is finite (FormatFloat answers infinities and NaN before any digit is made).
+Digits Decimalize(double v, int decimals, int shift = 0)
 {
     Digits d;
     v = std::fabs(v);
@@ -29,7 +31,7 @@ Digits Decimalize(double v, int decimals)
     std::snprintf(buf, sizeof buf, "%.14e", v);
     std::string s(buf);
     const auto epos = s.find('e');
-    int exp10 = std::atoi(s.c_str() + epos + 1);
+    int exp10 = std::atoi(s.c_str() + epos + 1) + shift;
     std::string digits = s.substr(0, 1) + s.substr(2, epos - 2); // 15 digits
     int pointPos = exp10 + 1;
     const int keep = pointPos + decimals;
@@ -266,16 +268,6 @@ QString Render(const Section& s, const Digits& d, const QString& exponent, QChar
     return out;
 }
 
-// a / 10^exp10 without the power itself leaving the double range (10^-324 is 0, 10^309 is
-// infinite), in two steps when the exponent is that far out.
-double ScaleDown(double a, int exp10)
-{
-    if (exp10 > -300 && exp10 < 300)
-        return a / std::pow(10.0, exp10);
-    const int half = exp10 / 2;
-    return a / std::pow(10.0, half) / std::pow(10.0, exp10 - half);
-}
-
 QString FormatSection(const Section& s, double value, QChar point)
 {
     if (!s.scientific)
@@ -283,10 +275,10 @@ QString FormatSection(const Section& s, double value, QChar point)
     const double a = std::fabs(value);
     const int lead = std::max(1, s.intPlaces);
     int exp10 = a == 0 ? 0 : static_cast<int>(std::floor(std::log10(a))) - (lead - 1);
-    Digits d = Decimalize(ScaleDown(a, exp10), s.fracPlaces);
+    Digits d = Decimalize(a, s.fracPlaces, -exp10);
     if (d.integer.size() > lead) { // rounding carried into a new digit
         ++exp10;
-        d = Decimalize(ScaleDown(a, exp10), s.fracPlaces);
+        d = Decimalize(a, s.fracPlaces, -exp10);
     }
     QString e = s.expLetter;
     if (exp10 < 0)

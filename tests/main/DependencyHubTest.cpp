@@ -4,7 +4,6 @@
 // quantities against a third in the template window's percent view.
 #include "main/ExperimentKit.h"
 #include "platform/MemTable.h"
-#include "platform/WaitUntil.h"
 #include "platform/chart/Axis.h"
 #include "platform/chart/LineMarker.h"
 #include "platform/chart/Series.h"
@@ -82,7 +81,8 @@ TEST_F(DependencyHubTest, ExperimentNineAsksForZAndPlotsBAgainstR)
     ASSERT_EQ(Prompts.Records().size(), 1);
     EXPECT_EQ(Prompts.Records()[0].Text, QStringLiteral("Введите Z-координату датчика:"));
     EXPECT_FALSE(bx->tbClearLines->isEnabled());
-    EXPECT_TRUE(WaitUntil([&] { return bx->Line0->count() >= 8; }, 15000, main.get()));
+    EXPECT_TRUE(PumpEventsWhileProgressing([&] { return bx->Line0->count() >= 8; },
+                                           [&] { return qint64(bx->Line0->count()); }, 15000));
     main->acMeasureStop->Execute();
     EXPECT_TRUE(bx->tbClearLines->isEnabled());
 
@@ -137,7 +137,8 @@ TEST_F(DependencyHubTest, TwoThermometersFillTheirWindowWhoseButtonWritesTheTabl
     ASSERT_TRUE(main->acMeasureStart->Enabled());
     main->acMeasureStart->Execute();
     EXPECT_FALSE(tt->bb0->isVisible());
-    EXPECT_TRUE(WaitUntil([&] { return tt->Line0->count() >= 6 && tt->Line1->count() >= 6; }, 15000, main.get()));
+    EXPECT_TRUE(PumpEventsWhileProgressing([&] { return tt->Line0->count() >= 6 && tt->Line1->count() >= 6; },
+                                           [&] { return qint64(tt->Line0->count()) + tt->Line1->count(); }, 15000));
     main->acMeasureStop->Execute();
 
     // The curves are the thermometers' own points; their buttons give way to this window's.
@@ -253,8 +254,9 @@ TEST_F(DependencyHubTest, ModeFourDrawsTwoQuantitiesAsPercentagesOfTheirRangesAg
     for (const tOrdinate& o : ordinates)
         EXPECT_EQ(o.Curve->legend(), QStringLiteral("Зависимость ") + ExtractSeriesName(o.Name) + u'('
                                          + ExtractSeriesName(xCaption) + u')');
-    EXPECT_TRUE(WaitUntil([&] { return ordinates[0].Curve->count() >= 8 && ordinates[1].Curve->count() >= 8; }, 15000,
-                          main.get()));
+    EXPECT_TRUE(PumpEventsWhileProgressing(
+        [&] { return ordinates[0].Curve->count() >= 8 && ordinates[1].Curve->count() >= 8; },
+        [&] { return qint64(ordinates[0].Curve->count()) + ordinates[1].Curve->count(); }, 15000));
     main->acMeasureStop->Execute();
     EXPECT_TRUE(tpl->tbExportTable->isEnabled());
 

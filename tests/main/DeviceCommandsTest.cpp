@@ -180,14 +180,16 @@ TEST_F(DeviceCommandsTest, NoAtTheTimeLimitAbortsTheTuning)
 
 TEST_F(DeviceCommandsTest, YesAtTheTimeLimitWaitsAnotherFullLimit)
 {
-    // Limit 2 s, result after 3.5 s: one question at 2 s; without the restart the next poll
-    // would ask again at once (an unscripted box fails the test).
-    auto main = ConnectDirect(3500);
+    // Limit 4 s; the sensor ends its tuning only when the question was answered, 1.5 s later:
+    // past the next poll, which without the restart would ask again at once (an unscripted box
+    // fails the test), and well within the new limit however slowly the machine runs.
+    auto main = ConnectDirect(600000);
     int position = -1;
     int afterYes = -1;
     Prompts.AnswerMessage(mbYes, [&] {
         if (auto* progress = main->findChild<TfmCancellableProgress*>())
             position = progress->pb->value();
+        Hubs[0]->FinishTuningIn(1500);
         // The next pass of the wait, after the answer.
         QTimer::singleShot(0, main.get(), [&] {
             if (auto* progress = main->findChild<TfmCancellableProgress*>())
@@ -195,8 +197,9 @@ TEST_F(DeviceCommandsTest, YesAtTheTimeLimitWaitsAnotherFullLimit)
         });
     });
     Prompts.AnswerMessage(mbOK);
-    Tune(*main, 0, 2);
+    Tune(*main, 0, 4);
     ASSERT_EQ(Prompts.Records().size(), 2);
+    EXPECT_EQ(Prompts.Records()[0].Text, LoadStr(15008));
     EXPECT_EQ(Prompts.Records()[1].Text, LoadStr(15010));
     EXPECT_GE(position, 1);
     EXPECT_EQ(afterYes, 0);

@@ -5,6 +5,7 @@
 #include "platform/Action.h"
 #include "platform/ActionList.h"
 #include "platform/Exception.h"
+#include "platform/WaitUntil.h"
 #include "services/Format.h"
 #include "services/Paths.h"
 #include "services/StringTable.h"
@@ -242,10 +243,12 @@ TEST_F(MainWindowTest, PanelZeroTakesTheWidthTheFixedPanelsLeave)
     auto window = Make();
     window->resize(900, 600);
     window->show();
+    tPanelStatusBar* bar = window->stbMain;
     for (int width : {900, 640}) {
         window->resize(width, 600);
-        QCoreApplication::processEvents();
-        tPanelStatusBar* bar = window->stbMain;
+        // The window system hands the new size over in its own time: wait for the bar to get it.
+        ASSERT_TRUE(WaitUntil([&] { return bar->width() == window->width() && window->width() == width; }, 10000))
+            << width << ' ' << window->width() << ' ' << bar->width();
         const QFontMetrics metrics = bar->fontMetrics();
         EXPECT_EQ(bar->PanelText(window->UserPanel()), QStringLiteral("    "));
         EXPECT_EQ(bar->PanelWidth(window->UserPanel()), metrics.horizontalAdvance(QStringLiteral("    ")));

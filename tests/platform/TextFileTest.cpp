@@ -154,6 +154,28 @@ TEST(TextFile, DecodesByTheByteOrderMarkAndMixedFilesLineByLine)
     EXPECT_EQ(DecodeText(QByteArray("\xC4\xE0\xF2\xF7\xE8\xEA\r\n\xCE\xEF\xFB\xF2")), QStringLiteral("Датчик\r\nОпыт"));
 }
 
+TEST(TextFile, HalvesOfSurrogatePairsReadAsReplacementsAndSaveAsTheyRead)
+{
+    // "Д", a lone high half, "ы", a lone low half, a whole pair (U+1F321) and a high half at the
+    // end, in both byte orders.
+    const QString expected = QStringLiteral("Д\uFFFDы\uFFFD") + QString::fromUcs4(U"\U0001F321") + QChar(0xFFFD);
+    const char16_t units[] = {0x0414, 0xD800, 0x044B, 0xDC00, 0xD83C, 0xDF21, 0xD801};
+    QByteArray le("\xFF\xFE"), be("\xFE\xFF");
+    for (char16_t u : units) {
+        le += char(u & 0xFF);
+        le += char(u >> 8);
+        be += char(u >> 8);
+        be += char(u & 0xFF);
+    }
+    TestDir dir;
+    for (const QByteArray& bytes : {le, be}) {
+        const QStringList lines = SplitLines(DecodeText(bytes));
+        EXPECT_EQ(lines, QStringList{expected});
+        WriteTextFile(dir.Path("a.txt"), lines);
+        EXPECT_EQ(ReadTextFile(dir.Path("a.txt")), lines);
+    }
+}
+
 TEST(FileError, ReasonsAreRussianAndKeepTheCodeOfUnknownOnes)
 {
     const std::pair<int, const char*> cases[] = {

@@ -130,6 +130,11 @@ TEST(FormatFloat, PatternsOfTheWindows)
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatFloat(c.pattern, c.value), QString::fromUtf8(c.expected)) << c.pattern << " " << c.value;
+    // A mantissa of more whole places than a double reaches (a footer format is any text).
+    EXPECT_EQ(FormatFloat(QString(320, u'0') + QStringLiteral("E+0"), 1e17),
+              u'1' + QString(319, u'0') + QStringLiteral("E-302"));
+    EXPECT_EQ(FormatFloat(QString(400, u'#') + QStringLiteral("0.0E+0"), -1.5e17),
+              QStringLiteral("-15") + QString(399, u'0') + QStringLiteral(".0E-383"));
 }
 
 TEST(FormatFloat, NonFiniteAndLocaleSeparator)

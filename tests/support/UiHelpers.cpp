@@ -52,3 +52,22 @@ bool PumpEventsUntil(const std::function<bool()>& done, int timeoutMs)
     }
     return true;
 }
+
+bool PumpEventsWhileProgressing(const std::function<bool()>& done, const std::function<qint64()>& progress,
+                                int stallMs)
+{
+    QElapsedTimer still;
+    still.start();
+    qint64 last = progress();
+    while (!done()) {
+        const qint64 now = progress();
+        if (now != last) {
+            last = now;
+            still.restart();
+        } else if (still.elapsed() > stallMs) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}

@@ -34,3 +34,9 @@ void FlushDeferredDeletes();
 // Delivers events (posted application messages included) until done() holds; false when it still
 // does not after timeoutMs.
 bool PumpEventsUntil(const std::function<bool()>& done, int timeoutMs);
+
+// For a goal reached step by step (points plotted, rows written): delivers events until done()
+// holds as long as progress() keeps changing, and gives up (false) only once it stood still for
+// stallMs. A slow machine gets there later; one that stopped fails.
+bool PumpEventsWhileProgressing(const std::function<bool()>& done, const std::function<qint64()>& progress,
+                                int stallMs);

@@ -128,6 +128,13 @@ public:
     const std::map<int64_t, QByteArray>& Firmware() const { return FFirmware; }
     // The serial number last written with "N ..." (the configured one before).
     QByteArray SerialNumber() const { return FConfig.Serial; }
+    // Moves the result of a "TUNING" under way to dueMs: the sensor ends its tuning when a test
+    // says so instead of after TuningMs. Nothing happens when no tuning is under way.
+    void SetTuningDue(int64_t dueMs)
+    {
+        if (FTuningDueMs)
+            FTuningDueMs = dueMs;
+    }
 
 private:
     enum class eStreamMode { Idle, Packet, PacketOnce, Raw, RawOnce };

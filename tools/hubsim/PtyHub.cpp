@@ -156,6 +156,15 @@ void tPtyHub::Configure(const tHubConfig& config)
     Wake();
 }
 
+void tPtyHub::FinishTuningIn(int inMs)
+{
+    {
+        std::lock_guard lock(FMutex);
+        FEngine.SetTuningDue(NowMs() + inMs);
+    }
+    Wake();
+}
+
 void tPtyHub::SetPort(int index, const tPortConfig& port)
 {
     {

@@ -69,6 +69,8 @@ public:
     bool IsStreaming() const;
     std::map<int64_t, QByteArray> Firmware() const;
     QByteArray SerialNumber() const;
+    // The result of a "TUNING" under way comes inMs from now (tHubEngine::SetTuningDue).
+    void FinishTuningIn(int inMs);
 
     // Milliseconds since the hub was made: the time base of the records.
     int64_t NowMs() const;
