@@ -38,6 +38,16 @@ QByteArray Bytes(int count, int first = 0)
     return bytes;
 }
 
+// A binary of `count` bytes that looks like no pattern, the same for the same seed.
+QByteArray RandomBytes(int count, quint32 seed)
+{
+    QByteArray bytes(count, 0);
+    QRandomGenerator random(seed);
+    for (char& b : bytes)
+        b = char(random.bounded(256));
+    return bytes;
+}
+
 class FirmwareLoadTest : public ::testing::Test {
 protected:
     // Loads the file; returns the message of a failed load.
@@ -220,10 +230,7 @@ TEST_F(FirmwareLoadTest, FilesObjcopyWritesLoadToTheBytesOfTheBinary)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("objcopy")).isEmpty())
         GTEST_SKIP() << "objcopy is not there";
-    QByteArray binary(3000, 0);
-    QRandomGenerator random(7);
-    for (char& b : binary)
-        b = char(random.bounded(256));
+    const QByteArray binary = RandomBytes(3000, 7);
     const QString bin = Dir.Write(QStringLiteral("image.bin"), binary);
     const auto objcopy = [&](const QStringList& extra, const QString& in) {
         const QString out = Dir.Path(QStringLiteral("objcopy.s19"));
@@ -344,14 +351,9 @@ TEST_F(FirmwareLoadTest, FilesSrecCatWritesLoadToTheBytesOfTheBinary)
 
     if (QStandardPaths::findExecutable(QStringLiteral("srec_cat")).isEmpty())
         GTEST_SKIP() << "srec_cat is not there: only its fixtures were read";
-    QByteArray binary(3000, 0);
-    QRandomGenerator random(11);
-    for (char& b : binary)
-        b = char(random.bounded(256));
+    const QByteArray binary = RandomBytes(3000, 11);
     const QString bin = Dir.Write(QStringLiteral("image.bin"), binary);
-    QByteArray many(65540, 0);
-    for (char& b : many)
-        b = char(random.bounded(256));
+    const QByteArray many = RandomBytes(65540, 12);
     const QString manyBin = Dir.Write(QStringLiteral("many.bin"), many);
     const QString out = Dir.Path(QStringLiteral("srec_cat.s19"));
     const struct {
