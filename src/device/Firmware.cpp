@@ -67,6 +67,11 @@ bool IsEndRecord(const QByteArray& line)
     return line.size() >= 2 && line[0] == 'S' && line[1] >= '7' && line[1] <= '9';
 }
 
+bool IsCountRecord(const QByteArray& line)
+{
+    return line.size() >= 2 && line[0] == 'S' && (line[1] == '5' || line[1] == '6');
+}
+
 // Any "S" and type digit; what follows is the record's to check.
 bool IsRecord(const QByteArray& line)
 {
@@ -127,19 +132,30 @@ void LoadDataLine(const QByteArray& line, int lineNumber, tBoardMem& mem)
         Fail("S-record checksum error at line %1\n", lineNumber);
 }
 
-// S5 and S6 give the number of data records before them, in 4 or 6 digits, with a checksum.
+// A record that holds one number and no data: S5/S6 count the data records before them (4 or 6
+// digits), S7/S8/S9 give the start address (8, 6 or 4 digits). Checked as strictly as a data
+// record: its count, its length and its checksum. Returns the number.
+uint32_t ReadValueRecord(const QByteArray& line, int lineNumber, int digits)
+{
+    uint32_t count = 0, value = 0, checksum = 0;
+    if (!ReadHex(line, 2, 2, count) || int(count) != digits / 2 + 1 || line.size() > 4 + 2 * int(count) ||
+        !ReadHex(line, 4, digits, value))
+        Fail("S-record parse error at line %1\n", lineNumber);
+    const uint32_t sum = count + (value & 0xFF) + (value >> 8 & 0xFF) + (value >> 16 & 0xFF) + (value >> 24);
+    if (!ReadHex(line, 4 + digits, 2, checksum) || ((sum + checksum) & 0xFF) != 0xFF)
+        Fail("S-record checksum error at line %1\n", lineNumber);
+    return value;
+}
+
 void CheckCountRecord(const QByteArray& line, int lineNumber, int dataRecords)
 {
-    const int digits = line[1] == '5' ? 4 : 6;
-    uint32_t count = 0, value = 0, checksum = 0;
-    if (!ReadHex(line, 2, 2, count) || int(count) != digits / 2 + 1 || line.size() != 4 + 2 * int(count) ||
-        !ReadHex(line, 4, digits, value) || !ReadHex(line, 4 + digits, 2, checksum))
-        Fail("S-record parse error at line %1\n", lineNumber);
-    const uint32_t sum = count + (value & 0xFF) + (value >> 8 & 0xFF) + (value >> 16 & 0xFF) + checksum;
-    if ((sum & 0xFF) != 0xFF)
-        Fail("S-record checksum error at line %1\n", lineNumber);
-    if (value != uint32_t(dataRecords))
+    if (ReadValueRecord(line, lineNumber, line[1] == '5' ? 4 : 6) != uint32_t(dataRecords))
         Fail("S-record count error at line %1\n", lineNumber);
+}
+
+void CheckEndRecord(const QByteArray& line, int lineNumber)
+{
+    ReadValueRecord(line, lineNumber, 2 * (11 - (line[1] - '0')));
 }
 
 QString Hex(uint32_t value, int minDigits)
@@ -192,6 +208,9 @@ void ParseSRecords(const QByteArray& bytes, tBoardMem& mem)
     const QList<QByteArray> lines = SplitRecordLines(bytes.startsWith(bom) ? bytes.mid(bom.size()) : bytes);
     int lineNumber = 0;
     int dataRecords = 0;
+    // A file cut at a line end looks whole line by line; only its end says it is: a start-address
+    // record, or a count of every data record as the last record (writers that have no start
+    // address to give end there).
     bool ended = false;
     for (const QByteArray& raw : lines) {
         ++lineNumber;
@@ -201,19 +220,20 @@ void ParseSRecords(const QByteArray& bytes, tBoardMem& mem)
         if (line.size() > MaxLineLength || !IsRecord(line))
             Fail("S-record parse error at line %1\n", lineNumber);
         if (IsEndRecord(line)) {
+            CheckEndRecord(line, lineNumber);
             ended = true;
             break;
         }
+        ended = IsCountRecord(line);
         if (AddressDigits(line[1]) > 0) {
             LoadDataLine(line, lineNumber, mem);
             ++dataRecords;
-        } else if (line[1] == '5' || line[1] == '6') {
+        } else if (ended) {
             CheckCountRecord(line, lineNumber, dataRecords);
         }
     }
     if (mem.ByteCount == 0)
         throw Exception(QStringLiteral("S-record contains no valid data!\n"));
-    // A file cut at a line end looks whole line by line; only its end record says it is.
     if (!ended)
         throw Exception(QStringLiteral("S-record end record missing\n"));
 }

@@ -34,12 +34,13 @@ extern tBoardMem BOARD_MEM;
 inline constexpr qint64 kFirmwareFileLimit = (qint64(tBoardMem::AddressLimit) + 249) / 250 * 516 + 4096;
 
 // Parses an S-record file into `mem` (reset first). S1/S2/S3 carry data, S7/S8/S9 end the
-// reading and must be there, S5/S6 must count the data records before them, S0 and S4 are
-// skipped; a UTF-8 byte order mark, blank lines and blanks around a record are allowed, any other
-// line is a parse error. Throws Exception with the English text and its line number ("S-record
-// checksum error at line 7\n"); a parse error leaves the lines before it loaded. A file that
-// cannot be read (missing, a folder, a pipe, larger than kFirmwareFileLimit) throws EFOpenError
-// with its name and the reason in Russian, without waiting on a pipe.
+// reading, S5/S6 must count the data records before them, S0 and S4 are skipped. The file must
+// end: with S7/S8/S9, or with S5/S6 as its last record. A UTF-8 byte order mark, blank lines and
+// blanks around a record are allowed, any other line is a parse error. Throws Exception with the
+// English text and its line number ("S-record checksum error at line 7\n"); a parse error leaves
+// the lines before it loaded. A file that cannot be read (missing, a folder, a pipe, larger than
+// kFirmwareFileLimit) throws EFOpenError with its name and the reason in Russian, without waiting
+// on a pipe.
 void LoadSRecords(const QString& fileName, tBoardMem& mem);
 // The same over the file's bytes.
 void ParseSRecords(const QByteArray& bytes, tBoardMem& mem);

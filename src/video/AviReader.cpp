@@ -36,6 +36,9 @@ const char* const kErrFrame = "Cannot get AVI frame";
     throw Exception(QStringLiteral("Unknown AVI file error. Error code: %1").arg(code));
 }
 
+// The most pictures a decoder holds back to put them in presentation order (H.264's limit).
+constexpr int kMaxReorder = 16;
+
 uint32_t Clamp32(int64_t v) { return v <= 0 ? 0 : v > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(v); }
 
 } // namespace
@@ -108,6 +111,9 @@ tAviReader::tAviReader(const QString& fileName) : FFileName(fileName)
     InitFFmpeg();
     Open();
     FillInfo();
+    // The first picture tells whether the stream reorders and where its stamps start; a seek
+    // needs both before it can find its key frame.
+    FNext = DecodeNext();
 }
 
 tAviReader::tAviReader(QByteArray bytes, const QString& name)
@@ -116,6 +122,7 @@ tAviReader::tAviReader(QByteArray bytes, const QString& name)
     InitFFmpeg();
     Open();
     FillInfo();
+    FNext = DecodeNext();
 }
 
 tAviReader::~tAviReader() = default;
@@ -228,24 +235,19 @@ void tAviReader::ResetDecodeState()
     FCurrent.reset();
     FNext.reset();
     FNextChunk = 0;
-    FAnchorChunk = 0;
-    FAnchorSlot = 0;
-    FCounted = 0;
+    FSkipUntilChunk = -1;
+    FSkipped = 0;
+    FLastSlot.reset();
 }
 
-int tAviReader::KeyEntryFor(int64_t n) const
+int tAviReader::SeekEntryFor(int64_t n) const
 {
-    if (!CountsPictures())
-        return av_index_search_timestamp(FStream, n, AVSEEK_FLAG_BACKWARD);
-    // Counted, slot n is the n-th picture, and the index holds one entry per picture: the entry's
-    // number is the slot of the first picture of its chunk and those after it.
-    const int entries = avformat_index_get_entries_count(FStream);
-    for (int64_t i = std::min<int64_t>(n, entries - 1); i >= 0; --i) {
-        const AVIndexEntry* e = avformat_index_get_entry(FStream, static_cast<int>(i));
-        if (e && (e->flags & AVINDEX_KEYFRAME))
-            return static_cast<int>(i);
-    }
-    return -1;
+    // A picture is never given out before its own chunk is decoded, so the picture of slot n lies in
+    // a chunk at or before n plus the first stamp.
+    const int key = av_index_search_timestamp(FStream, n + (FReorders ? FFirstStamp : 0), AVSEEK_FLAG_BACKWARD);
+    // The B-frames that lean on the group before a key frame come out before it; the key frame
+    // before that one is shown no later than that one is decoded, so it is at or before slot n.
+    return key >= 0 && FReorders ? KeyEntryBefore(key) : key;
 }
 
 int tAviReader::KeyEntryBefore(int entry) const
@@ -265,37 +267,29 @@ bool tAviReader::CanDecodeOnTo(int64_t n) const
         return false;
     if (from > n)
         return false;
-    if (FCurrent && FCurrent->Slot == n)
-        return true;
-    if (!FHasIndex)
+    if (from == n || !FHasIndex)
         return true; // without an index, going on is the only way forward
-    const int entry = KeyEntryFor(n);
-    const AVIndexEntry* key = entry < 0 ? nullptr : avformat_index_get_entry(FStream, entry);
-    if (!key)
-        return true;
-    // A key frame beyond the next frame is quicker to seek to than to decode up to; the next frame
-    // itself, key frame or not, is one decode away.
-    const int64_t keySlot = CountsPictures() ? entry : key->timestamp;
-    return keySlot <= from + 1;
+    const int entry = SeekEntryFor(n);
+    const AVIndexEntry* start = entry < 0 ? nullptr : avformat_index_get_entry(FStream, entry);
+    if (!start)
+        return true; // a seek would start from the beginning
+    // A seek pays only when it skips chunks: when it starts past what the decoder has had. Without
+    // reordering the next frame itself, key frame or not, is one decode away.
+    return FReorders ? start->timestamp <= FNextChunk : start->timestamp <= from + 1;
 }
 
 void tAviReader::SeekTo(int64_t n)
 {
     if (FSeekHook)
         FSeekHook(n);
-    const int anchor = FHasIndex ? KeyEntryFor(n) : -1;
-    // Counting needs every picture of the anchor's chunks, also the B-frames right after it that
-    // lean on the group before: decoding starts one key frame earlier (or at the start).
-    const int start = anchor >= 0 && CountsPictures() ? KeyEntryBefore(anchor) : anchor;
-    const AVIndexEntry* from = start < 0 ? nullptr : avformat_index_get_entry(FStream, start);
-    const AVIndexEntry* key = from ? avformat_index_get_entry(FStream, anchor) : nullptr;
-    if (!from || !key) {
+    const int entry = FHasIndex ? SeekEntryFor(n) : -1;
+    const AVIndexEntry* from = entry < 0 ? nullptr : avformat_index_get_entry(FStream, entry);
+    if (!from) {
         Open();
         return;
     }
     // A seek may add to the index and so move its entries: what is needed of them is taken first.
     const int64_t fromChunk = from->timestamp;
-    const int64_t keyChunk = key->timestamp;
     if (av_seek_frame(FContext.get(), FStream->index, fromChunk, AVSEEK_FLAG_BACKWARD) < 0) {
         Open();
         return;
@@ -304,21 +298,38 @@ void tAviReader::SeekTo(int64_t n)
     ResetDecodeState();
     FAtStart = false;
     FNextChunk = fromChunk;
-    FAnchorChunk = keyChunk;
-    FAnchorSlot = CountsPictures() ? anchor : keyChunk;
+    if (FReorders)
+        FSkipUntilChunk = fromChunk;
 }
 
 std::optional<int64_t> tAviReader::SlotOf(const AVFrame& frame)
 {
-    // Each packet goes in stamped with its chunk number, and the picture comes out with the stamp
-    // of the packet it was coded in.
-    const int64_t chunk = frame.pts != AV_NOPTS_VALUE ? frame.pts : FAnchorChunk;
-    FOrderKnown = true;
+    // Each packet goes in stamped with its chunk number: the picture comes out with the chunk it
+    // was coded in as its pts, and the chunk whose decoding let it out as its pkt_dts.
+    const int64_t chunk = frame.pts != AV_NOPTS_VALUE ? frame.pts : FNextChunk - 1;
+    if (!FOrderKnown) {
+        FOrderKnown = true;
+        FReorders = FDecoder->has_b_frames > 0;
+        FFirstStamp = FReorders && frame.pkt_dts != AV_NOPTS_VALUE ? frame.pkt_dts : 0;
+    }
     FReorders = FReorders || FDecoder->has_b_frames > 0;
-    if (chunk < FAnchorChunk)
-        return FReorders ? std::nullopt : std::optional<int64_t>(chunk);
-    const int64_t counted = FAnchorSlot + FCounted++;
-    return FReorders ? counted : chunk;
+    if (FSkipUntilChunk >= 0) {
+        // What comes out before the key frame the seek went to leans on the group before it. No
+        // stream holds back more pictures than H.264 may: a key frame that never comes out
+        // (damaged) does not cost the rest of the file.
+        if (chunk != FSkipUntilChunk && FSkipped++ < kMaxReorder)
+            return std::nullopt;
+        FSkipUntilChunk = -1;
+    }
+    if (!FReorders)
+        return chunk;
+    // The pictures the decoder still held when the input ended carry no stamp: like FFmpeg, take
+    // them as following on, and never before their own chunk.
+    int64_t slot = frame.pkt_dts != AV_NOPTS_VALUE ? frame.pkt_dts - FFirstStamp : chunk - FFirstStamp;
+    if (FLastSlot)
+        slot = std::max(slot, *FLastSlot + 1);
+    FLastSlot = slot;
+    return slot;
 }
 
 void tAviReader::SendNextPacket()
@@ -384,9 +395,13 @@ QImage tAviReader::Frame(int64_t n)
         if (!FNext) {
             FNext = DecodeNext();
             // An empty slot shows the frame before it, but only a later frame proves the slot
-            // empty: at the end of the data the frame is missing (a file cut short).
-            if (!FNext)
+            // empty, or the end of a whole file: its index is written when it is closed, so the
+            // slots after the last picture are the encoder's dropped last frames. Past the data of
+            // a file cut short the frame is missing.
+            if (!FNext && !(FCurrent && FHasIndex))
                 Throw(kErrFrame);
+            if (!FNext)
+                break;
         }
         if (FNext->Slot > n)
             break;

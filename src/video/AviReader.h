@@ -26,16 +26,20 @@ struct tAviFileInfo {
 };
 
 // Reads single frames of an AVI file, exactly: Frame(n) is the picture of frame slot n (an empty
-// slot shows the frame before it). The demuxer and decoder stay open with the file; a step forward
-// decodes on from where the last frame was read, anything else seeks to the key frame at or before
-// the wanted frame first (or, in a file without an index, starts again from the beginning).
+// slot shows the picture before it; in a whole file the slots after the last picture show the last
+// one). The demuxer and decoder stay open with the file; a step forward decodes on from where the
+// last frame was read, anything else seeks to a key frame before the wanted frame first (or, in a
+// file without an index, starts again from the beginning).
 //
-// An AVI file keeps its chunks in decode order and no presentation times. Without reordering a
-// picture belongs to the slot of its own chunk. A stream with B-frames gives its pictures back in
-// presentation order, so there the k-th picture the decoder gives is slot k: counted from the
-// start, or from a key frame whose chunk number says how many pictures lie before it. The decoder
-// drops the B-frames after a fresh key frame that lean on the group before it, so such a count
-// starts one key frame further back and only the pictures of the anchor's chunks count.
+// An AVI file keeps its chunks in decode order and no presentation times: a chunk's number is its
+// decode time. Without reordering a picture belongs to the slot of its own chunk. A stream with
+// B-frames gives its pictures back in presentation order, each at the decode time of the chunk
+// whose decoding let it out, which is its presentation time as FFmpeg's own tools stamp it. Those
+// stamps run behind by the encoder's reorder delay, so slots count from the first picture's stamp:
+// the first picture is slot 0, and a gap in the stamps (frames the camera or the encoder dropped,
+// written as empty chunks) is a gap in the slots. After a seek, the decoder drops or garbles the
+// B-frames that lean on the group before its key frame, so decoding starts one key frame further
+// back than needed and passes over what comes out before that key frame's own picture.
 // Every failure throws Exception with the texts the camera window has always shown for AVI errors.
 class tAviReader {
 public:
@@ -69,8 +73,7 @@ private:
     void FillInfo();
     int64_t CountPackets();
     bool CanDecodeOnTo(int64_t n) const;
-    bool CountsPictures() const { return FReorders || !FOrderKnown; }
-    int KeyEntryFor(int64_t n) const;
+    int SeekEntryFor(int64_t n) const;
     int KeyEntryBefore(int entry) const;
     void SeekTo(int64_t n);
     std::optional<tDecoded> DecodeNext();
@@ -93,10 +96,11 @@ private:
     std::optional<tDecoded> FCurrent; // the last frame handed out or passed over
     std::optional<tDecoded> FNext;    // a frame decoded ahead, past the last one asked for
     int64_t FNextChunk = 0;     // the chunk number of the next packet when the demuxer gives none
-    int64_t FAnchorChunk = 0;   // pictures of chunks from here on are counted...
-    int64_t FAnchorSlot = 0;    // ...from this slot
-    int64_t FCounted = 0;       // pictures of the anchor's chunks handed out so far
-    bool FOrderKnown = false;   // a picture came out, so the decoder knows whether it reorders
-    bool FReorders = false;     // the stream has B-frames: pictures are counted into slots
+    int64_t FSkipUntilChunk = -1; // after a seek: pictures before this chunk's own are passed over
+    int FSkipped = 0;             // how many were
+    std::optional<int64_t> FLastSlot; // of the last picture decoded since the start or the seek
+    bool FOrderKnown = false;   // the first picture came out, so the decoder knows whether it reorders
+    bool FReorders = false;     // the stream has B-frames: slots come from presentation stamps...
+    int64_t FFirstStamp = 0;    // ...counted from the first picture's
     std::function<void(int64_t)> FSeekHook;
 };

@@ -38,18 +38,52 @@ QByteArray Bytes(int count, int first = 0)
     return bytes;
 }
 
+// A binary of `count` bytes that looks like no pattern, the same for the same seed.
+QByteArray RandomBytes(int count, quint32 seed)
+{
+    QByteArray bytes(count, 0);
+    QRandomGenerator random(seed);
+    for (char& b : bytes)
+        b = char(random.bounded(256));
+    return bytes;
+}
+
 class FirmwareLoadTest : public ::testing::Test {
 protected:
-    // Loads the lines (joined with `eol`) as a file; returns the message of a failed load.
-    QString Load(const QList<QByteArray>& lines, const QByteArray& eol = "\n")
+    // Loads the file; returns the message of a failed load.
+    QString LoadPath(const QString& path)
     {
-        const QString path = Dir.Write(QStringLiteral("image.s19"), lines.join(eol) + eol);
         try {
             LoadSRecords(path, Mem);
             return QString();
         } catch (const Exception& e) {
             return e.Message();
         }
+    }
+    QString LoadBytes(const QByteArray& file) { return LoadPath(Dir.Write(QStringLiteral("image.s19"), file)); }
+    // Loads the lines (joined with `eol`) as a file.
+    QString Load(const QList<QByteArray>& lines, const QByteArray& eol = "\n") { return LoadBytes(lines.join(eol) + eol); }
+
+    // The loaded records one after the other, checked to follow each other from `base` on.
+    QByteArray Loaded(uint32_t base) const
+    {
+        QByteArray loaded;
+        for (const auto& [address, data] : Mem.Image) {
+            EXPECT_EQ(uint32_t(address), base + uint32_t(loaded.size()));
+            loaded.append(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
+        }
+        return loaded;
+    }
+
+    // Runs a tool to its end; false with its complaint traced when it failed.
+    static bool Run(const QString& program, const QStringList& arguments)
+    {
+        QProcess p;
+        p.start(program, arguments);
+        if (p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+            return true;
+        ADD_FAILURE() << program.toStdString() << ": " << p.readAllStandardError().toStdString();
+        return false;
     }
 
     TestDir Dir;
@@ -196,26 +230,12 @@ TEST_F(FirmwareLoadTest, FilesObjcopyWritesLoadToTheBytesOfTheBinary)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("objcopy")).isEmpty())
         GTEST_SKIP() << "objcopy is not there";
-    QByteArray binary(3000, 0);
-    QRandomGenerator random(7);
-    for (char& b : binary)
-        b = char(random.bounded(256));
+    const QByteArray binary = RandomBytes(3000, 7);
     const QString bin = Dir.Write(QStringLiteral("image.bin"), binary);
     const auto objcopy = [&](const QStringList& extra, const QString& in) {
         const QString out = Dir.Path(QStringLiteral("objcopy.s19"));
-        QProcess p;
-        p.start(QStringLiteral("objcopy"), QStringList{"-I", "binary", "-O", "srec", "--srec-len=250"} + extra + QStringList{in, out});
-        EXPECT_TRUE(p.waitForFinished(30000) && p.exitCode() == 0) << p.readAllStandardError().toStdString();
+        Run(QStringLiteral("objcopy"), QStringList{"-I", "binary", "-O", "srec", "--srec-len=250"} + extra + QStringList{in, out});
         return Dir.Read(QStringLiteral("objcopy.s19"));
-    };
-    const auto loadBytes = [&](const QByteArray& file) {
-        const QString path = Dir.Write(QStringLiteral("copy.s19"), file);
-        try {
-            LoadSRecords(path, Mem);
-            return QString();
-        } catch (const Exception& e) {
-            return e.Message();
-        }
     };
     struct tCase {
         const char* Name;
@@ -245,23 +265,124 @@ TEST_F(FirmwareLoadTest, FilesObjcopyWritesLoadToTheBytesOfTheBinary)
             {"lone CR", QByteArray(file).replace("\r\n", "\r")},
         };
         for (const auto& [name, bytes] : whole) {
-            ASSERT_EQ(loadBytes(bytes), QString()) << name;
-            QByteArray loaded;
-            for (const auto& [address, data] : Mem.Image) {
-                EXPECT_EQ(uint32_t(address), c.Base + uint32_t(loaded.size())) << name;
-                loaded.append(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
-            }
-            EXPECT_EQ(loaded, binary) << name;
+            ASSERT_EQ(LoadBytes(bytes), QString()) << name;
+            EXPECT_EQ(Loaded(c.Base), binary) << name;
         }
 
         QList<QByteArray> garbage = lines;
         garbage[dataLine - 1].prepend("XS");
-        EXPECT_EQ(loadBytes(garbage.join('\n')), QStringLiteral("S-record parse error at line %1\n").arg(dataLine));
-        EXPECT_EQ(loadBytes(lines.mid(0, endLine - 1).join('\n') + "\n"), "S-record end record missing\n");
+        EXPECT_EQ(LoadBytes(garbage.join('\n')), QStringLiteral("S-record parse error at line %1\n").arg(dataLine));
+        EXPECT_EQ(LoadBytes(lines.mid(0, endLine - 1).join('\n') + "\n"), "S-record end record missing\n");
     }
     const QString zeros = Dir.Write(QStringLiteral("zeros.bin"), QByteArray(200, 0));
     const QByteArray pastLimit = objcopy({"--srec-forceS3", "--change-addresses", "0x3FFFFFFF"}, zeros);
-    EXPECT_EQ(loadBytes(pastLimit), "Address out of range at line 2\n");
+    EXPECT_EQ(LoadBytes(pastLimit), "Address out of range at line 2\n");
+}
+
+// How a file ends, with objcopy's reading as the reference: what loads here loads there to the
+// same bytes, so what objcopy refuses is refused here too. A count of the data records as the
+// last record ends a file as a start address does; a file with neither stays refused, and an end
+// record is checked as strictly as a data record. Where this loader is stricter than objcopy (a
+// wrong count, no end at all, digits after the checksum) the case says so.
+TEST_F(FirmwareLoadTest, EndOfTheFileAgreesWithObjcopy)
+{
+    const bool haveObjcopy = !QStandardPaths::findExecutable(QStringLiteral("objcopy")).isEmpty();
+    const QByteArray data = Record('1', 0, Bytes(3));
+    ASSERT_EQ(data, QByteArray("S1060000000102F6"));
+    struct tCase {
+        const char* Name;
+        QList<QByteArray> Lines;
+        QString Message;
+    } cases[] = {
+        {"start address S9", {data, "S9030000FC"}, ""},
+        {"start address S8", {data, "S804000000FB"}, ""},
+        {"start address S7", {data, "S70500000000FA"}, ""},
+        {"lower-case digits", {data, "S9030000fc"}, ""},
+        {"count S5 last", {data, "S5030001FB"}, ""},
+        {"count S6 last", {"S00600004844521B", data, "S604000001FA", ""}, ""},
+        {"count and start address", {data, "S5030001FB", "S9030000FC"}, ""},
+        {"end record with a bad checksum", {data, "S9030000FF"}, "S-record checksum error at line 2\n"},
+        {"end record half a checksum", {data, "S9030000F"}, "S-record checksum error at line 2\n"},
+        {"bare end record", {data, "S903"}, "S-record parse error at line 2\n"},
+        {"end record type alone", {data, "S9"}, "S-record parse error at line 2\n"},
+        {"end record count too small", {data, "S9020000FD"}, "S-record parse error at line 2\n"},
+        {"end record count too large", {data, "S904000000FB"}, "S-record parse error at line 2\n"},
+        {"count record with a bad checksum", {data, "S5030001FF"}, "S-record checksum error at line 2\n"},
+        {"bare count record", {data, "S503"}, "S-record parse error at line 2\n"},
+        // Stricter than objcopy:
+        {"digits after the end record", {data, "S9030000FC00"}, "S-record parse error at line 2\n"},
+        {"count record wrong", {data, "S5030002FA"}, "S-record count error at line 2\n"},
+        {"data after the count", {data, "S5030001FB", Record('1', 3, Bytes(3))}, "S-record end record missing\n"},
+        {"cut after a data line", {"S00600004844521B", data}, "S-record end record missing\n"},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(Load(c.Lines), c.Message);
+        if (!haveObjcopy)
+            continue;
+        const QString out = Dir.Path(QStringLiteral("objcopy.bin"));
+        QFile::remove(out);
+        QProcess p;
+        p.start(QStringLiteral("objcopy"), {"-I", "srec", "-O", "binary", Dir.Path(QStringLiteral("image.s19")), out});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        if (c.Message.isEmpty()) {
+            EXPECT_TRUE(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) << p.readAllStandardError().toStdString();
+            EXPECT_EQ(Loaded(0), Dir.Read(QStringLiteral("objcopy.bin")));
+        }
+    }
+}
+
+// srec_cat's files from a binary: its own S0 text, LF line ends, records of the block size asked
+// for, and at the end a count of the data records (S5, or S6 past 65535 records) with no start
+// address unless one is given. They load to the binary's bytes: the files it wrote into the
+// fixtures and, where it is installed, files it makes now; cut after a data line they are refused.
+TEST_F(FirmwareLoadTest, FilesSrecCatWritesLoadToTheBytesOfTheBinary)
+{
+    const QByteArray ramp = Bytes(600);
+    const struct {
+        const char* Name;
+        uint32_t Base;
+    } fixtures[] = {{"srec_cat.s19", 0}, {"srec_cat-offset.s19", 0x08000000}, {"srec_cat-252.s19", 0}};
+    for (const auto& f : fixtures) {
+        SCOPED_TRACE(f.Name);
+        ASSERT_EQ(LoadPath(FixturePath(QString::fromLatin1(f.Name))), QString());
+        EXPECT_EQ(Loaded(f.Base), ramp);
+    }
+
+    if (QStandardPaths::findExecutable(QStringLiteral("srec_cat")).isEmpty())
+        GTEST_SKIP() << "srec_cat is not there: only its fixtures were read";
+    const QByteArray binary = RandomBytes(3000, 11);
+    const QString bin = Dir.Write(QStringLiteral("image.bin"), binary);
+    const QByteArray many = RandomBytes(65540, 12);
+    const QString manyBin = Dir.Write(QStringLiteral("many.bin"), many);
+    const QString out = Dir.Path(QStringLiteral("srec_cat.s19"));
+    const struct {
+        const char* Name;
+        QString In;
+        QStringList Extra;
+        uint32_t Base;
+        QByteArray Last;
+    } cases[] = {
+        {"as it comes", bin, {}, 0, "S5"},
+        {"offset", bin, {"-offset", "0x08000000"}, 0x08000000, "S5"},
+        {"252-byte blocks", bin, {"-Output_Block_Size=252"}, 0, "S5"},
+        {"offset, 250-byte blocks", bin, {"-offset", "0x08000000", "-Output_Block_Size=250"}, 0x08000000, "S5"},
+        {"start address", bin, {"-execution-start-address=0x100"}, 0, "S9"},
+        {"more records than S5 counts", manyBin, {"-Output_Block_Size=1"}, 0, "S6"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(Run(QStringLiteral("srec_cat"), QStringList{c.In, "-binary"} + c.Extra + QStringList{"-o", out}));
+        const QByteArray file = Dir.Read(QStringLiteral("srec_cat.s19"));
+        QList<QByteArray> lines = file.trimmed().split('\n');
+        EXPECT_TRUE(lines.last().startsWith(c.Last)) << lines.last().constData();
+        ASSERT_EQ(LoadPath(out), QString());
+        EXPECT_EQ(Loaded(c.Base), c.In == bin ? binary : many);
+
+        while (!lines.last().startsWith("S1") && !lines.last().startsWith("S3"))
+            lines.removeLast();
+        EXPECT_EQ(LoadBytes(lines.join('\n') + '\n'), "S-record end record missing\n");
+    }
 }
 
 TEST(FirmwareIncTest, TwelveBytesToALine)

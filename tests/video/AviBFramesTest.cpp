@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace videotest;
 
 namespace {
@@ -46,10 +48,11 @@ TEST(AviBFrames, EverySlotShowsItsSourceFrameWhateverTheOrderOfReading)
             EXPECT_EQ(PatternIndex(reader.Frame(n)), n) << "backward " << n;
         for (int n : {37, 5, 24, 23, 12, 13, 11, 46, 0, 36, 35, 45})
             EXPECT_EQ(PatternIndex(reader.Frame(n)), n) << "seek to " << n;
-        // Slots past the pictures the file holds show the last one or fail with the window's text;
-        // either way the reader goes on.
-        for (int n = held; n < kFrames; ++n)
-            ErrorOf([&] { reader.Frame(n); });
+        // The slots of the frames the encoder lost show the last picture it wrote.
+        for (int n = held; n < kFrames; ++n) {
+            EXPECT_GE(PatternIndex(reader.Frame(n)), held - 1) << "past the last picture " << n;
+            EXPECT_EQ(reader.Frame(n), reader.Frame(kFrames - 1)) << "past the last picture " << n;
+        }
         EXPECT_EQ(PatternIndex(reader.Frame(3)), 3);
         for (int n : {30, 13, 12, 44, 1}) {
             tAviReader fresh(path);
@@ -82,4 +85,61 @@ TEST(AviBFrames, AFileCutShortFailsThePastSlotsCleanly)
     for (int n : {62, 99, 75, 63})
         EXPECT_EQ(ErrorOf([&] { reader.Frame(n); }), "Cannot get AVI frame") << n;
     EXPECT_EQ(PatternIndex(reader.Frame(20)), 20);
+}
+
+// A camera whose rate varies, recorded by ffmpeg with B-frames and the rate passed through: the
+// frames it dropped are empty chunks. Each picture takes the slot of its presentation time as
+// ffmpeg stamps it, counted from the first picture, and an empty slot shows the picture before
+// it, read in order, backwards, at random and by fresh readers; the slots after the last picture
+// show it. The encoder's reorder delay shifts ffmpeg's stamps (by 1 for MPEG-4, by 4 for H.264
+// here), so counting pictures put them up to 24 slots early and failed the last ones.
+TEST(AviBFrames, FramesADroppingCameraLeftOutKeepTheirGaps)
+{
+    const auto dropped = [](int n) { return (n >= 3 && n <= 5) || (n >= 10 && n <= 19) || n % 7 == 0; };
+    constexpr int kSource = 84;
+    for (const tEncoding& e : {tEncoding{"mpeg4", 2, 0}, tEncoding{"libx264", 2, 0}}) {
+        SCOPED_TRACE(e.Encoder);
+        TestDir dir;
+        const QString path = WriteEncodedClip(dir.Path("gaps.avi"), kSource, e.Encoder, e.BFrames, 12, dropped);
+        if (path.isEmpty()) {
+            std::cout << "encoder " << e.Encoder << " is not there: row skipped\n";
+            continue;
+        }
+        // The source frame slot n shows: the last one kept at or before it, counted from the first.
+        std::vector<int> kept;
+        for (int n = 0; n < kSource; ++n)
+            if (!dropped(n))
+                kept.push_back(n);
+        const auto expected = [&](int64_t slot) {
+            int shown = kept.front();
+            for (int k : kept)
+                if (k - kept.front() <= slot)
+                    shown = k;
+            return shown;
+        };
+        tAviReader reader(path);
+        ASSERT_GE(reader.FrameCount(), kSource - kept.front());
+        const int slotCount = int(reader.FrameCount());
+        for (int n = 0; n < slotCount; ++n)
+            EXPECT_EQ(PatternIndex(reader.Frame(n)), expected(n)) << "forward " << n;
+        for (int n = slotCount - 1; n >= 0; --n)
+            EXPECT_EQ(PatternIndex(reader.Frame(n)), expected(n)) << "backward " << n;
+        for (int n : {40, 3, 30, 29, 12, 13, 11, slotCount - 1, 0, 64, 5, 48})
+            EXPECT_EQ(PatternIndex(reader.Frame(n)), expected(n)) << "seek to " << n;
+        for (int n : {30, 14, 12, 60, slotCount - 1}) {
+            tAviReader fresh(path);
+            EXPECT_EQ(PatternIndex(fresh.Frame(n)), expected(n)) << "first read " << n;
+        }
+
+        // The same as ffmpeg's own reading, picture for picture, counted from its first stamp.
+        const std::vector<std::pair<int64_t, QByteArray>> decoded = FFmpegFrameHashes(path);
+        ASSERT_EQ(decoded.size(), kept.size());
+        std::map<int64_t, QByteArray> bySlot;
+        for (const auto& [stamp, hash] : decoded)
+            bySlot[stamp - decoded.front().first] = hash;
+        for (const auto& [slot, hash] : bySlot) {
+            ASSERT_LT(slot, slotCount) << "every picture has a slot";
+            EXPECT_EQ(FrameHash(reader.Frame(slot)), hash) << "ffmpeg's slot " << slot;
+        }
+    }
 }

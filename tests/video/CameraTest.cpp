@@ -569,6 +569,39 @@ TEST_F(CameraFileTest, VideosWithBFramesOpenAndStepFrameExactly)
     }
 }
 
+// The end of a video with B-frames shows its last picture without a message: where Xvid lost its
+// last frames (the file has more slots than pictures) and where the camera dropped frames on the
+// way (empty chunks between the pictures).
+TEST_F(CameraFileTest, TheEndOfAVideoWithBFramesShowsItsLastPicture)
+{
+    TfmCamera& w = Make();
+    w.show();
+    const struct {
+        const char* Encoder;
+        bool Drops;
+        int Last; // the last source frame the end may show
+    } cases[] = {{"libxvid", false, 96}, {"mpeg4", true, 99}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Encoder);
+        const QString path = WriteEncodedClip(Files.Path(QStringLiteral("end-%1.avi").arg(c.Encoder)), 100, c.Encoder, 2, 12,
+                                              [&](int n) { return c.Drops && n % 7 == 0; });
+        if (path.isEmpty())
+            continue; // that encoder is not there
+        if (w.MediaPlayer1().IsOpen()) {
+            Prompts.AnswerMessage(mbNo);
+            w.acFileCloseExecute();
+            Prompts.Clear();
+        }
+        w.OpenVideo(path);
+        ASSERT_TRUE(w.MediaPlayer1().IsOpen());
+        w.MediaPlayer1().Seek(w.pbNavigate->maximum() - 10);
+        ASSERT_TRUE(w.acVideoStep->Execute());
+        EXPECT_EQ(w.MediaPlayer1().Position(), w.pbNavigate->maximum());
+        EXPECT_GE(ShownIndex(w), c.Last);
+        EXPECT_TRUE(Prompts.MessageTexts().isEmpty()) << Prompts.MessageTexts().join('\n').toStdString();
+    }
+}
+
 // A bitmap cut short is refused with the picture loader's error instead of showing black where its
 // end was; whole ones of every depth open. A phone's JPEG stands as the phone was held, and the axis
 // goes to the bottom of the picture as shown.

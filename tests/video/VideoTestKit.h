@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -15,6 +16,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <algorithm>
+#include <functional>
 #include <ostream>
 #include <vector>
 
@@ -93,8 +95,11 @@ inline QString WritePatternClip(const QString& path, int frames, const tVideoCom
 
 // A clip of `frames` pattern frames written as FFmpeg's own tools write AVI files: the encoder by
 // name with `bFrames` B-frames and a key frame every `gop` frames, its packets stamped by the
-// encoder and muxed as they come. Empty when the encoder is not there.
-inline QString WriteEncodedClip(const QString& path, int frames, const char* encoderName, int bFrames, int gop = 12)
+// encoder and muxed as they come. A frame `dropped` says true of is never given to the encoder,
+// as when ffmpeg passes a camera's varying rate through: the muxer leaves its slot an empty chunk.
+// Empty when the encoder is not there.
+inline QString WriteEncodedClip(const QString& path, int frames, const char* encoderName, int bFrames, int gop = 12,
+                                const std::function<bool(int)>& dropped = {})
 {
     const AVCodec* codec = avcodec_find_encoder_by_name(encoderName);
     if (!codec)
@@ -128,6 +133,8 @@ inline QString WriteEncodedClip(const QString& path, int frames, const char* enc
     tFrameConverter converter;
     tPacketPtr pkt = NewPacket();
     for (int i = 0; i <= frames; ++i) {
+        if (i < frames && dropped && dropped(i))
+            continue;
         if (i < frames) {
             av_frame_make_writable(frame.get());
             converter.ToFrame(PatternFrame(i), *frame);
@@ -233,6 +240,14 @@ inline std::vector<std::pair<int64_t, QByteArray>> FFmpegFrameHashes(const QStri
             frames.emplace_back(fields[1].trimmed().toLongLong(), fields[5].trimmed());
     }
     return frames;
+}
+
+// The MD5 of a picture's bytes, to hold against FFmpegFrameHashes.
+inline QByteArray FrameHash(const QImage& image)
+{
+    return QCryptographicHash::hash(QByteArrayView(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()),
+                                    QCryptographicHash::Md5)
+        .toHex();
 }
 
 // The message of the Exception `f` throws; empty when it throws none.
