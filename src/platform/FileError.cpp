@@ -76,5 +76,15 @@ QString PictureFailure(const QString& path, const QString& format, const QString
     QString reason = QStringLiteral("Файл повреждён или не является рисунком %1").arg(format);
     if (!detail.isEmpty())
         reason += QStringLiteral(" (%1)").arg(detail);
-    return QStringLiteral("Не удалось открыть рисунок \"%1\".\r\nПричина: %2.").arg(path, reason);
+    return PictureRefused(path, reason + QLatin1Char('.'));
+}
+
+QString PictureRefused(const QString& path, const QString& reason)
+{
+    return Because(QStringLiteral("Не удалось открыть рисунок \"%1\".").arg(path), reason);
+}
+
+QString VideoFailure(const QString& path, const QString& reason)
+{
+    return Because(QStringLiteral("Не удалось открыть видеофайл \"%1\".").arg(path), reason);
 }

@@ -27,3 +27,9 @@ QString NotRegularFileReason();
 // "Не удалось открыть рисунок "<path>"." followed by "Причина: ": the file was read but its
 // bytes are not a picture of `format` ("JPEG", "BMP"); the decoder's own words follow in brackets.
 QString PictureFailure(const QString& path, const QString& format, const QString& detail);
+// The same first line followed by "Причина: " and `reason`, a sentence of its own (a picture
+// larger than the program takes).
+QString PictureRefused(const QString& path, const QString& reason);
+// "Не удалось открыть видеофайл "<path>"." followed by "Причина: " and `reason`: the file opened
+// but is no video the program can show.
+QString VideoFailure(const QString& path, const QString& reason);

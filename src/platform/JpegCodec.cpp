@@ -154,7 +154,7 @@ QImage tJpegCodec::Decode(const QByteArray& bytes)
     const unsigned height = info.image_height;
     jpeg_destroy_decompress(&info);
     if (error.TooLarge)
-        throw Exception(QStringLiteral("Рисунок слишком велик (%1 x %2 точек): открыть его нельзя.").arg(width).arg(height));
+        throw ETooLarge(QStringLiteral("Рисунок слишком велик (%1 x %2 точек): открыть его нельзя.").arg(width).arg(height));
     if (!decoded)
         throw Exception(QString::fromLocal8Bit(error.Message));
     // Marks go on the picture as the user sees it, so it is turned as a viewer would show it.
@@ -166,6 +166,9 @@ QImage tJpegCodec::DecodeFile(const QString& path)
     const QByteArray bytes = ReadFileBytes(path, kPictureFileLimit);
     try {
         return Decode(bytes);
+    } catch (const ETooLarge& e) {
+        // Whole and readable, only larger than the program takes: not a damaged file.
+        throw Exception(PictureRefused(path, e.Message()));
     } catch (const Exception& e) {
         // The library's English says what is wrong inside; the user also needs to know which file.
         throw Exception(PictureFailure(path, QStringLiteral("JPEG"), e.Message()));

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/Exception.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -20,4 +22,10 @@ public:
     // that says so.
     static QImage DecodeFile(const QString& path);
     static QImage Decode(const QByteArray& bytes);
+
+    // What Decode raises for a picture larger than the bounds.
+    class ETooLarge : public Exception {
+    public:
+        using Exception::Exception;
+    };
 };

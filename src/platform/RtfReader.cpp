@@ -93,6 +93,8 @@ const std::unordered_map<std::string_view, tKeyword>& Keywords()
         add("cf", tKind::Fore);
         add("highlight", tKind::Highlight);
         add("cb", tKind::Back);
+        // The character shading's background colour: LibreOffice's text background, Word's shading.
+        add("chcbpat", tKind::Back);
         add("super", tKind::Super);
         add("sub", tKind::Sub);
         add("nosupersub", tKind::NoSuperSub);

@@ -29,6 +29,12 @@ public:
     tFd(const tFd&) = delete;
     tFd& operator=(const tFd&) = delete;
     int Get() const { return FFd; }
+    int Release()
+    {
+        const int fd = FFd;
+        FFd = -1;
+        return fd;
+    }
     // Closes now and tells whether the system took the close: a late write error shows here.
     bool Close()
     {
@@ -145,6 +151,23 @@ QByteArray LinesBytes(const QStringList& lines)
     return bytes;
 }
 
+// Opens a regular file for reading; throws EFOpenError with its name and the reason otherwise.
+int OpenRegularFile(const QString& path, struct stat& st)
+{
+    const auto fail = [&path](int error) { return EFOpenError(FileReadFailure(path, error)); };
+    // Not blocking: a pipe given as a file must not hang the reader until something writes to it.
+    tFd fd(::open(Native(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.Get() < 0)
+        throw fail(errno);
+    if (::fstat(fd.Get(), &st) != 0)
+        throw fail(errno);
+    if (S_ISDIR(st.st_mode))
+        throw fail(EISDIR);
+    if (!S_ISREG(st.st_mode))
+        throw EFOpenError(FileReadFailure(path, NotRegularFileReason()));
+    return fd.Release();
+}
+
 } // namespace
 
 QString DecodeText(const QByteArray& bytes)
@@ -180,20 +203,17 @@ QStringList SplitLines(const QString& text)
     return lines;
 }
 
+void CheckReadableFile(const QString& path)
+{
+    struct stat st {};
+    tFd fd(OpenRegularFile(path, st));
+}
+
 QByteArray ReadFileBytes(const QString& path, qint64 limit)
 {
     const auto fail = [&path](int error) { return EFOpenError(FileReadFailure(path, error)); };
-    // Not blocking: a pipe given as a file must not hang the reader until something writes to it.
-    tFd fd(::open(Native(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (fd.Get() < 0)
-        throw fail(errno);
     struct stat st {};
-    if (::fstat(fd.Get(), &st) != 0)
-        throw fail(errno);
-    if (S_ISDIR(st.st_mode))
-        throw fail(EISDIR);
-    if (!S_ISREG(st.st_mode))
-        throw EFOpenError(FileReadFailure(path, NotRegularFileReason()));
+    tFd fd(OpenRegularFile(path, st));
     if (st.st_size > limit)
         throw EFOpenError(FileReadFailure(path, FileTooLargeReason(limit)));
     // The size may change while the file is read: never take in more than the bound.

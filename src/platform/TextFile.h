@@ -27,6 +27,9 @@ QStringList SplitLines(const QString& text);
 // reason (in Russian) when it cannot be read, is a folder, a pipe or a device, or is larger.
 QStringList ReadTextFile(const QString& path, qint64 limit = kTextFileLimit);
 QByteArray ReadFileBytes(const QString& path, qint64 limit = kTextFileLimit);
+// The same checks without reading, for a reader that takes a file in pieces (a video): throws
+// EFOpenError as above unless `path` is a regular file that can be opened for reading.
+void CheckReadableFile(const QString& path);
 
 // Writes every line followed by CR LF. Every write and the final flush to the disk are checked
 // before the new file takes the old one's place: on any failure (a full disk, a file-size limit,

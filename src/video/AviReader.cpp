@@ -1,39 +1,48 @@
 #include "video/AviReader.h"
 
 #include "platform/Exception.h"
+#include "platform/FileError.h"
+#include "platform/TextFile.h"
+#include "services/LogFile.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-// The texts of the AVI errors, as users of the camera window have always seen them.
-const char* const kErrFileOpen = "A disk error occurred while opening the file.";
-const char* const kErrFileRead = "A disk error occurred while reading the file.";
-const char* const kErrBadFormat = "The file couldnot be read";
-const char* const kErrMemory = "The file could not be opened because of insufficient memory.";
-const char* const kErrInfo = "Get AVI file info error.";
-const char* const kErrStream = "Get AVI Video Stream error.";
-const char* const kErrDecompress = "Can not prepare to decompess video frames";
+// A frame asked for that the file does not have, as the camera window has always said it.
 const char* const kErrFrame = "Cannot get AVI frame";
 
 [[noreturn]] void Throw(const char* text) { throw Exception(QString::fromLatin1(text)); }
 
-// An FFmpeg failure while opening or reading, told in the AVI error texts.
-[[noreturn]] void ThrowAviError(int code, bool opening)
+QString FFmpegText(int code)
 {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return QString::fromLocal8Bit(text);
+}
+
+// A file that opened but is no video the program can show: the user reads why in Russian with the
+// file's name, the log keeps FFmpeg's own words.
+[[noreturn]] void Refuse(const QString& path, const QString& reason, const QString& detail)
+{
+    LogWrite(QStringLiteral("AVI file %1 refused: %2").arg(path, detail));
+    throw Exception(VideoFailure(path, reason));
+}
+
+// An FFmpeg failure while opening the file.
+[[noreturn]] void RefuseOpen(const QString& path, int code)
+{
+    const QString detail = FFmpegText(code);
     if (code == AVERROR_INVALIDDATA || code == AVERROR_EOF)
-        Throw(kErrBadFormat);
-    if (code == AVERROR(ENOMEM))
-        Throw(kErrMemory);
-    if (code == AVERROR(EIO))
-        Throw(kErrFileRead);
-    // Other system errors (no such file, no access, a folder) happen when opening the file.
-    if (opening && code < 0 && code > -4096)
-        Throw(kErrFileOpen);
-    throw Exception(QStringLiteral("Unknown AVI file error. Error code: %1").arg(code));
+        Refuse(path, QStringLiteral("Файл повреждён или не является видеофайлом AVI."), detail);
+    // System errors: no memory, a disk that fails, no access.
+    if (code < 0 && code > -4096) {
+        LogWrite(QStringLiteral("AVI file %1 refused: %2").arg(path, detail));
+        throw EFOpenError(FileReadFailure(path, -code));
+    }
+    Refuse(path, QStringLiteral("Ошибка FFmpeg %1 (%2).").arg(code).arg(detail), detail);
 }
 
 // The most pictures a decoder holds back to put them in presentation order (H.264's limit).
@@ -136,34 +145,40 @@ void tAviReader::Open()
 
     const AVInputFormat* avi = av_find_input_format("avi");
     if (!avi)
-        Throw(kErrBadFormat);
+        Refuse(FFileName, QStringLiteral("Программа собрана без чтения файлов AVI."), QStringLiteral("no AVI demuxer"));
     AVFormatContext* raw = nullptr;
     int rc = OpenInput(avi, raw);
     if (rc < 0)
-        ThrowAviError(rc, true);
+        RefuseOpen(FFileName, rc);
     FContext.reset(raw);
 
     rc = av_find_best_stream(FContext.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (rc < 0)
-        Throw(kErrStream);
+        Refuse(FFileName, QStringLiteral("В файле нет видео."), QStringLiteral("no video stream"));
     FStream = FContext->streams[rc];
     const AVCodecParameters& par = *FStream->codecpar;
     // Checked before the decoder allocates anything of the header's size.
     if ((par.width || par.height) && !FrameSizeAcceptable(par.width, par.height))
-        Throw(kErrMemory);
+        Refuse(FFileName,
+               QStringLiteral("Кадр слишком велик (%1 x %2 точек): показать его нельзя.").arg(par.width).arg(par.height),
+               QStringLiteral("frame of %1 x %2").arg(par.width).arg(par.height));
 
+    const QString codecName = QString::fromLatin1(avcodec_get_name(par.codec_id));
+    const auto cannotDecode = [&](const QString& detail) {
+        Refuse(FFileName, QStringLiteral("Сжатие видео в файле (%1) программе не известно.").arg(codecName), detail);
+    };
     const AVCodec* codec = avcodec_find_decoder(par.codec_id);
     if (!codec)
-        Throw(kErrDecompress);
+        cannotDecode(QStringLiteral("no decoder for ") + codecName);
     FDecoder.reset(avcodec_alloc_context3(codec));
     if (!FDecoder)
-        Throw(kErrMemory);
+        throw EFOpenError(FileReadFailure(FFileName, ENOMEM));
     if (avcodec_parameters_to_context(FDecoder.get(), &par) < 0)
-        Throw(kErrDecompress);
+        cannotDecode(QStringLiteral("decoder parameters refused"));
     FDecoder->max_pixels = static_cast<int64_t>(kMaxFrameSide) * kMaxFrameSide;
     FDecoder->pkt_timebase = FStream->time_base;
-    if (avcodec_open2(FDecoder.get(), codec, nullptr) < 0)
-        Throw(kErrDecompress);
+    if (const int opened = avcodec_open2(FDecoder.get(), codec, nullptr); opened < 0)
+        cannotDecode(FFmpegText(opened));
     FPacket = NewPacket();
     FHasIndex = avformat_index_get_entries_count(FStream) > 0;
 }
@@ -185,9 +200,9 @@ int tAviReader::OpenInput(const AVInputFormat* avi, AVFormatContext*& context)
         // A failed open frees the context, but never the caller's I/O context.
         return avformat_open_input(&context, nullptr, avi, nullptr);
     }
-    // FFmpeg opens a folder and only fails reading it, which would look like a damaged file.
-    if (!QFileInfo(FFileName).isFile())
-        Throw(kErrFileOpen);
+    // FFmpeg opens a folder and only fails reading it, which would look like a damaged file, and
+    // waits on a pipe until something writes to it.
+    CheckReadableFile(FFileName);
     const QByteArray path = QFile::encodeName(FFileName);
     return avformat_open_input(&context, path.constData(), avi, nullptr);
 }
@@ -338,7 +353,8 @@ void tAviReader::SendNextPacket()
     if (rc == AVERROR(EIO)) {
         ResetDecodeState();
         FAtStart = false; // the next frame asked for seeks first
-        Throw(kErrFileRead);
+        throw Exception(QStringLiteral("Не удалось прочитать видеофайл \"%1\".\r\nСистема сообщает: %2")
+                            .arg(FFileName, FileErrorReason(EIO)));
     }
     if (rc < 0) {
         // The end, or a file cut short: what the decoder holds still comes out.

@@ -40,7 +40,9 @@ struct tAviFileInfo {
 // written as empty chunks) is a gap in the slots. After a seek, the decoder drops or garbles the
 // B-frames that lean on the group before its key frame, so decoding starts one key frame further
 // back than needed and passes over what comes out before that key frame's own picture.
-// Every failure throws Exception with the texts the camera window has always shown for AVI errors.
+// A file that cannot be read throws EFOpenError, one that is no video the program can show
+// Exception, each with the file's name and the reason in Russian; a frame the file does not have
+// throws "Cannot get AVI frame", as the camera window has always said.
 class tAviReader {
 public:
     explicit tAviReader(const QString& fileName);

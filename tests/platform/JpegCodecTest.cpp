@@ -243,6 +243,17 @@ TEST(JpegCodecTest, PicturesBeyondTheBoundsAreRefusedBeforeDecoding)
                                        .arg(c.height));
         }
     }
+    // From a file the message names it and gives the size as the reason: the file is not damaged.
+    TestDir dir;
+    const QString path = dir.Write(QStringLiteral("wide.jpg"), claiming(40000, 8));
+    try {
+        tJpegCodec::DecodeFile(path);
+        ADD_FAILURE() << "decoded";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Не удалось открыть рисунок \"%1\".\r\nПричина: Рисунок слишком велик (40000 x 8 "
+                                              "точек): открыть его нельзя.")
+                                   .arg(path));
+    }
     // Within the bounds the header's size is taken, and the missing data is the library's to report.
     try {
         tJpegCodec::Decode(claiming(32768, 64));

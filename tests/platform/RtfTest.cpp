@@ -465,12 +465,12 @@ TEST(RtfReader, CharacterAndParagraphFormats)
     QTextDocument doc;
     Read(doc, "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Courier;}}{\\colortbl;\\red255\\green0\\blue0;\\red0\\green128\\blue0;}"
               "\\pard\\qc\\li1440\\ri720\\fi-360\\sb150\\sa300 {\\b b\\b0 n}{\\ul u\\ulnone n\\uldb d}{\\strike s}"
-              "{\\f1\\fs19 c}{\\cf1 r}{\\highlight2 h}{\\super 2}{\\sub 3}{\\i\\plain p}"
+              "{\\f1\\fs19 c}{\\cf1 r}{\\highlight2 h}{\\super 2}{\\sub 3}{\\i\\plain p}{\\chshdng0\\chcfpat0\\chcbpat1 w}"
               "\\emdash\\endash\\bullet\\lquote\\rquote\\ldblquote\\rdblquote\\emspace\\enspace\\~\\-\\_\\par "
               "\\qr right\\par\\pard justified? no\\par\\qj x\\tab y\\line z}");
     ASSERT_EQ(doc.blockCount(), 4);
     const QTextBlock first = doc.begin();
-    EXPECT_EQ(first.text(), QString("bnunds") + "crh23p" + QString::fromUtf16(u"—–•‘’“”\u2003\u2002\u00A0\u2011"));
+    EXPECT_EQ(first.text(), QString("bnunds") + "crh23pw" + QString::fromUtf16(u"—–•‘’“”\u2003\u2002\u00A0\u2011"));
     const QTextBlockFormat bf = first.blockFormat();
     EXPECT_EQ(bf.alignment(), Qt::AlignHCenter);
     EXPECT_DOUBLE_EQ(bf.leftMargin(), 96);
@@ -498,6 +498,7 @@ TEST(RtfReader, CharacterAndParagraphFormats)
     EXPECT_EQ(at(9).verticalAlignment(), QTextCharFormat::AlignSuperScript);
     EXPECT_EQ(at(10).verticalAlignment(), QTextCharFormat::AlignSubScript);
     EXPECT_FALSE(at(11).fontItalic());
+    EXPECT_EQ(at(12).background().color(), QColor(255, 0, 0)) << "Word's character shading";
 
     EXPECT_EQ(first.next().blockFormat().alignment(), Qt::AlignRight);
     EXPECT_EQ(first.next().next().blockFormat().alignment(), Qt::AlignLeft);
@@ -580,15 +581,16 @@ TEST(RtfReader, MalformedInputKeepsTheTextBeforeTheFault)
     }
 }
 
-// The pictures of a document made in a word processor that writes every picture as a shape with
-// its "pib" property: one in line with the text, one anchored to its paragraph. Each is one
-// picture where its shape stands, with its size in the text.
+// A document as LibreOffice writes it: every picture a shape with its "pib" property, one in line
+// with the text, one anchored to its paragraph and wrapped in a SHAPE field with the frame's fill
+// picture after its own. Each is one picture where its shape stands, with its size in the text;
+// words highlighted in LibreOffice keep their background.
 TEST(RtfReader, PicturesOfShapesShowWhereTheShapeStands)
 {
     QTextDocument doc;
     tRtfReader::LoadFile(doc, FixturePath(QStringLiteral("libreoffice-pictures.rtf")));
     const QString image{QChar(QChar::ObjectReplacementCharacter)};
-    ASSERT_EQ(doc.blockCount(), 3);
+    ASSERT_EQ(doc.blockCount(), 4);
     EXPECT_EQ(doc.begin().text(), QStringLiteral("До ") + image + QStringLiteral(" после"));
     EXPECT_EQ(doc.begin().next().text(), image + QStringLiteral("Привязано"));
     const auto images = Images(doc);
@@ -598,7 +600,15 @@ TEST(RtfReader, PicturesOfShapesShowWhereTheShapeStands)
     EXPECT_EQ(Image(doc, images[0]).pixel(5, 3), qRgb(255, 0, 0));
     EXPECT_DOUBLE_EQ(images[1].width(), 5);
     EXPECT_DOUBLE_EQ(images[1].height(), 3);
-    EXPECT_EQ(Image(doc, images[1]).pixel(0, 0), qRgb(0, 0, 255));
+    EXPECT_EQ(Image(doc, images[1]).pixel(0, 0), qRgb(0, 0, 255)) << "the picture, not the frame's fill";
+
+    const QTextBlock highlighted = doc.begin().next().next();
+    EXPECT_EQ(highlighted.text(), QStringLiteral("Слово выделенный жёлтым"));
+    QTextCursor c(highlighted);
+    c.setPosition(highlighted.position() + 2);
+    EXPECT_EQ(c.charFormat().background().style(), Qt::NoBrush);
+    c.setPosition(highlighted.position() + 8);
+    EXPECT_EQ(c.charFormat().background().color(), QColor(255, 255, 0));
 }
 
 // A shape that carries its picture both in its properties and in its result for older readers, and

@@ -3,8 +3,14 @@
 #include "video/AviReader.h"
 #include "video/AviWriter.h"
 
+#include "platform/FileError.h"
+
+#include <QElapsedTimer>
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 using namespace videotest;
 
@@ -55,7 +61,9 @@ QByteArray Patch32(QByteArray bytes, quint32 from, quint32 to)
 
 } // namespace
 
-TEST(AviReaderErrors, FilesThatCannotBeReadGiveTheAviTexts)
+// A file that cannot be read, or is no video the program can show, is refused at once with its
+// name and the reason in Russian.
+TEST(AviReaderErrors, FilesThatCannotBeShownAreNamedWithTheReason)
 {
     TestDir dir;
     struct tCase {
@@ -64,18 +72,28 @@ TEST(AviReaderErrors, FilesThatCannotBeReadGiveTheAviTexts)
         QString Error;
     };
     const QString good = WriteRaw(dir, "good.avi", 3);
-    QByteArray header = dir.Read("good.avi").left(4096);
+    const QString pipe = dir.Path("pipe.avi");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString text = dir.Write("text.avi", "just some text\r\nnot a video\r\n");
+    const QString empty = dir.Write("empty.avi", {});
+    const QString audio = WriteAudioOnly(dir);
+    const QString huge = dir.Write("huge.avi", Patch32(dir.Read("good.avi"), kWidth, 20000));
+    const QString damaged = QStringLiteral("Файл повреждён или не является видеофайлом AVI.");
     const std::vector<tCase> cases = {
-        {"missing", dir.Path("missing.avi"), "A disk error occurred while opening the file."},
-        {"a folder", dir.Root(), "A disk error occurred while opening the file."},
-        {"text renamed", dir.Write("text.avi", "just some text\r\nnot a video\r\n"), "The file couldnot be read"},
-        {"empty", dir.Write("empty.avi", {}), "The file couldnot be read"},
-        {"audio only", WriteAudioOnly(dir), "Get AVI Video Stream error."},
-        {"20000 x 20000", dir.Write("huge.avi", Patch32(Patch32(dir.Read("good.avi"), kWidth, 20000), kHeight, 20000)),
-         "The file could not be opened because of insufficient memory."},
+        {"missing", dir.Path("missing.avi"), FileReadFailure(dir.Path("missing.avi"), ENOENT)},
+        {"a folder", dir.Root(), FileReadFailure(dir.Root(), EISDIR)},
+        {"a pipe", pipe, FileReadFailure(pipe, NotRegularFileReason())},
+        {"text renamed", text, VideoFailure(text, damaged)},
+        {"empty", empty, VideoFailure(empty, damaged)},
+        {"audio only", audio, VideoFailure(audio, QStringLiteral("В файле нет видео."))},
+        {"20000 wide", huge, VideoFailure(huge, QStringLiteral("Кадр слишком велик (20000 x 120 точек): показать его нельзя."))},
     };
-    for (const tCase& c : cases)
+    for (const tCase& c : cases) {
+        QElapsedTimer clock;
+        clock.start();
         EXPECT_EQ(ErrorOf([&] { tAviReader reader(c.Path); }), c.Error) << c.What;
+        EXPECT_LT(clock.elapsed(), 2000) << c.What;
+    }
 }
 
 TEST(AviReaderErrors, ZeroFramesOpenButHaveNoFrame)
@@ -141,7 +159,8 @@ TEST(AviReaderErrors, FileInMemoryReadsAsOnDisk)
         }
         EXPECT_EQ(memorySeeks, diskSeeks);
     }
-    const QString shortError = ErrorOf([&] { tAviReader(dir.Write("short.avi", "RIFF")); });
+    const QString shortFile = dir.Write("short.avi", "RIFF");
+    const QString shortError = ErrorOf([&] { tAviReader{shortFile}; });
     EXPECT_FALSE(shortError.isEmpty());
-    EXPECT_EQ(ErrorOf([] { tAviReader(QByteArray("RIFF"), QStringLiteral("short.avi")); }), shortError);
+    EXPECT_EQ(ErrorOf([&] { tAviReader(QByteArray("RIFF"), shortFile); }), shortError);
 }

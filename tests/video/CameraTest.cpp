@@ -1,6 +1,7 @@
 #include "VideoTestKit.h"
 #include "platform/Action.h"
 #include "platform/ActionList.h"
+#include "platform/FileError.h"
 #include "platform/PanelStatusBar.h"
 #include "support/FakeMainServices.h"
 #include "support/TestDir.h"
@@ -27,6 +28,8 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace videotest;
 
@@ -528,10 +531,17 @@ TEST_F(CameraFileTest, TheOpenDialogsFilterDecidesHowAFileIsRead)
     Prompts.AnswerFile(video, 2).AnswerMessage(mbYes);
     EXPECT_TRUE(ErrorOf([&] { w.acFileOpenExecute(); }).startsWith("Не удалось открыть рисунок"));
     EXPECT_FALSE(w.MediaPlayer1().IsOpen());
-    // A file that is neither: the video reader's error after the picture loader's.
+    // A file that is neither: the video reader's error after the picture loader's, in Russian and
+    // naming the file; a pipe under the video filter is refused at once, not waited on.
     const QString junk = Files.Write(QStringLiteral("junk.dat"), QByteArrayLiteral("RIFF....AVI junk"));
     Prompts.AnswerFile(junk, 3).AnswerMessage(mbYes);
-    EXPECT_FALSE(ErrorOf([&] { w.acFileOpenExecute(); }).isEmpty());
+    EXPECT_EQ(ErrorOf([&] { w.acFileOpenExecute(); }),
+              VideoFailure(junk, QStringLiteral("Файл повреждён или не является видеофайлом AVI.")));
+    EXPECT_FALSE(w.MediaPlayer1().IsOpen());
+    const QString pipe = Files.Path(QStringLiteral("pipe.avi"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    Prompts.AnswerFile(pipe, 1).AnswerMessage(mbYes);
+    EXPECT_EQ(ErrorOf([&] { w.acFileOpenExecute(); }), FileReadFailure(pipe, NotRegularFileReason()));
     EXPECT_FALSE(w.MediaPlayer1().IsOpen());
 }
 
