@@ -20,10 +20,16 @@ constexpr int kLeastCountsHeight = 120;
 // Below this a chart is left to the splitter; the charts' own minimum (the counts' axis caption
 // stood on end) would otherwise squeeze the signal to nothing in a small window.
 constexpr int kLeastChartHeight = 20;
+// The plot areas a small window still keeps: the signal a readable one before the counts get
+// any room, and the counts one their axes do not overlap in, or none at all.
+constexpr int kReadableSignalField = 40;
+constexpr int kLeastCountsField = 20;
 
 // The splitter between the two charts: the signal keeps its height (the designed one, or where
 // the user last put the border) and the counts take the rest. A window too small for both takes
-// from the signal, down to two fifths of the room, so neither chart disappears.
+// from the signal, down to two fifths of the room, but never below a readable plot area of the
+// signal; the counts then show only where their own field fits, and the charts draw with tight
+// spacing.
 class tSignalSplitter : public QSplitter {
 public:
     explicit tSignalSplitter(QWidget* parent) : QSplitter(Qt::Vertical, parent)
@@ -35,13 +41,25 @@ protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QSplitter::resizeEvent(event);
-        if (count() != 2)
+        auto* signal = qobject_cast<chart::Plot*>(widget(0));
+        auto* counts = qobject_cast<chart::Plot*>(widget(1));
+        if (count() != 2 || !signal || !counts)
             return;
         const int room = height() - handleWidth();
         if (room <= 0)
             return;
-        const int signal = std::min(FSignalHeight, std::max(room - kLeastCountsHeight, room * 2 / 5));
-        setSizes({signal, room - signal});
+        const bool compact = room < kSignalHeight + kLeastCountsHeight;
+        signal->setCompact(compact);
+        counts->setCompact(compact);
+        int top = std::min(FSignalHeight, std::max(room - kLeastCountsHeight, room * 2 / 5));
+        top = std::min(room, std::max(top, signal->fieldMargin() + kReadableSignalField));
+        // A counts chart with no field of its own would draw its axes over each other: it steps
+        // aside, border and all, until the window has room for it again.
+        const bool countsFit = room - top >= counts->fieldMargin() + kLeastCountsField;
+        if (counts->isHidden() == countsFit)
+            counts->setVisible(countsFit);
+        if (countsFit)
+            setSizes({top, room - top});
     }
 
 private:

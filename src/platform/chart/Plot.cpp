@@ -329,6 +329,44 @@ QImage Plot::grabImage()
     return FPlot->grab().toImage();
 }
 
+int Plot::fieldMargin() const
+{
+    // The margins follow from the axes alone, not from the height, so laying the chart out as a
+    // replot would (without drawing) gives them exactly, also before the first paint.
+    QCPLayout* layout = FPlot->plotLayout();
+    layout->update(QCPLayoutElement::upPreparation);
+    layout->update(QCPLayoutElement::upMargins);
+    layout->update(QCPLayoutElement::upLayout);
+    const QMargins margins = FPlot->axisRect()->margins();
+    return margins.top() + margins.bottom();
+}
+
+void Plot::setCompact(bool on)
+{
+    if (on == FCompact)
+        return;
+    FCompact = on;
+    if (on) {
+        FLooseSpacing = {FPlot->xAxis->padding(), FPlot->xAxis->labelPadding(), FPlot->xAxis->tickLabelPadding(),
+                         FPlot->axisRect()->minimumMargins().top()};
+    }
+    const tSpacing tight = {std::min(1, FLooseSpacing.Padding), std::min(1, FLooseSpacing.Label),
+                            std::min(2, FLooseSpacing.TickLabel),
+                            // The left axis' top label needs about half a text line above the field.
+                            std::min(FLooseSpacing.Top, QFontMetrics(FPlot->yAxis->tickLabelFont()).height() / 2 + 1)};
+    const tSpacing& spacing = on ? tight : FLooseSpacing;
+    for (QCPAxis* axis : {FPlot->xAxis, FPlot->xAxis2}) {
+        axis->setPadding(spacing.Padding);
+        axis->setLabelPadding(spacing.Label);
+        axis->setTickLabelPadding(spacing.TickLabel);
+    }
+    QMargins least = FPlot->axisRect()->minimumMargins();
+    least.setTop(spacing.Top);
+    FPlot->axisRect()->setMinimumMargins(least);
+    updateGeometry();
+    replot();
+}
+
 QSize Plot::minimumSizeHint() const
 {
     QSize hint = QWidget::minimumSizeHint();

@@ -80,6 +80,13 @@ public:
 
     // The data field inside the axes, in this widget's coordinates.
     QRect fieldRect() const;
+    // The height the axes take above and below the field (the widget's height minus the field's),
+    // as the chart lays itself out now.
+    int fieldMargin() const;
+    // Tight spacing around the horizontal axes' labels and above the field, for a chart that
+    // has little height: the field keeps more of it.
+    void setCompact(bool on);
+    bool compact() const { return FCompact; }
     // A picture of the chart as drawn now (pending changes are drawn first).
     QImage grabImage();
 
@@ -124,6 +131,11 @@ private:
     enum class tDrag { None, Pending, Zoom, Pan };
 
     tChartSurface* FPlot;
+    bool FCompact = false;
+    // The spacing of the horizontal axes and above the field outside the compact form.
+    struct tSpacing {
+        int Padding = 0, Label = 0, TickLabel = 0, Top = 0;
+    } FLooseSpacing;
     std::unique_ptr<Axis> FAxes[4];
     std::vector<std::unique_ptr<Series>> FSeries;
     std::vector<std::unique_ptr<LineMarker>> FMarkers;

@@ -7,8 +7,11 @@
 #include "support/SensorWindowHarness.h"
 #include "windows/CountCharts.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QSplitter>
 #include <QTest>
+#include <optional>
 #include <qcustomplot.h>
 
 namespace {
@@ -211,6 +214,49 @@ TEST_F(R057Test, TheSignalChartKeepsItsHeightAndStaysInSightInASmallWindow)
         QCoreApplication::processEvents();
         EXPECT_EQ(plot0->height(), dragged);
         w->close();
+    }
+}
+
+// Both counting windows tiled small in the main window's area (four tiled windows leave each
+// about 956 × 180): the signal keeps a readable plot area before the counts get any, and the
+// counts show only with a plot area of their own, so their axes never overlap; given room again
+// they come back.
+TEST_F(R057Test, TheSignalKeepsAReadablePlotAreaInASmallTiledWindow)
+{
+    struct tCase {
+        QSize Size;
+        std::optional<bool> CountsShown; // none: either, as the window's bands leave room
+    } cases[] = {
+        {{956, 180}, false}, {{956, 220}, std::nullopt},
+        {{956, 260}, true},  {{634, 424}, true},  {{956, 180}, false}, {{1280, 900}, true},
+    };
+    QMdiArea area;
+    area.resize(2000, 1200);
+    area.show();
+    TfmR057* r057 = Open();
+    auto* r077 = OpenClass<TfmR077>(QStringLiteral("TfmR077"), 2, QStringLiteral("R077"));
+    ASSERT_TRUE(r057 && r077);
+    for (TfmMeasureMDI* w : {static_cast<TfmMeasureMDI*>(r057), static_cast<TfmMeasureMDI*>(r077)}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        auto* plot0 = w->findChild<chart::Plot*>(QStringLiteral("Plot0"));
+        auto* plot1 = w->findChild<chart::Plot*>(QStringLiteral("Plot1"));
+        ASSERT_TRUE(plot0 && plot1);
+        QMdiSubWindow* sub = area.addSubWindow(w);
+        sub->show();
+        for (const tCase& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1 x %2").arg(c.Size.width()).arg(c.Size.height()).toStdString());
+            sub->resize(c.Size);
+            QCoreApplication::processEvents();
+            plot0->replotNow();
+            EXPECT_GE(plot0->customPlot()->axisRect()->height(), 40);
+            if (c.CountsShown) {
+                EXPECT_EQ(!plot1->isHidden(), *c.CountsShown);
+            }
+            if (plot1->isHidden())
+                continue;
+            plot1->replotNow();
+            EXPECT_GE(plot1->customPlot()->axisRect()->height(), 20);
+        }
     }
 }
 
