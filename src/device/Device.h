@@ -74,7 +74,9 @@ public:
     // on success reply holds exactly those bytes, on failure it is unchanged.
     bool Request(const QByteArray& text, int replyLength, int timeoutMs, QByteArray& reply);
     // Whether the device is there to take a run: it is asked to identify itself and must answer
-    // in full. What it answers is dropped; none of the device's fields changes.
+    // with its identification (IsIdentification; a directly attached sensor may refuse). A device
+    // that answers with something else is sent the stop request, drained and asked once more,
+    // here and in GetInfo. What it answers is dropped; none of the device's fields changes.
     tDeviceAnswer CheckAnswers();
 
     // A measurement run. Start creates the measurement thread with the mask's low byte (bit i =
@@ -132,6 +134,15 @@ private:
     void DrainHid();
     tIoStatus WriteRequest(tCommPort& port, const std::uint8_t* request, unsigned writeLength);
 
+    // What a device said when asked who it is: its identification, a refusal (a directly
+    // attached sensor's status byte), a full answer that is no identification, or nothing.
+    enum class tIdentity { Identified, Refused, Garbled, NotSent, NotAnswered };
+    // The request goes out and its answer is read in one exchange, or, when tellNotSent, in two
+    // steps, so that a request that never went out (NotSent) is told apart from one that got no
+    // answer.
+    tIdentity AskIdentity(QByteArray& answer, bool tellNotSent);
+    // AskIdentity, and after a garbled answer the stop request, the drain and a second asking.
+    tIdentity Identify(QByteArray& answer, bool tellNotSent);
     // A text request with its NUL, then readLength answer bytes (answer is sized to them).
     bool SendText(const QByteArray& text, int timeoutMs, int readLength, QByteArray& answer);
     // readLength bytes with nothing written.

@@ -22,3 +22,9 @@ struct tInfo : tInfoFields {};
 // at commas; a missing field is empty. A port count that is not a number gives 0, and so does
 // one outside 0..255 (logged: it does not fit the byte the count is kept in).
 void ParseInfoAnswer(const QByteArray& answer, tInfoFields& info);
+
+// Whether an answer reads as a device's identification rather than whatever else a device may
+// send (the frames of a stream it was left running): trimmed as above, it holds no control
+// byte, has at least the name, version, date and port count fields, a name, and a port count of
+// one to three decimal digits.
+bool IsIdentification(const QByteArray& answer);

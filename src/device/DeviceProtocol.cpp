@@ -67,17 +67,45 @@ int tDevice::SendForStatus(const QByteArray& text, int timeoutMs)
     return static_cast<unsigned char>(status[0]);
 }
 
+tDevice::tIdentity tDevice::AskIdentity(QByteArray& answer, bool tellNotSent)
+{
+    // A hub answers with its text, a directly attached sensor with a status byte first.
+    const int first = FHub ? ANSWER_SIZE : 1;
+    if (tellNotSent) {
+        if (!SendText(FHub ? "INFO" : "I", 500, 0, answer))
+            return tIdentity::NotSent;
+        if (!Receive(first, 500, answer))
+            return tIdentity::NotAnswered;
+    } else if (!SendText(FHub ? "INFO" : "I", 500, first, answer)) {
+        return tIdentity::NotAnswered;
+    }
+    if (!FHub) {
+        if (answer.at(0) != 0)
+            return tIdentity::Refused;
+        if (!Receive(ANSWER_SIZE, 1000, answer))
+            return tIdentity::NotAnswered;
+    }
+    return IsIdentification(answer) ? tIdentity::Identified : tIdentity::Garbled;
+}
+
+tDevice::tIdentity tDevice::Identify(QByteArray& answer, bool tellNotSent)
+{
+    const tIdentity first = AskIdentity(answer, tellNotSent);
+    if (first != tIdentity::Garbled)
+        return first;
+    // A device left streaming (a run whose stop got lost, a program that ended mid-run) answers
+    // with its frames and takes no request but the stop: stopped and drained, it is asked again.
+    LogWrite(QStringLiteral("INFO: %1 answered no identification; sending the stop request and asking again").arg(FId));
+    Stop();
+    return AskIdentity(answer, tellNotSent);
+}
+
 bool tDevice::GetInfo(tDeviceInfo& info)
 {
     FName.clear();
     QByteArray answer;
-    if (FHub) {
-        if (!SendText("INFO", 500, ANSWER_SIZE, answer))
-            return false;
-    } else {
-        if (SendForStatus("I", 500) != 0 || !Receive(ANSWER_SIZE, 1000, answer))
-            return false;
-    }
+    if (Identify(answer, false) != tIdentity::Identified)
+        return false;
     ParseInfoAnswer(answer, info);
     FPortCount = info.PortCount;
     FSpeed = StrToIntDef(info.Speed, 0);
@@ -196,19 +224,19 @@ tDeviceAnswer tDevice::CheckAnswers()
         LogWrite(QStringLiteral("CheckAnswers: the device is measuring"));
         return tDeviceAnswer::NotSent;
     }
+    QByteArray answer;
     // Sent and read as two steps, so that a request that never went out is told apart from one
     // that got no answer.
-    QByteArray answer;
-    if (!SendText(FHub ? "INFO" : "I", 500, 0, answer))
+    switch (Identify(answer, true)) {
+    case tIdentity::NotSent:
         return tDeviceAnswer::NotSent;
-    if (FHub)
-        return Receive(ANSWER_SIZE, 500, answer) ? tDeviceAnswer::Answered : tDeviceAnswer::NotAnswered;
-    if (!Receive(1, 500, answer))
-        return tDeviceAnswer::NotAnswered;
-    // A refusal is an answer too; only an accepted request has its text behind the status.
-    if (answer.at(0) != 0)
+    case tIdentity::Identified:
+    // A refusal is an answer too: the sensor is there.
+    case tIdentity::Refused:
         return tDeviceAnswer::Answered;
-    return Receive(ANSWER_SIZE, 1000, answer) ? tDeviceAnswer::Answered : tDeviceAnswer::NotAnswered;
+    default:
+        return tDeviceAnswer::NotAnswered;
+    }
 }
 
 QString tDevice::Test()

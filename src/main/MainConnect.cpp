@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QTreeWidget>
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -99,7 +100,12 @@ void TfmMain::acMeasureConnectExecute(QObject*)
     if (FClearingList || FListing)
         return;
     if (!FDevices.empty()) {
-        const QString question = FormatStr(LoadStr(15000), {stbMain->PanelText(PortsPanel())});
+        QString question = FormatStr(LoadStr(15000), {stbMain->PanelText(PortsPanel())});
+        // Reconnecting closes every sensor window, also those of devices that never failed.
+        const QList<TfmMeasureMDI*> windows = MdiChildrenOf<TfmMeasureMDI>(FClientArea);
+        if (std::any_of(windows.cbegin(), windows.cend(), [](const TfmMeasureMDI* w) { return !w->IsTornDown() && w->HoldsData(); }))
+            question += QStringLiteral("\r\n\r\nОкна датчиков будут закрыты, а полученные в них данные удалены. "
+                                       "Чтобы сохранить данные, ответьте «Нет» и сначала экспортируйте их.");
         if (!Prompts().Confirm(question))
             return;
         ClearSensorList();

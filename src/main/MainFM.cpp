@@ -126,10 +126,14 @@ TfmMain::TfmMain(TdmMain* dataModule, QWidget* owner) : QMainWindow(owner), FDat
 TfmMain::~TfmMain()
 {
     Cleanup();
-    // The windows end with the frame, each its own way: sensor windows save their settings.
-    if (FClientArea)
+    // The windows end with the frame, each its own way: sensor windows save their settings. What
+    // cannot be saved is said once for all of them.
+    if (FClientArea) {
+        tTeardownFailures failures;
         for (TfmMDI* child : MdiChildrenOf<TfmMDI>(FClientArea))
             child->Teardown();
+        Guarded([&failures] { failures.ThrowGathered(); });
+    }
     if (fmMain == this)
         fmMain = nullptr;
 }

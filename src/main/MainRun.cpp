@@ -50,6 +50,15 @@ void TfmMain::acMeasureStartExecute(QObject* sender)
         return;
     }
     // A start that cannot succeed clears nothing: what the windows hold from the last run stays.
+    // So everything that can refuse it is asked first: each window's own input (the guard shows
+    // what it raises), a sensor to start at all, and the devices.
+    for (TfmMeasureMDI* window : windows)
+        if (!window->IsTornDown())
+            window->CheckStart();
+    if (!AnyChannel(masks)) {
+        Prompts().Warning(LoadStr(15004));
+        return;
+    }
     if (!DevicesOfRunAnswer(masks))
         return;
     // An exception here ends the start before anything else changed; the guard shows it.
@@ -58,10 +67,6 @@ void TfmMain::acMeasureStartExecute(QObject* sender)
     if (!acServiceContinue->Checked())
         FAbscissa = 0;
     cbMode->setEnabled(false);
-    if (!AnyChannel(masks)) {
-        Prompts().Warning(LoadStr(15004));
-        return;
-    }
     HandOverProcessTable();
     std::vector<QPointer<TfmMeasureMDI>> started;
     try {
@@ -128,9 +133,10 @@ bool TfmMain::DevicesOfRunAnswer(const std::vector<int>& masks)
         const tDeviceAnswer answer = FDevices[d]->CheckAnswers();
         if (answer == tDeviceAnswer::Answered)
             continue;
-        LogWrite(QStringLiteral("Start: device %1 does not answer; nothing started").arg(FDevices[d]->GetPortName()));
-        // The message a start on this device would have ended with.
-        Prompts().Warning(LoadStr(answer == tDeviceAnswer::NotSent ? 10003 : 10002));
+        const QString port = FDevices[d]->GetPortName();
+        LogWrite(QStringLiteral("Start: device %1 does not answer; nothing started").arg(port));
+        // The message a start on this device would have ended with, and which of the devices it is.
+        Prompts().Warning(LoadStr(answer == tDeviceAnswer::NotSent ? 10003 : 10002) + QStringLiteral("\r\nПорт: ") + port);
         return false;
     }
     return true;

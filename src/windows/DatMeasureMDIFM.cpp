@@ -148,7 +148,7 @@ void TfmDatMeasureMDI::Init()
         FMinY = settings.GetInt(QStringLiteral("MinY"), Trunc(FMinY));
         FMaxY = FMinY + settings.GetInt(QStringLiteral("DeltaY"), Trunc(FMaxY - FMinY));
         chAVG->setChecked(settings.GetInt(QStringLiteral("IsAverage"), 1) != 0);
-        edAVG->setText(QString::number(std::max(1, settings.GetInt(QStringLiteral("Average"), 1))));
+        edAVG->setText(QString::number(std::clamp(settings.GetInt(QStringLiteral("Average"), 1), 1, kMaxAverageCount)));
     }
     SetYRange(FMinY, FMaxY);
     LogWrite(QStringLiteral("TfmDatMeasureMDI::Init Stop"));
@@ -179,11 +179,18 @@ int TfmDatMeasureMDI::AverageCount() const
     const int count = Trim(edAVG->text()).toInt(&ok);
     if (!ok)
         throw EConvertError(QStringLiteral("'%1' не является правильным целым числом").arg(edAVG->text()));
-    // A group of no values never completes: the run would plot and export nothing.
-    if (count < 1)
-        throw EConvertError(QStringLiteral("'%1' не является допустимым числом усреднений.\r\nВведите целое число не меньше 1.")
-                                .arg(edAVG->text()));
+    // A group of no values never completes, and one far too large is never filled: either way the
+    // run would plot and export nothing.
+    if (count < 1 || count > kMaxAverageCount)
+        throw EConvertError(QStringLiteral("'%1' не является допустимым числом усреднений.\r\nВведите целое число от 1 до %2.")
+                                .arg(edAVG->text())
+                                .arg(kMaxAverageCount));
     return count;
+}
+
+void TfmDatMeasureMDI::CheckStart()
+{
+    AverageCount();
 }
 
 void TfmDatMeasureMDI::OnStop()
@@ -196,7 +203,7 @@ void TfmDatMeasureMDI::OnStop()
 void TfmDatMeasureMDI::InitExperiment(const tMySensor& Sensor)
 {
     LogWrite(QStringLiteral("TfmDatMeasureMDI::InitExperiment Start"));
-    edAVG->setText(QString::number(std::max(1, Sensor.ParamInt(QStringLiteral("Average"), 1))));
+    edAVG->setText(QString::number(std::clamp(Sensor.ParamInt(QStringLiteral("Average"), 1), 1, kMaxAverageCount)));
     TfmMeasureMDI::InitExperiment(Sensor);
     SetYRange(Sensor.Min, Sensor.Max);
     LogWrite(QStringLiteral("TfmDatMeasureMDI::InitExperiment Stop"));

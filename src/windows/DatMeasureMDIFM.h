@@ -8,7 +8,7 @@ class QStatusBar;
 // block is decoded into sixteen channels handed to AddValues in channel order (empty ones too);
 // the channel survives from block to block and restarts at 0 with every run. Adds the Y range with
 // its limits dialog and switches, the averaging count edAVG (read as an integer when a run starts:
-// a non-integer or a count below 1 raises EConvertError out of OnStart), and the status bar stbData for the last
+// a non-integer or a count outside 1 to kMaxAverageCount raises EConvertError out of CheckStart and OnStart), and the status bar stbData for the last
 // reading. Per-window settings keys: MinY, DeltaY, IsAverage, Average.
 class TfmDatMeasureMDI : public TfmMeasureMDI {
     Q_OBJECT
@@ -19,6 +19,8 @@ public:
     void Init() override;
     void OnStart() override;
     void OnStop() override;
+    // The averaging count (AverageCount).
+    void CheckStart() override;
     void InitExperiment(const tMySensor& Sensor) override;
     void SaveExperiment(tIniFile& Ini, const QString& Section) override;
     // Stores the Y range; windows with a chart also set its Y axis.
@@ -42,9 +44,13 @@ public:
 
 protected:
     void WriteSettings(tWindowSettings& Settings) override;
-    // The averaging count in edAVG; a text that is no integer, or a count below 1, raises
-    // EConvertError. A count below 1 from the window's settings or an experiment is taken as 1.
+    // The averaging count in edAVG; a text that is no integer, or a count outside 1 to
+    // kMaxAverageCount, raises EConvertError. A count from the window's settings or an experiment
+    // is brought into that range.
     int AverageCount() const;
+    // A group larger than this would take a run hours to fill even at the fastest sampling, and
+    // until it is full the chart and the export show nothing.
+    static constexpr int kMaxAverageCount = 10000;
     virtual void acFixMinYExecute(QObject* Sender);
     virtual void acChangeYLimitsExecute(QObject* Sender);
     virtual void acFixMaxYExecute(QObject* Sender);

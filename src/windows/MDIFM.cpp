@@ -1,6 +1,8 @@
 #include "windows/MDIFM.h"
 #include "platform/BandLayout.h"
+#include "platform/Exception.h"
 #include "platform/Guard.h"
+#include "services/LogFile.h"
 #include "windows/MainServices.h"
 #include "windows/ProcessColumns.h"
 #include "windows/ProcessWindow.h"
@@ -11,6 +13,32 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+tTeardownFailures* gTeardownFailures = nullptr;
+} // namespace
+
+tTeardownFailures::tTeardownFailures() : FOuter(gTeardownFailures) { gTeardownFailures = this; }
+
+tTeardownFailures::~tTeardownFailures() { gTeardownFailures = FOuter; }
+
+tTeardownFailures* tTeardownFailures::Current() { return gTeardownFailures; }
+
+void tTeardownFailures::Add(const QString& message)
+{
+    LogWrite(message);
+    if (!FMessages.contains(message))
+        FMessages.append(message);
+}
+
+void tTeardownFailures::ThrowGathered()
+{
+    if (FMessages.isEmpty())
+        return;
+    const QString text = FMessages.join(QStringLiteral("\r\n\r\n"));
+    FMessages.clear();
+    throw Exception(text);
+}
 
 TfmMDI::TfmMDI(IMainServices* mainServices, QWidget* parent) : QWidget(parent), FMain(mainServices)
 {
@@ -134,7 +162,20 @@ void TfmMDI::Teardown()
     FTornDown = true;
     // Each step runs whatever the one before it did: settings that cannot be saved must not keep
     // the window's dialogs and timers alive.
-    Guard([this] { FormDestroy(); });
+    Guard([this] {
+        tTeardownFailures* gathering = tTeardownFailures::Current();
+        if (!gathering) {
+            FormDestroy();
+            return;
+        }
+        try {
+            FormDestroy();
+        } catch (const EAbort&) {
+            throw;
+        } catch (const Exception& e) {
+            gathering->Add(e.Message());
+        }
+    });
     Guard([this] { Cleanup(); });
     // The window is gone for the user at once: arranging the others leaves it no room.
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {

@@ -2,6 +2,7 @@
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class IMainServices;
@@ -21,6 +22,29 @@ struct tSensorWindowClosed {
     bool SwitchingSensor = false; // a multi-sensor device accepted a switch of its active sensor
     QString HardwareSensorCode; // the hardware sensor chosen in the window's list, when any
     QRect Geometry;             // the window's frame (its MDI sub-window) in the MDI area
+};
+
+// While one lives, what the windows' ending saves (FormDestroy in Teardown) cannot write is
+// gathered here instead of shown in one box per window: the windows share the settings file, so a
+// full disk at exit said the same in as many boxes as there were windows. ThrowGathered() then
+// raises one error with every different reason once, each naming its file. One at a time, on the
+// GUI thread.
+class tTeardownFailures {
+public:
+    tTeardownFailures();
+    ~tTeardownFailures();
+    tTeardownFailures(const tTeardownFailures&) = delete;
+    tTeardownFailures& operator=(const tTeardownFailures&) = delete;
+
+    // The one gathering now, or null.
+    static tTeardownFailures* Current();
+    void Add(const QString& message);
+    // Throws Exception with the gathered reasons, a blank line between two; nothing when none.
+    void ThrowGathered();
+
+private:
+    QStringList FMessages;
+    tTeardownFailures* FOuter = nullptr;
 };
 
 // The base of every MDI child: sensor windows and the camera window.

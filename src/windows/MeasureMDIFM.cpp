@@ -313,6 +313,17 @@ bool TfmMeasureMDI::IsReady()
     return FReady > 0;
 }
 
+void TfmMeasureMDI::CheckStart() {}
+
+bool TfmMeasureMDI::HoldsData() const
+{
+    for (const chart::Plot* plot : Plots())
+        for (const auto& series : plot->seriesList())
+            if (series->count() > 0)
+                return true;
+    return false;
+}
+
 bool TfmMeasureMDI::AskReady()
 {
     FReady = -1;

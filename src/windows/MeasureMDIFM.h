@@ -49,7 +49,7 @@ struct tMarkerMoved {
 //   1. the constructor builds the form and registers the answer handlers (base first);
 //   2. Start() - the factory's one call - runs AfterConstruction(), sets caption, serial number,
 //      Tag and FDottedDate, then Init() (connect-time queries, per-window settings);
-//   3. runs: IsReady, OnStart, ParseData -> AddValues, OnStop; InitExperiment between runs;
+//   3. runs: IsReady, CheckStart, OnStart, ParseData -> AddValues, OnStop; InitExperiment between runs;
 //   4. close -> FormClose posts WM_SENSOR_WINDOW_CLOSED -> Teardown: FormDestroy (SaveSettings),
 //      Cleanup, deferred deletion (see TfmMDI).
 //
@@ -94,6 +94,13 @@ public:
     virtual void InitExperiment(const tMySensor& Sensor);
     virtual void SaveExperiment(tIniFile& Ini, const QString& Section);
     virtual bool IsReady();
+    // Raises what OnStart would raise for the window's own input (an averaging count a run
+    // cannot use) and changes nothing: Start asks every window before any of them clears its
+    // chart, so a refused start leaves every window's data as it was. The base has nothing to ask.
+    virtual void CheckStart();
+    // Whether the window shows measured data (a point in any series of its charts): closing it
+    // would lose what the user has not exported.
+    virtual bool HoldsData() const;
     virtual void SyncStaticMarker(const tMarkerMoved& Source);
     virtual void SyncLineMarker(const tMarkerMoved& Source);
     virtual void SyncMarkerButton();

@@ -43,6 +43,32 @@ TEST(InfoAnswer, SplitsTrimmedFieldsAndToleratesGaps)
     }
 }
 
+TEST(InfoAnswer, OnlyAnIdentificationReadsAsOne)
+{
+    // 39 bytes of a stream a hub was left running: frame head, counter, channel marker, data.
+    QByteArray frame("\xFE\xCD\xF2\x12\x34\xF0\x1C\x2C\x31\x2C\x32\x2C\x33\x2C\x34", 15);
+    frame += QByteArray(23, '\xF7') + '\xFF';
+    const struct {
+        QByteArray Answer;
+        bool Identification;
+    } cases[] = {
+        {Padded("R-TanvoHub,2.1,01.02.2020,4,00000007,0", '\0'), true},
+        {Padded(" D357,1.0,x,1,5,38400", ' '), true},
+        // A name in Windows-1251 (its letters lie where the frame markers do), a count between blanks.
+        {Padded("\xD5\xE0\xE1-\xF7,1.0,01.02.2020, 4 ,1,0", '\0'), true},
+        {Padded("A,1,2,255", '\0'), true},
+        {frame, false},
+        {Padded(",1.0,01.02.2020,4,1,0", '\0'), false},
+        {Padded("Q717,1.0", '\0'), false},
+        {Padded("A,1,2,abc,4,5", '\0'), false},
+        {Padded("A,1,2,1000,4,5", '\0'), false},
+        {Padded("A\x01B,1,2,4,4,5", '\0'), false},
+        {QByteArray(39, '\0'), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsIdentification(c.Answer), c.Identification) << c.Answer.toHex(' ').constData();
+}
+
 TEST(DirectErrorText, NamesTheFailureIn39Bytes)
 {
     EXPECT_EQ(DirectErrorText("CONNECT", -1), Padded("CONNECT: Error #14", ' '));

@@ -9,6 +9,7 @@
 #include "windows/MeasureMDIFM.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -146,6 +147,24 @@ TEST_F(MainWindowHubTest, ExitSavesTheSettingsOfEveryOpenWindow)
     const QByteArray text = ini.readAll();
     EXPECT_TRUE(text.contains("[Q717_00000001]")) << text.constData();
     EXPECT_TRUE(text.contains("[D357_00000001]")) << text.constData();
+}
+
+TEST_F(MainWindowHubTest, SettingsThatCannotBeSavedAtExitAreReportedOnceForAllWindows)
+{
+    SetCommandLine({QStringLiteral("-SAVE_SENSOR_SETTINGS")});
+    // A folder where the settings file belongs: no save can replace it.
+    const QString ini = ProgramPath(QStringLiteral(".ini"));
+    ASSERT_TRUE(QDir().mkpath(ini));
+    auto window = Connect({{"Q717", "D357", "Q717"}});
+    ShowConnected(*window);
+    ASSERT_NE(window->FindSensorWindow(2), nullptr);
+    Prompts.AnswerMessage(mbYes).AnswerMessage(mbOK);
+    ASSERT_TRUE(ExecuteAction(window.get(), QStringLiteral("acFileExit")));
+    window.reset();
+    ASSERT_EQ(Prompts.Records().size(), 2);
+    EXPECT_EQ(Prompts.Records()[1].Kind, tMsgKind::Error);
+    const QString text = Prompts.Records()[1].Text;
+    EXPECT_EQ(text.count(ini), 1) << text.toStdString();
 }
 
 TEST_F(MainWindowHubTest, OnlyTheRealEndOfTheSessionCloses)

@@ -15,7 +15,9 @@
 #include "platform/ActionList.h"
 #include "services/AppBus.h"
 #include "support/UiFixture.h"
+#include "windows/DatChartMDIFM.h"
 #include "windows/MeasureMDIFM.h"
+#include "platform/chart/Series.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -71,6 +73,37 @@ TEST_F(SensorListTest, ConnectListsEveryPortAndOpensAWindowPerUsableRow)
     window->acMeasureConnect->Execute();
     EXPECT_NE(window->FindSensorWindow(3), nullptr);
     EXPECT_EQ(window->lvSensors->topLevelItemCount(), 5);
+}
+
+TEST_F(SensorListTest, TheReconnectionQuestionSaysWhenWindowsDataWouldBeCleared)
+{
+    hubsim::tHubConfig config = hubsim::MakeConfig({"Q717"});
+    config.FramePeriodMs = 5;
+    auto window = ConnectTo({config});
+    ShowConnected(*window);
+    auto* sensor = qobject_cast<TfmDatChartMDI*>(window->FindSensorWindow(0));
+    ASSERT_NE(sensor, nullptr);
+    // Nothing measured yet: the question as it stands.
+    Prompts.AnswerMessage(mbNo);
+    window->acMeasureConnect->Execute();
+    ASSERT_EQ(Prompts.Records().size(), 1);
+    const QString question = Prompts.Records()[0].Text;
+    EXPECT_TRUE(question.startsWith(QStringLiteral("Вы уже подключены к измерительным устройствам. Порты: '")));
+    EXPECT_TRUE(question.endsWith(QStringLiteral("'\r\nНеобходимо переподключение?")));
+
+    window->alMain->UpdateAll();
+    window->acMeasureStart->Execute();
+    ASSERT_TRUE(WaitUntil([&] { return sensor->Line0->count() >= 3; }, 15000, window.get()));
+    window->acMeasureStop->Execute();
+    const int points = sensor->Line0->count();
+    Prompts.AnswerMessage(mbNo);
+    window->acMeasureConnect->Execute();
+    ASSERT_EQ(Prompts.Records().size(), 2);
+    EXPECT_EQ(Prompts.Records()[1].Text, question + QStringLiteral("\r\n\r\nОкна датчиков будут закрыты, а полученные в них "
+                                                                   "данные удалены. Чтобы сохранить данные, ответьте "
+                                                                   "«Нет» и сначала экспортируйте их."));
+    EXPECT_EQ(Prompts.Records()[1].Kind, tMsgKind::Confirmation);
+    EXPECT_EQ(sensor->Line0->count(), points);
 }
 
 TEST_F(SensorListTest, TheNumberColumnShowsTwoDigitNumbersWhole)

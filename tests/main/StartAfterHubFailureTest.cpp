@@ -7,6 +7,7 @@
 #include "windows/DatChartMDIFM.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <functional>
 
 namespace {
@@ -93,22 +94,109 @@ TEST_F(StartAfterHubFailureTest, AStartOnAHubThatDoesNotAnswerKeepsTheDataAndSay
         EXPECT_EQ(sensor->Line0->count(), points);
         ASSERT_EQ(Prompts.Records().size(), 1);
         EXPECT_EQ(Prompts.Records()[0].CaptionId, 20001);
-        EXPECT_EQ(Prompts.Records()[0].Text, LoadStr(c.Message));
+        EXPECT_EQ(Prompts.Records()[0].Text, LoadStr(c.Message) + QStringLiteral("\r\nПорт: ") + Hubs[0]->SlavePath());
     }
 }
 
 TEST_F(StartAfterHubFailureTest, AStartOnAHubThatAnswersClearsTheWindowsAndRuns)
 {
+    // A hub that went on streaming after its stop answers the start's question with its frames:
+    // it is sent the stop request and drained first, and then answers.
+    for (const bool stopLost : {false, true}) {
+        SCOPED_TRACE(stopLost ? "the stop byte lost on the line" : "a hub that stopped");
+        Main.reset();
+        Hubs.clear();
+        TfmDatChartMDI* sensor = ConnectThermometer();
+        ASSERT_NE(sensor, nullptr);
+        ASSERT_TRUE(RunUntil(*sensor, 20));
+        if (stopLost)
+            Hubs[0]->AddFault({hubsim::tFault::eKind::StopLost, {}, 1});
+        Main->acMeasureStop->Execute();
+        ASSERT_EQ(Hubs[0]->IsStreaming(), stopLost);
+        const int points = sensor->Line0->count();
+
+        Start();
+        EXPECT_TRUE(Main->acMeasureStop->Enabled());
+        EXPECT_LT(sensor->Line0->count(), points);
+        EXPECT_TRUE(WaitUntil([&] { return sensor->Line0->count() >= 20; }, 15000, Main.get()));
+        Main->acMeasureStop->Execute();
+        EXPECT_FALSE(Hubs[0]->IsStreaming());
+        EXPECT_TRUE(Prompts.Records().isEmpty());
+    }
+}
+
+TEST_F(StartAfterHubFailureTest, ACountThatRefusesTheStartLeavesEveryWindowsData)
+{
+    hubsim::tHubConfig config = hubsim::MakeConfig({"Q717", "Q717"});
+    config.FramePeriodMs = 5;
+    Main = ConnectTo({config});
+    const std::vector<TfmDatChartMDI*> windows = WindowsOfRows<TfmDatChartMDI>(*Main, 2);
+    ASSERT_TRUE(windows[0] && windows[1]);
+    Start();
+    ASSERT_TRUE(WaitUntil([&] { return windows[0]->Line0->count() >= 21 && windows[1]->Line0->count() >= 21; }, 15000,
+                          Main.get()));
+    Main->acMeasureStop->Execute();
+    const int points[] = {windows[0]->Line0->count(), windows[1]->Line0->count()};
+
+    // Typed in either window: the other one is asked as well before anything is cleared.
+    const struct {
+        size_t Window;
+        const char* Typed;
+    } cases[] = {{0, "0"}, {1, "0"}, {0, "2000000000"}, {1, "10001"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        windows[c.Window]->edAVG->setText(QString::fromLatin1(c.Typed));
+        Prompts.Clear();
+        Prompts.AnswerMessage(mbOK);
+        Start();
+        EXPECT_FALSE(Main->acMeasureStop->Enabled());
+        EXPECT_TRUE(Main->cbMode->isEnabled());
+        EXPECT_TRUE(windows[0]->edAVG->isEnabled());
+        EXPECT_EQ(windows[0]->Line0->count(), points[0]);
+        EXPECT_EQ(windows[1]->Line0->count(), points[1]);
+        ASSERT_EQ(Prompts.Records().size(), 1);
+        EXPECT_EQ(Prompts.Records()[0].Text, QStringLiteral("'%1' не является допустимым числом усреднений.\r\n"
+                                                            "Введите целое число от 1 до 10000.")
+                                                 .arg(QString::fromLatin1(c.Typed)));
+        windows[c.Window]->edAVG->setText(QStringLiteral("1"));
+    }
+    EXPECT_FALSE(Hubs[0]->IsStreaming());
+}
+
+TEST_F(StartAfterHubFailureTest, AHubLeftStreamingByAProgramThatEndedMidRunIsFoundAndResets)
+{
     TfmDatChartMDI* sensor = ConnectThermometer();
     ASSERT_NE(sensor, nullptr);
     ASSERT_TRUE(RunUntil(*sensor, 20));
-    Main->acMeasureStop->Execute();
-    const int points = sensor->Line0->count();
+    // The program ends mid-run without a stop byte reaching the hub.
+    Hubs[0]->AddFault({hubsim::tFault::eKind::StopLost});
+    Main.reset();
+    ASSERT_TRUE(Hubs[0]->IsStreaming());
+    Hubs[0]->ClearFaults();
 
+    Main = std::make_unique<TfmMain>(&DataModule);
+    Main->alMain->UpdateAll();
+    Main->acMeasureConnect->Execute();
+    // One row for the hub's one port, with the sensor's name: not a garbage name and no port.
+    EXPECT_EQ(Column(*Main, 1), QStringList{QStringLiteral("Q717")});
+    EXPECT_FALSE(Hubs[0]->IsStreaming());
+
+    Prompts.AnswerMessage(mbYes).AnswerMessage(mbOK);
+    Main->acMeasureReset->Execute();
+    ASSERT_EQ(Prompts.Records().size(), 2);
+    EXPECT_EQ(Prompts.Records()[1].Text, LoadStr(15002));
+}
+
+TEST_F(StartAfterHubFailureTest, AStartWithOneOfThreeHubsGoneNamesItsPort)
+{
+    Main = Connect({{"Q717"}, {"Q717"}, {"Q717"}});
+    ASSERT_EQ(Column(*Main, 1), QStringList({"Q717", "Q717", "Q717"}));
+    Hubs[1]->Stop();
+    Prompts.AnswerMessage(mbOK);
     Start();
-    EXPECT_TRUE(Main->acMeasureStop->Enabled());
-    EXPECT_LT(sensor->Line0->count(), points);
-    EXPECT_TRUE(WaitUntil([&] { return sensor->Line0->count() >= 20; }, 15000, Main.get()));
-    Main->acMeasureStop->Execute();
-    EXPECT_TRUE(Prompts.Records().isEmpty());
+    EXPECT_FALSE(Main->acMeasureStop->Enabled());
+    ASSERT_EQ(Prompts.Records().size(), 1);
+    EXPECT_EQ(Prompts.Records()[0].Text, LoadStr(10003) + QStringLiteral("\r\nПорт: ") + Hubs[1]->SlavePath());
+    EXPECT_FALSE(Hubs[0]->IsStreaming());
+    EXPECT_FALSE(Hubs[2]->IsStreaming());
 }

@@ -60,25 +60,41 @@ TEST_F(DatMeasureMDITest, StartResetsTheChannelAndRefusesANonIntegerCount)
     EXPECT_THROW(W->OnStart(), EConvertError);
 }
 
-TEST_F(DatMeasureMDITest, ACountBelowOneTypedIsRefusedAndFromAnExperimentTakenAsOne)
+TEST_F(DatMeasureMDITest, ACountOutsideOneToTheBoundIsRefusedTypedAndBroughtInFromAnExperiment)
 {
-    // A group of no values never completes: such a run would plot and export nothing.
-    for (const char* typed : {"0", "-3", " -1 "}) {
+    // A group of no values never completes, one of millions is never filled: such a run would plot
+    // and export nothing. The check before a start says the same and changes nothing.
+    for (const char* typed : {"0", "-3", " -1 ", "10001", "2000000000"}) {
         W->edAVG->setText(QString::fromLatin1(typed));
+        const QString message = QStringLiteral("'%1' не является допустимым числом усреднений.\r\n"
+                                               "Введите целое число от 1 до 10000.")
+                                    .arg(QString::fromLatin1(typed));
+        try {
+            W->CheckStart();
+            ADD_FAILURE() << typed << " passed the check";
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message(), message);
+        }
+        EXPECT_TRUE(W->edAVG->isEnabled());
         try {
             W->OnStart();
             ADD_FAILURE() << typed << " started";
         } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("'%1' не является допустимым числом усреднений.\r\n"
-                                                  "Введите целое число не меньше 1.").arg(QString::fromLatin1(typed)));
+            EXPECT_EQ(e.Message(), message);
         }
         W->OnStop();
     }
+    W->edAVG->setText(QStringLiteral("10000"));
+    EXPECT_NO_THROW(W->CheckStart());
     tMySensor sensor;
-    for (const char* stored : {"Average=0", "Average=-5"}) {
-        sensor.Params = {QString::fromLatin1(stored)};
+    const struct {
+        const char* Stored;
+        const char* Shown;
+    } stored[] = {{"Average=0", "1"}, {"Average=-5", "1"}, {"Average=2000000000", "10000"}, {"Average=25", "25"}};
+    for (const auto& c : stored) {
+        sensor.Params = {QString::fromLatin1(c.Stored)};
         W->InitExperiment(sensor);
-        EXPECT_EQ(W->edAVG->text(), QStringLiteral("1")) << stored;
+        EXPECT_EQ(W->edAVG->text(), QString::fromLatin1(c.Shown)) << c.Stored;
     }
     W->OnStart();
     EXPECT_FALSE(W->edAVG->isEnabled());

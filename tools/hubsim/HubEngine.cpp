@@ -182,7 +182,8 @@ void tHubEngine::Parse(int64_t nowMs)
                 Record(FInput.left(ff), nowMs, true);
             FInput.remove(0, ff + 1);
             Record(QByteArray(1, '\xFF'), nowMs);
-            StopStream();
+            if (!StopIsLost())
+                StopStream();
             continue;
         }
         if (nul < 0) {
@@ -207,7 +208,8 @@ std::vector<const tFault*> tHubEngine::MatchFaults(const QByteArray& text)
     std::vector<const tFault*> out;
     for (tActiveFault& active : FFaults) {
         const tFault& fault = active.Fault;
-        if (fault.Kind == tFault::eKind::Silence)
+        // Neither is about a request: the one silences all, the other counts stop bytes.
+        if (fault.Kind == tFault::eKind::Silence || fault.Kind == tFault::eKind::StopLost)
             continue;
         if (!text.startsWith(fault.Match))
             continue;
@@ -225,6 +227,18 @@ const tFault* tHubEngine::FindFault(const std::vector<const tFault*>& faults,
         if (fault->Kind == kind)
             return fault;
     return nullptr;
+}
+
+bool tHubEngine::StopIsLost()
+{
+    bool lost = false;
+    for (tActiveFault& active : FFaults) {
+        if (active.Fault.Kind != tFault::eKind::StopLost)
+            continue;
+        ++active.Count;
+        lost = lost || active.Fault.Nth == 0 || active.Fault.Nth == active.Count;
+    }
+    return lost;
 }
 
 bool tHubEngine::FrameFault(tFault::eKind kind, int frameNumber, int* value) const

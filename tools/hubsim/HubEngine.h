@@ -80,6 +80,9 @@ struct tFault {
         FrameNoHead,        // frames start with 0x00 instead of 0xFE (Nth: the nth frame)
         FrameNoTail,        // frames end with 0x00 instead of 0xFF (Nth: the nth frame)
         Unplug,             // 0xF6 in the data of port Value (Nth: the nth frame)
+        StopLost,           // hub: the stop byte is recorded but not taken, and a stream goes
+                            // on (Nth: the nth stop byte); a stop lost on the line, or never sent
+                            // by a program that ended mid-run
     };
     tFault() = default;
     tFault(eKind kind, QByteArray match = {}, int nth = 0, int value = 0, QByteArray text = {})
@@ -209,6 +212,8 @@ private:
     std::vector<const tFault*> MatchFaults(const QByteArray& text);
     const tFault* FindFault(const std::vector<const tFault*>& faults, tFault::eKind kind) const;
     bool FrameFault(tFault::eKind kind, int frameNumber, int* value = nullptr) const;
+    // Counts a stop byte against the StopLost faults; true when one of them loses it.
+    bool StopIsLost();
 
     tHubConfig FConfig;
     std::vector<tPortState> FPorts;

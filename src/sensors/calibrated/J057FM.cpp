@@ -16,6 +16,7 @@
 #include "windows/MainServices.h"
 #include "windows/SensorWindowRegistry.h"
 
+#include <QFileInfo>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -369,6 +370,12 @@ void TfmJ057::WriteLog()
 void TfmJ057::SaveLog()
 {
     const QString path = lbeFile->text();
+    // A log deleted during the run would come back from the next rows alone, without its header:
+    // it is written whole again, from the header on.
+    if (FLogOnDisk > 0 && !QFileInfo::exists(path)) {
+        LogWrite(QStringLiteral("TfmJ057: the log file %1 is gone; it is written again from its header on").arg(path));
+        FLogOnDisk = 0;
+    }
     try {
         if (FLogOnDisk == 0)
             WriteTextFile(path, *FLog);

@@ -336,6 +336,27 @@ TEST_F(J057Test, AnUnwritableLogIsReportedOnceLosesNoReadingAndIsWrittenWholeOnc
     EXPECT_EQ(Prompts.MessageTexts().size(), 1);
 }
 
+TEST_F(J057Test, ALogDeletedDuringTheRunIsWrittenAgainWholeFromItsHeader)
+{
+    TestDir dir;
+    const QString path = dir.Path(QStringLiteral("weather.txt"));
+    TfmJ057* w = OpenLogging(path);
+    ASSERT_NE(w, nullptr);
+    StartRun(w);
+    Uniform(w, {1});
+    ASSERT_TRUE(QFile::remove(path));
+    Uniform(w, {2});
+    Uniform(w, {3});
+    StopRun(w);
+    const QStringList lines = QString::fromUtf8(dir.Read(QStringLiteral("weather.txt"))).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 5); // header, three rows, nothing after the last line end
+    EXPECT_EQ(lines[0], Header());
+    for (int r = 1; r <= 3; ++r)
+        EXPECT_TRUE(lines[r].endsWith(QStringLiteral("\t%1.0").arg(r))) << lines[r].toStdString();
+    EXPECT_EQ(LogText().count(QStringLiteral("is gone")), 1);
+    EXPECT_TRUE(Prompts.MessageTexts().isEmpty());
+}
+
 TEST_F(J057Test, TheExportNeedsEveryChannelAndBeginsWithALatinC)
 {
     TfmJ057* w = Open();
