@@ -4,7 +4,6 @@
 #include "platform/FileError.h"
 #include "platform/RecordingFile.h"
 
-#include <QFile>
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -72,11 +71,7 @@ constexpr int64_t kTrailerRoom = 32 * 1024;
 // index of the file and in the index of its part of a large file.
 constexpr int64_t kPacketOverhead = 8 + 1 + 16 + 8;
 
-// A system error of the file (no room, no access) in the user's words; FFmpeg's own codes in its.
-QString ErrorText(int code)
-{
-    return code < 0 && code > -4096 ? FileErrorReason(-code) : FFmpegErrorText(code);
-}
+const QString kClosedReason = QStringLiteral("Запись в этот файл уже закончена.");
 
 // The failure to write `path`, its reason from an FFmpeg result.
 QString WriteFailure(const QString& path, int code)
@@ -112,14 +107,22 @@ tAviWriter::tAviWriter(const QString& fileName, const std::optional<tVideoTrack>
                        const std::optional<tAudioTrack>& audio)
     : FFileName(fileName)
 {
+    try {
+        Open(video, audio);
+    } catch (const Exception& e) {
+        throw Exception(Named(e.Message()));
+    }
+}
+
+void tAviWriter::Open(const std::optional<tVideoTrack>& video, const std::optional<tAudioTrack>& audio)
+{
     InitFFmpeg();
     if (!video && !audio)
-        throw Exception(QStringLiteral("Видеофайл без видео и без звука не создаётся"));
-    const QByteArray path = QFile::encodeName(fileName);
+        Fail(QStringLiteral("Нет ни изображения, ни звука для записи."));
     AVFormatContext* raw = nullptr;
-    int rc = avformat_alloc_output_context2(&raw, nullptr, "avi", path.constData());
+    int rc = avformat_alloc_output_context2(&raw, nullptr, "avi", nullptr);
     if (rc < 0 || !raw)
-        Fail(QStringLiteral("Не удаётся создать видеофайл"), rc);
+        Fail(rc < 0 ? rc : AVERROR(ENOMEM));
     FContext.reset(raw);
 
     // The picture is the first stream, the sound the second.
@@ -128,14 +131,14 @@ tAviWriter::tAviWriter(const QString& fileName, const std::optional<tVideoTrack>
     if (audio)
         FAudio = std::make_unique<tAudioEncoder>(*FContext, audio->SampleRate, audio->Channels, audio->Compressor);
 
-    FOutput = std::make_unique<tAviOutput>(fileName);
+    FOutput = std::make_unique<tAviOutput>(FFileName);
     if (const int error = FOutput->File.Reserve(kHeaderRoom); error != 0)
-        throw Exception(FileWriteFailure(fileName, error));
+        Fail(AVERROR(error));
     FContext->pb = FOutput->Io;
     FContext->flags |= AVFMT_FLAG_CUSTOM_IO;
     rc = avformat_write_header(FContext.get(), nullptr);
     if (rc < 0)
-        throw Exception(WriteFailure(fileName, rc));
+        Fail(rc);
     FBound = avio_tell(FContext->pb) + kTrailerRoom;
     FPacket = NewPacket();
 }
@@ -148,17 +151,17 @@ void tAviWriter::OpenVideo(const tVideoTrack& video)
     FSize = size;
     FFrameRate = frameRate;
     if (!FrameSizeAcceptable(size.width(), size.height()))
-        throw Exception(QStringLiteral("Недопустимый размер кадра видеозаписи: %1x%2").arg(size.width()).arg(size.height()));
+        Fail(QStringLiteral("Недопустимый размер кадра: %1x%2.").arg(size.width()).arg(size.height()));
     if (frameRate.num <= 0 || frameRate.den <= 0)
-        throw Exception(QStringLiteral("Недопустимая частота кадров видеозаписи: %1/%2").arg(frameRate.num).arg(frameRate.den));
+        Fail(QStringLiteral("Недопустимая частота кадров: %1/%2.").arg(frameRate.num).arg(frameRate.den));
 
     const AVCodec* codec = avcodec_find_encoder_by_name(compressor.Encoder.constData());
     if (!codec)
-        throw Exception(QStringLiteral("Компрессор \"%1\" недоступен").arg(compressor.Name));
+        Fail(QStringLiteral("Компрессор \"%1\" недоступен.").arg(compressor.Name));
 
     FEncoder.reset(avcodec_alloc_context3(codec));
     if (!FEncoder)
-        Fail(QStringLiteral("Не удаётся создать видеофайл"), AVERROR(ENOMEM));
+        Fail(AVERROR(ENOMEM));
     FEncoder->width = size.width();
     FEncoder->height = size.height();
     FEncoder->time_base = av_inv_q(frameRate);
@@ -177,14 +180,18 @@ void tAviWriter::OpenVideo(const tVideoTrack& video)
         FEncoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     int rc = avcodec_open2(FEncoder.get(), codec, nullptr);
     if (rc < 0)
-        Fail(QStringLiteral("Компрессор \"%1\" не принимает кадр %2x%3").arg(compressor.Name).arg(size.width()).arg(size.height()), rc);
+        Fail(QStringLiteral("Компрессор \"%1\" не принимает кадр %2x%3 (%4).")
+                 .arg(compressor.Name)
+                 .arg(size.width())
+                 .arg(size.height())
+                 .arg(FFmpegErrorText(rc)));
 
     FStream = avformat_new_stream(FContext.get(), nullptr);
     if (!FStream)
-        Fail(QStringLiteral("Не удаётся создать видеофайл"), AVERROR(ENOMEM));
+        Fail(AVERROR(ENOMEM));
     rc = avcodec_parameters_from_context(FStream->codecpar, FEncoder.get());
     if (rc < 0)
-        Fail(QStringLiteral("Не удаётся создать видеофайл"), rc);
+        Fail(rc);
     FStream->time_base = FEncoder->time_base;
     FStream->avg_frame_rate = frameRate;
 
@@ -194,7 +201,7 @@ void tAviWriter::OpenVideo(const tVideoTrack& video)
     FFrame->height = size.height();
     rc = av_frame_get_buffer(FFrame.get(), 0);
     if (rc < 0)
-        Fail(QStringLiteral("Не удаётся создать видеофайл"), rc);
+        Fail(rc);
 }
 
 tAviWriter::~tAviWriter()
@@ -206,9 +213,16 @@ tAviWriter::~tAviWriter()
     }
 }
 
-void tAviWriter::Fail(const QString& what, int code) const
+void tAviWriter::Fail(const QString& reason) const { throw Exception(FileWriteFailure(FFileName, reason)); }
+
+void tAviWriter::Fail(int code) const { throw Exception(WriteFailure(FFileName, code)); }
+
+QString tAviWriter::Named(const QString& message) const
 {
-    throw Exception(QStringLiteral("%1: %2").arg(what, ErrorText(code)));
+    // A failure that names the file already passes as it is; the sound encoder's and the
+    // compressors' own reasons get the file's name put before them.
+    const QString head = FileWriteFailure(FFileName, QString()).section(QStringLiteral("\r\n"), 0, 0);
+    return message.startsWith(head) ? message : FileWriteFailure(FFileName, message);
 }
 
 template <class F>
@@ -217,9 +231,10 @@ auto tAviWriter::Checked(F&& write)
     try {
         return write();
     } catch (const Exception& e) {
+        const QString failure = Named(e.Message());
         if (FFailure.isEmpty())
-            FFailure = e.Message();
-        throw;
+            FFailure = failure;
+        throw Exception(failure);
     }
 }
 
@@ -227,7 +242,7 @@ bool tAviWriter::Write(const QImage& image, int64_t captureTimeUs)
 {
     std::lock_guard lock(FMutex);
     if (!FContext || !FEncoder)
-        throw Exception(QStringLiteral("Видеофайл уже закрыт"));
+        Fail(kClosedReason);
     return Checked([&] { return WriteFrame(image, captureTimeUs); });
 }
 
@@ -252,7 +267,7 @@ void tAviWriter::Write(const QImage& image)
 {
     std::lock_guard lock(FMutex);
     if (!FContext || !FEncoder)
-        throw Exception(QStringLiteral("Видеофайл уже закрыт"));
+        Fail(kClosedReason);
     Checked([&] { Encode(image, FLastSlot + 1); });
 }
 
@@ -260,7 +275,7 @@ void tAviWriter::WriteAudio(const int16_t* samples, int64_t frames, int64_t arri
 {
     std::lock_guard lock(FMutex);
     if (!FContext || !FAudio)
-        throw Exception(QStringLiteral("Видеофайл уже закрыт"));
+        Fail(kClosedReason);
     Checked([&] { WriteSound(samples, frames, arrivalUs); });
 }
 
@@ -306,9 +321,9 @@ int64_t tAviWriter::AudioClockUs(int64_t us)
 void tAviWriter::Encode(const QImage& image, int64_t slot)
 {
     if (!FContext || !FEncoder)
-        throw Exception(QStringLiteral("Видеофайл уже закрыт"));
+        Fail(kClosedReason);
     if (!FConverter.ToFrame(image, *FFrame))
-        throw Exception(QStringLiteral("Не удаётся преобразовать кадр видеозаписи"));
+        Fail(QStringLiteral("Кадр не преобразуется в формат компрессора."));
     FFrame->pts = slot;
     SendToEncoder(FFrame.get());
     FLastSlot = slot;
@@ -337,11 +352,10 @@ void tAviWriter::Mux(AVPacket& packet)
     // here and what it holds can still be finished.
     const int64_t bound = FBound + packet.size + kPacketOverhead;
     if (const int error = FOutput->File.Reserve(bound); error != 0)
-        throw Exception(FileWriteFailure(FFileName, error));
+        Fail(AVERROR(error));
     FBound = bound;
-    const int rc = av_interleaved_write_frame(FContext.get(), &packet);
-    if (rc < 0)
-        throw Exception(WriteFailure(FFileName, rc));
+    if (const int rc = av_interleaved_write_frame(FContext.get(), &packet); rc < 0)
+        Fail(rc);
     ++FMuxed;
 }
 
@@ -381,7 +395,7 @@ void tAviWriter::Close()
             if (FAudio)
                 FAudio->Finish([this](AVPacket& p) { Mux(p); });
         } catch (const Exception& e) {
-            error = e.Message();
+            error = Named(e.Message());
         }
     }
     // The trailer is written after a failure too: it holds the index of what did get out, and the

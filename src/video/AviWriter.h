@@ -101,7 +101,12 @@ private:
     int64_t SamplesUs(int64_t samples) const;
     // Makes the shorter stream up to the longer one.
     void MatchDurations();
-    [[noreturn]] void Fail(const QString& what, int code) const;
+    void Open(const std::optional<tVideoTrack>& video, const std::optional<tAudioTrack>& audio);
+    // Throws the failure to write the file: the reason in Russian, or that of an FFmpeg result.
+    [[noreturn]] void Fail(const QString& reason) const;
+    [[noreturn]] void Fail(int code) const;
+    // `message` naming the file, as every failure of the writer does.
+    QString Named(const QString& message) const;
 
     mutable std::mutex FMutex;
     QString FFileName;

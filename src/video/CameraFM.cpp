@@ -570,7 +570,10 @@ void TfmCamera::acViewRecordExecute()
             return 0;
         });
         acViewRecord->SetChecked(false);
-        Prompts().Warning(QStringLiteral("Невозможно начать запись видео в файл \"%1\".\r\nПричина: %2").arg(*name, reason));
+        // The file's own failure names it already.
+        Prompts().Warning(reason.contains(*name)
+                              ? QStringLiteral("Невозможно начать запись видео.\r\n") + reason
+                              : QStringLiteral("Невозможно начать запись видео в файл \"%1\".\r\nПричина: %2").arg(*name, reason));
         return;
     }
     acViewRecord->SetChecked(true);

@@ -5,6 +5,7 @@
 #include "video/AviWriter.h"
 
 #include <QDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace videotest;
@@ -106,4 +107,49 @@ TEST(AviRecordingFile, AFullDiskKeepsTheOldFileAndWhatWasRecorded)
     EXPECT_TRUE(failure.startsWith(QStringLiteral("Невозможно записать файл '%1'.").arg(dir.Path("old.avi")))) << failure.toStdString();
     EXPECT_EQ(dir.Read("old.avi"), old);
     EXPECT_EQ(Files(dir), QStringList({"old.avi"}));
+}
+
+// Every way the writer fails names the file, with the reason in Russian.
+TEST(AviRecordingFile, EveryFailureNamesTheFile)
+{
+    TestDir dir;
+    const QString path = dir.Path("опыт.avi");
+    const tVideoTrack picture{{kWidth, kHeight}, {25, 1}, tVideoCompressor::Uncompressed()};
+    QDir(dir.Root()).mkdir("папка.avi");
+    struct tCase {
+        const char* What;
+        QString File;
+        std::function<void(const QString&)> Run;
+        QString Reason;
+    };
+    const std::vector<tCase> cases = {
+        {"a folder", dir.Path("папка.avi"), [&](const QString& f) { tAviWriter(f, picture, std::nullopt); },
+         "Система сообщает: Это папка, а не файл."},
+        {"no folder", dir.Path("нет/опыт.avi"), [&](const QString& f) { tAviWriter(f, picture, std::nullopt); },
+         "Система сообщает: Файл или папка не найдены."},
+        {"nothing to record", path, [](const QString& f) { tAviWriter(f, std::nullopt, std::nullopt); },
+         "Причина: Нет ни изображения, ни звука для записи."},
+        {"a frame of no size", path,
+         [](const QString& f) { tAviWriter(f, QSize(0, 0), {25, 1}, tVideoCompressor::Uncompressed()); },
+         "Причина: Недопустимый размер кадра: 0x0."},
+        {"no such compressor", path,
+         [](const QString& f) { tAviWriter(f, {kWidth, kHeight}, {25, 1}, tVideoCompressor{"Нет такого", "nosuch", {}}); },
+         "Причина: Компрессор \"Нет такого\" недоступен."},
+        {"a sound format of no rate", path,
+         [&](const QString& f) { tAviWriter(f, picture, tAudioTrack{0, 1, tAudioCompressor::Pcm()}); },
+         "Причина: Недопустимый формат звука: 0 Гц, каналов: 1"},
+        {"a frame after the end", path,
+         [&](const QString& f) {
+             tAviWriter writer(f, picture, std::nullopt);
+             writer.Close();
+             writer.Write(PatternFrame(0));
+         },
+         "Причина: Запись в этот файл уже закончена."},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(ErrorOf([&] { c.Run(c.File); }),
+                  QStringLiteral("Невозможно записать файл '%1'.\r\n%2").arg(c.File, c.Reason));
+    }
+    EXPECT_EQ(Files(dir), QStringList({"опыт.avi"})) << "only the file that was finished";
 }

@@ -258,8 +258,9 @@ TEST_F(CameraTest, ARecordingThatCannotStartIsReportedAndTheLivePictureComesBack
     ASSERT_TRUE(w.acViewRecord->Execute());
     ASSERT_EQ(Prompts.Records().size(), 2);
     EXPECT_EQ(Prompts.Records()[1].CaptionId, 20001);
-    EXPECT_TRUE(Prompts.Records()[1].Text.contains("no/such/folder/rec.avi"));
-    EXPECT_TRUE(Prompts.Records()[1].Text.contains("\r\nПричина: ")) << Prompts.Records()[1].Text.toStdString();
+    EXPECT_EQ(Prompts.Records()[1].Text, QStringLiteral("Невозможно начать запись видео.\r\nНевозможно записать файл '%1'.\r\n"
+                                                        "Система сообщает: Файл или папка не найдены.")
+                                             .arg(Files.Path(QStringLiteral("no/such/folder/rec.avi"))));
     EXPECT_FALSE(w.acViewRecord->Checked());
     EXPECT_TRUE(w.cbCamera->isEnabled());
     EXPECT_FALSE(w.CaptureManager()->IsCapturing());
