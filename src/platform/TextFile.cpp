@@ -118,15 +118,6 @@ QString DecodeUtf16(const QByteArray& bytes, QStringDecoder::Encoding encoding)
     return text;
 }
 
-// The file a save replaces: a symbolic link stays a link and its target gets the new text.
-QString SaveTarget(const QString& path)
-{
-    QFileInfo info(path);
-    for (int depth = 0; depth < 40 && info.isSymLink(); ++depth)
-        info.setFile(info.symLinkTarget());
-    return info.isSymLink() ? path : info.filePath();
-}
-
 // A new file beside `target`, with a name no other file has.
 int CreateTemporary(const QString& target, mode_t mode, QByteArray* name)
 {
@@ -169,6 +160,29 @@ int OpenRegularFile(const QString& path, struct stat& st)
 }
 
 } // namespace
+
+QString SaveTarget(const QString& path)
+{
+    QFileInfo info(path);
+    for (int depth = 0; depth < 40 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.isSymLink() ? path : info.filePath();
+}
+
+std::optional<unsigned> ReplacedFileMode(const QString& path, const QString& target)
+{
+    struct stat st {};
+    if (::stat(Native(target).constData(), &st) != 0)
+        return std::nullopt;
+    if (S_ISDIR(st.st_mode))
+        FailWrite(path, EISDIR);
+    if (!S_ISREG(st.st_mode))
+        throw Exception(FileWriteFailure(path, NotRegularFileReason()));
+    // A file the user made read-only stays as it is, although its folder would let us replace it.
+    if (::access(Native(target).constData(), W_OK) != 0)
+        FailWrite(path, errno);
+    return st.st_mode & 07777;
+}
 
 QString DecodeText(const QByteArray& bytes)
 {
@@ -252,15 +266,8 @@ void WriteTextFileRaw(const QString& path, const QByteArray& bytes)
     // buffer failed, so a save on a full disk left an empty or cut file and reported success.
     // Here every write, the flush to the disk and the close are checked before the rename.
     const QString target = SaveTarget(path);
-    struct stat st {};
-    const bool exists = ::stat(Native(target).constData(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode))
-        FailWrite(path, EISDIR);
-    if (exists && !S_ISREG(st.st_mode))
-        throw Exception(FileWriteFailure(path, NotRegularFileReason()));
-    // A file the user made read-only stays as it is, although its folder would let us replace it.
-    if (exists && ::access(Native(target).constData(), W_OK) != 0)
-        FailWrite(path, errno);
+    const std::optional<unsigned> mode = ReplacedFileMode(path, target);
+    const bool exists = mode.has_value();
 
     QByteArray temporary;
     tFd fd(CreateTemporary(target, exists ? 0600 : 0666, &temporary));
@@ -270,7 +277,7 @@ void WriteTextFileRaw(const QString& path, const QByteArray& bytes)
         ::unlink(temporary.constData());
         FailWrite(path, error);
     };
-    if (exists && ::fchmod(fd.Get(), st.st_mode & 07777) != 0)
+    if (exists && ::fchmod(fd.Get(), *mode) != 0)
         failAndClean(errno);
     if (!WriteAll(fd.Get(), bytes) || ::fsync(fd.Get()) != 0 || !fd.Close())
         failAndClean(errno);

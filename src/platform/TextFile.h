@@ -2,6 +2,7 @@
 class QFile;
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // Text files as the program reads and writes them: reads accept UTF-8 (with or without BOM),
 // UTF-16 with its BOM or Windows-1251, and CR LF, LF or CR line ends, so files of the Windows-era
@@ -30,6 +31,14 @@ QByteArray ReadFileBytes(const QString& path, qint64 limit = kTextFileLimit);
 // The same checks without reading, for a reader that takes a file in pieces (a video): throws
 // EFOpenError as above unless `path` is a regular file that can be opened for reading.
 void CheckReadableFile(const QString& path);
+
+// The file a save of `path` replaces: a symbolic link stays a link and its target gets the new
+// contents.
+QString SaveTarget(const QString& path);
+// The permission bits of `target` (SaveTarget of `path`), which a new file is to replace; nothing
+// when there is no such file. Throws Exception with the name `path` and the reason when the
+// target cannot be replaced: a folder, not a regular file, or write-protected.
+std::optional<unsigned> ReplacedFileMode(const QString& path, const QString& target);
 
 // Writes every line followed by CR LF. Every write and the final flush to the disk are checked
 // before the new file takes the old one's place: on any failure (a full disk, a file-size limit,

@@ -2,20 +2,81 @@
 
 #include "platform/Exception.h"
 #include "platform/FileError.h"
+#include "platform/RecordingFile.h"
 
-#include <QFile>
 
 extern "C" {
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 }
 
+// The recording's file as FFmpeg writes it: through an output of our own, so that every byte goes
+// into room reserved for it.
+struct tAviOutput {
+    explicit tAviOutput(const QString& fileName) : File(fileName)
+    {
+        constexpr int kBufferSize = 64 * 1024;
+        auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferSize));
+        if (buffer)
+            Io = avio_alloc_context(buffer, kBufferSize, 1, this, nullptr, &tAviOutput::WritePacket, &tAviOutput::Seek);
+        if (!Io) {
+            av_free(buffer);
+            throw Exception(FFmpegErrorText(AVERROR(ENOMEM)));
+        }
+    }
+    ~tAviOutput()
+    {
+        av_freep(&Io->buffer);
+        avio_context_free(&Io);
+    }
+    tAviOutput(const tAviOutput&) = delete;
+    tAviOutput& operator=(const tAviOutput&) = delete;
+
+    static int WritePacket(void* opaque, uint8_t* data, int size)
+    {
+        auto* self = static_cast<tAviOutput*>(opaque);
+        if (const int error = self->File.WriteAt(self->Position, data, size); error != 0)
+            return AVERROR(error);
+        self->Position += size;
+        return size;
+    }
+    static int64_t Seek(void* opaque, int64_t offset, int whence)
+    {
+        auto* self = static_cast<tAviOutput*>(opaque);
+        switch (whence & ~AVSEEK_FORCE) {
+        case AVSEEK_SIZE: return self->File.End();
+        case SEEK_SET: break;
+        case SEEK_CUR: offset += self->Position; break;
+        case SEEK_END: offset += self->File.End(); break;
+        default: return AVERROR(EINVAL);
+        }
+        if (offset < 0)
+            return AVERROR(EINVAL);
+        self->Position = offset;
+        return offset;
+    }
+
+    tRecordingFile File;
+    AVIOContext* Io = nullptr;
+    int64_t Position = 0;
+};
+
 namespace {
 
-// A system error of the file (no room, no access) in the user's words; FFmpeg's own codes in its.
-QString ErrorText(int code)
+// Room for the header, reserved before it is written, and for the end of the file (the index
+// besides, reserved per packet, and the header's patches), kept ahead of the data all along.
+constexpr int64_t kHeaderRoom = 64 * 1024;
+constexpr int64_t kTrailerRoom = 32 * 1024;
+// What a packet adds besides its bytes: the chunk's header and padding, and its entries in the
+// index of the file and in the index of its part of a large file.
+constexpr int64_t kPacketOverhead = 8 + 1 + 16 + 8;
+
+const QString kClosedReason = QStringLiteral("Запись в этот файл уже закончена.");
+
+// The failure to write `path`, its reason from an FFmpeg result.
+QString WriteFailure(const QString& path, int code)
 {
-    return code < 0 && code > -4096 ? FileErrorReason(-code) : FFmpegErrorText(code);
+    return code < 0 && code > -4096 ? FileWriteFailure(path, -code) : FileWriteFailure(path, FFmpegErrorText(code));
 }
 
 // Quality 1 (worst) .. 100 (best) onto the encoders' quantiser scale 31 .. 2.
@@ -46,14 +107,22 @@ tAviWriter::tAviWriter(const QString& fileName, const std::optional<tVideoTrack>
                        const std::optional<tAudioTrack>& audio)
     : FFileName(fileName)
 {
+    try {
+        Open(video, audio);
+    } catch (const Exception& e) {
+        throw Exception(Named(e.Message()));
+    }
+}
+
+void tAviWriter::Open(const std::optional<tVideoTrack>& video, const std::optional<tAudioTrack>& audio)
+{
     InitFFmpeg();
     if (!video && !audio)
-        throw Exception(QStringLiteral("Видеофайл без видео и без звука не создаётся"));
-    const QByteArray path = QFile::encodeName(fileName);
+        Fail(QStringLiteral("Нет ни изображения, ни звука для записи."));
     AVFormatContext* raw = nullptr;
-    int rc = avformat_alloc_output_context2(&raw, nullptr, "avi", path.constData());
+    int rc = avformat_alloc_output_context2(&raw, nullptr, "avi", nullptr);
     if (rc < 0 || !raw)
-        Fail(QStringLiteral("Не удаётся создать видеофайл"), rc);
+        Fail(rc < 0 ? rc : AVERROR(ENOMEM));
     FContext.reset(raw);
 
     // The picture is the first stream, the sound the second.
@@ -62,12 +131,15 @@ tAviWriter::tAviWriter(const QString& fileName, const std::optional<tVideoTrack>
     if (audio)
         FAudio = std::make_unique<tAudioEncoder>(*FContext, audio->SampleRate, audio->Channels, audio->Compressor);
 
-    rc = avio_open(&FContext->pb, path.constData(), AVIO_FLAG_WRITE);
-    if (rc < 0)
-        Fail(QStringLiteral("Не удаётся создать файл \"%1\"").arg(fileName), rc);
+    FOutput = std::make_unique<tAviOutput>(FFileName);
+    if (const int error = FOutput->File.Reserve(kHeaderRoom); error != 0)
+        Fail(AVERROR(error));
+    FContext->pb = FOutput->Io;
+    FContext->flags |= AVFMT_FLAG_CUSTOM_IO;
     rc = avformat_write_header(FContext.get(), nullptr);
     if (rc < 0)
-        Fail(QStringLiteral("Не удаётся записать заголовок видеофайла"), rc);
+        Fail(rc);
+    FBound = avio_tell(FContext->pb) + kTrailerRoom;
     FPacket = NewPacket();
 }
 
@@ -79,17 +151,17 @@ void tAviWriter::OpenVideo(const tVideoTrack& video)
     FSize = size;
     FFrameRate = frameRate;
     if (!FrameSizeAcceptable(size.width(), size.height()))
-        throw Exception(QStringLiteral("Недопустимый размер кадра видеозаписи: %1x%2").arg(size.width()).arg(size.height()));
+        Fail(QStringLiteral("Недопустимый размер кадра: %1x%2.").arg(size.width()).arg(size.height()));
     if (frameRate.num <= 0 || frameRate.den <= 0)
-        throw Exception(QStringLiteral("Недопустимая частота кадров видеозаписи: %1/%2").arg(frameRate.num).arg(frameRate.den));
+        Fail(QStringLiteral("Недопустимая частота кадров: %1/%2.").arg(frameRate.num).arg(frameRate.den));
 
     const AVCodec* codec = avcodec_find_encoder_by_name(compressor.Encoder.constData());
     if (!codec)
-        throw Exception(QStringLiteral("Компрессор \"%1\" недоступен").arg(compressor.Name));
+        Fail(QStringLiteral("Компрессор \"%1\" недоступен.").arg(compressor.Name));
 
     FEncoder.reset(avcodec_alloc_context3(codec));
     if (!FEncoder)
-        Fail(QStringLiteral("Не удаётся создать видеофайл"), AVERROR(ENOMEM));
+        Fail(AVERROR(ENOMEM));
     FEncoder->width = size.width();
     FEncoder->height = size.height();
     FEncoder->time_base = av_inv_q(frameRate);
@@ -108,14 +180,18 @@ void tAviWriter::OpenVideo(const tVideoTrack& video)
         FEncoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     int rc = avcodec_open2(FEncoder.get(), codec, nullptr);
     if (rc < 0)
-        Fail(QStringLiteral("Компрессор \"%1\" не принимает кадр %2x%3").arg(compressor.Name).arg(size.width()).arg(size.height()), rc);
+        Fail(QStringLiteral("Компрессор \"%1\" не принимает кадр %2x%3 (%4).")
+                 .arg(compressor.Name)
+                 .arg(size.width())
+                 .arg(size.height())
+                 .arg(FFmpegErrorText(rc)));
 
     FStream = avformat_new_stream(FContext.get(), nullptr);
     if (!FStream)
-        Fail(QStringLiteral("Не удаётся создать видеофайл"), AVERROR(ENOMEM));
+        Fail(AVERROR(ENOMEM));
     rc = avcodec_parameters_from_context(FStream->codecpar, FEncoder.get());
     if (rc < 0)
-        Fail(QStringLiteral("Не удаётся создать видеофайл"), rc);
+        Fail(rc);
     FStream->time_base = FEncoder->time_base;
     FStream->avg_frame_rate = frameRate;
 
@@ -125,7 +201,7 @@ void tAviWriter::OpenVideo(const tVideoTrack& video)
     FFrame->height = size.height();
     rc = av_frame_get_buffer(FFrame.get(), 0);
     if (rc < 0)
-        Fail(QStringLiteral("Не удаётся создать видеофайл"), rc);
+        Fail(rc);
 }
 
 tAviWriter::~tAviWriter()
@@ -137,16 +213,41 @@ tAviWriter::~tAviWriter()
     }
 }
 
-void tAviWriter::Fail(const QString& what, int code) const
+void tAviWriter::Fail(const QString& reason) const { throw Exception(FileWriteFailure(FFileName, reason)); }
+
+void tAviWriter::Fail(int code) const { throw Exception(WriteFailure(FFileName, code)); }
+
+QString tAviWriter::Named(const QString& message) const
 {
-    throw Exception(QStringLiteral("%1: %2").arg(what, ErrorText(code)));
+    // A failure that names the file already passes as it is; the sound encoder's and the
+    // compressors' own reasons get the file's name put before them.
+    const QString head = FileWriteFailure(FFileName, QString()).section(QStringLiteral("\r\n"), 0, 0);
+    return message.startsWith(head) ? message : FileWriteFailure(FFileName, message);
+}
+
+template <class F>
+auto tAviWriter::Checked(F&& write)
+{
+    try {
+        return write();
+    } catch (const Exception& e) {
+        const QString failure = Named(e.Message());
+        if (FFailure.isEmpty())
+            FFailure = failure;
+        throw Exception(failure);
+    }
 }
 
 bool tAviWriter::Write(const QImage& image, int64_t captureTimeUs)
 {
     std::lock_guard lock(FMutex);
     if (!FContext || !FEncoder)
-        throw Exception(QStringLiteral("Видеофайл уже закрыт"));
+        Fail(kClosedReason);
+    return Checked([&] { return WriteFrame(image, captureTimeUs); });
+}
+
+bool tAviWriter::WriteFrame(const QImage& image, int64_t captureTimeUs)
+{
     MarkTimeZero(captureTimeUs);
     const int64_t us = FAudio ? AudioClockUs(captureTimeUs) : captureTimeUs - FTimeZeroUs;
     const int64_t slot =
@@ -165,14 +266,21 @@ bool tAviWriter::Write(const QImage& image, int64_t captureTimeUs)
 void tAviWriter::Write(const QImage& image)
 {
     std::lock_guard lock(FMutex);
-    Encode(image, FLastSlot + 1);
+    if (!FContext || !FEncoder)
+        Fail(kClosedReason);
+    Checked([&] { Encode(image, FLastSlot + 1); });
 }
 
 void tAviWriter::WriteAudio(const int16_t* samples, int64_t frames, int64_t arrivalUs)
 {
     std::lock_guard lock(FMutex);
     if (!FContext || !FAudio)
-        throw Exception(QStringLiteral("Видеофайл уже закрыт"));
+        Fail(kClosedReason);
+    Checked([&] { WriteSound(samples, frames, arrivalUs); });
+}
+
+void tAviWriter::WriteSound(const int16_t* samples, int64_t frames, int64_t arrivalUs)
+{
     if (frames <= 0)
         return;
     const auto mux = [this](AVPacket& p) { Mux(p); };
@@ -213,9 +321,9 @@ int64_t tAviWriter::AudioClockUs(int64_t us)
 void tAviWriter::Encode(const QImage& image, int64_t slot)
 {
     if (!FContext || !FEncoder)
-        throw Exception(QStringLiteral("Видеофайл уже закрыт"));
+        Fail(kClosedReason);
     if (!FConverter.ToFrame(image, *FFrame))
-        throw Exception(QStringLiteral("Не удаётся преобразовать кадр видеозаписи"));
+        Fail(QStringLiteral("Кадр не преобразуется в формат компрессора."));
     FFrame->pts = slot;
     SendToEncoder(FFrame.get());
     FLastSlot = slot;
@@ -240,9 +348,15 @@ void tAviWriter::SendToEncoder(AVFrame* frame)
 
 void tAviWriter::Mux(AVPacket& packet)
 {
-    const int rc = av_interleaved_write_frame(FContext.get(), &packet);
-    if (rc < 0)
-        Fail(QStringLiteral("Ошибка записи видеофайла"), rc);
+    // The room is taken before the packet goes: where the disk has none left, the recording stops
+    // here and what it holds can still be finished.
+    const int64_t bound = FBound + packet.size + kPacketOverhead;
+    if (const int error = FOutput->File.Reserve(bound); error != 0)
+        Fail(AVERROR(error));
+    FBound = bound;
+    if (const int rc = av_interleaved_write_frame(FContext.get(), &packet); rc < 0)
+        Fail(rc);
+    ++FMuxed;
 }
 
 void tAviWriter::MatchDurations()
@@ -270,25 +384,60 @@ void tAviWriter::Close()
     std::lock_guard lock(FMutex);
     if (!FContext)
         return;
+    // A recording that failed is not made longer: what the encoders still hold goes with it.
+    const bool failed = !FFailure.isEmpty();
     QString error;
-    try {
-        MatchDurations();
-        if (FEncoder)
-            SendToEncoder(nullptr);
-        if (FAudio)
-            FAudio->Finish([this](AVPacket& p) { Mux(p); });
-    } catch (const Exception& e) {
-        error = e.Message();
+    if (!failed) {
+        try {
+            MatchDurations();
+            if (FEncoder)
+                SendToEncoder(nullptr);
+            if (FAudio)
+                FAudio->Finish([this](AVPacket& p) { Mux(p); });
+        } catch (const Exception& e) {
+            error = Named(e.Message());
+        }
     }
-    // The trailer is written even after a failed drain: it holds the index of what did get out.
-    const int rc = av_write_trailer(FContext.get());
+    // The trailer is written after a failure too: it holds the index of what did get out, and the
+    // reserve has room for it.
+    int rc = av_write_trailer(FContext.get());
+    if (rc >= 0 && FContext->pb->error < 0)
+        rc = FContext->pb->error;
     if (error.isEmpty() && rc < 0)
-        error = QStringLiteral("Ошибка записи видеофайла: %1").arg(ErrorText(rc));
+        error = WriteFailure(FFileName, rc);
     FContext.reset();
     FEncoder.reset();
     FLastImage = QImage();
-    if (!error.isEmpty())
-        throw Exception(error);
+    if (FFailure.isEmpty())
+        FFailure = error;
+    std::unique_ptr<tAviOutput> output = std::move(FOutput);
+    if (!FFailure.isEmpty()) {
+        // The file of that name stays as it was; what got in is kept beside it.
+        FKept = FMuxed > 0 ? output->File.Keep() : QString();
+        if (!error.isEmpty())
+            throw Exception(error);
+        return;
+    }
+    try {
+        output->File.Commit();
+        FKept = FFileName;
+    } catch (const Exception& e) {
+        FFailure = e.Message();
+        FKept = output->File.Keep();
+        throw;
+    }
+}
+
+QString tAviWriter::KeptFileName() const
+{
+    std::lock_guard lock(FMutex);
+    return FKept;
+}
+
+QString tAviWriter::Failure() const
+{
+    std::lock_guard lock(FMutex);
+    return FFailure;
 }
 
 bool tAviWriter::IsOpen() const

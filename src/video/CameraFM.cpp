@@ -60,6 +60,20 @@ tFileDialogOptions RecordingOptions()
     return options;
 }
 
+// What a recording whose writing failed left: why, where its frames are and that the file it was
+// to replace is untouched.
+QString RecordingFailureText(const tRecordingEnd& end)
+{
+    QString text = QStringLiteral("Запись видео прервана.\r\n") + end.Failure;
+    if (end.KeptFileName.isEmpty())
+        text += QStringLiteral("\r\nЗаписанное не сохранено: в файл не попало ни одного кадра.");
+    else
+        text += QStringLiteral("\r\nЗаписанное до сбоя сохранено в файле '%1'.").arg(end.KeptFileName);
+    if (end.KeptFileName != end.FileName && QFileInfo::exists(end.FileName))
+        text += QStringLiteral("\r\nПрежний файл '%1' не изменён.").arg(end.FileName);
+    return text;
+}
+
 tFileDialogOptions StillOptions()
 {
     tFileDialogOptions options;
@@ -474,6 +488,11 @@ void TfmCamera::WatchSource()
         return;
     FWatchedSource = source;
     connect(source, &tCaptureSource::Failed, this, GuardedSlot([this] { SourceFailed(); }));
+    // A write that failed ends the recording at once, not at the user's Stop long after.
+    connect(source, &tCaptureSource::RecordingFailed, this, GuardedSlot([this] {
+        if (Recording())
+            StopRecording(true);
+    }));
 }
 
 void TfmCamera::SourceFailed()
@@ -541,8 +560,7 @@ void TfmCamera::acViewRecordExecute()
     const std::optional<QString> name = Prompts().SaveFile(RecordingOptions());
     if (!name)
         return;
-    if (QFile::exists(*name))
-        QFile::remove(*name);
+    // An existing file of that name stays until the new recording has ended well (tAviWriter).
     FCaptureManager->FCaptureFileName = *name;
     if (Rebuild([this] { return FCaptureManager->StartCapture(); }) != 0) {
         // A recording that never started must not show as running; the preview comes back.
@@ -552,7 +570,10 @@ void TfmCamera::acViewRecordExecute()
             return 0;
         });
         acViewRecord->SetChecked(false);
-        Prompts().Warning(QStringLiteral("Невозможно начать запись видео в файл \"%1\".\r\nПричина: %2").arg(*name, reason));
+        // The file's own failure names it already.
+        Prompts().Warning(reason.contains(*name)
+                              ? QStringLiteral("Невозможно начать запись видео.\r\n") + reason
+                              : QStringLiteral("Невозможно начать запись видео в файл \"%1\".\r\nПричина: %2").arg(*name, reason));
         return;
     }
     acViewRecord->SetChecked(true);
@@ -563,25 +584,24 @@ void TfmCamera::acViewRecordExecute()
 void TfmCamera::StopRecording(bool reopen)
 {
     acViewRecord->SetChecked(false);
-    tCaptureSource* source = FCaptureManager ? FCaptureManager->Source() : nullptr;
-    // A device that stopped has said why already; a full disk has not.
-    const QString failure = source && source->Error().isEmpty() ? source->RecordingError() : QString();
     if (FCaptureManager)
         Rebuild([this] {
             FCaptureManager->StopCapture();
             return 0;
         });
     cbCamera->setEnabled(true);
-    if (!failure.isEmpty())
-        Prompts().Warning(QStringLiteral("Запись видео прервана.\r\nПричина: %1").arg(failure));
+    const tRecordingEnd end = FCaptureManager ? FCaptureManager->LastRecording() : tRecordingEnd{};
+    // A device that stopped has said why already, and the file it left ended well; a write that
+    // failed has not.
+    if (!end.Failure.isEmpty())
+        Prompts().Warning(RecordingFailureText(end));
     if (!reopen) {
         tm->stop();
         return;
     }
-    const QString file = FCaptureManager ? FCaptureManager->FCaptureFileName : QString();
     acFileCloseExecute();
-    if (!file.isEmpty())
-        OpenVideo(file);
+    if (!end.KeptFileName.isEmpty())
+        OpenVideo(end.KeptFileName);
 }
 
 void TfmCamera::acViewSaveExecute()

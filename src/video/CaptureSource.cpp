@@ -161,6 +161,7 @@ void tCaptureSource::Deliver(const QImage& image)
                     ++FRecordedSlots;
             } catch (const Exception& e) {
                 AbandonRecording(FWriter, FRecordingError, e.Message());
+                QMetaObject::invokeMethod(this, [this] { emit RecordingFailed(); }, Qt::QueuedConnection);
             }
         }
     }

@@ -62,6 +62,8 @@ signals:
     void NewFrame();
     // The device ended by itself (Error() tells why); queued like NewFrame.
     void Failed();
+    // Writing the recording failed and it ended (RecordingError() and the writer tell why); queued.
+    void RecordingFailed();
 
 private:
     void Run();

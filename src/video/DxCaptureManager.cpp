@@ -54,6 +54,7 @@ void TdxCaptureManager::ResetGraph(bool resetVideoCapture, bool resetAudioCaptur
         } catch (const Exception& e) {
             FLastError = e.Message();
         }
+        FLastRecording = {writer->FileName(), writer->KeptFileName(), writer->Failure()};
     }
     if (resetVideoCapture)
         FVideoDevice.reset();
@@ -111,6 +112,7 @@ int TdxCaptureManager::StartSources()
 
 int TdxCaptureManager::StartRecording()
 {
+    FLastRecording = {};
     if (!FSource && !FAudioSource)
         return Fail(QStringLiteral("Нет устройства видеозахвата для записи"));
     std::optional<tVideoTrack> video;

@@ -17,6 +17,15 @@
 class QWidget;
 #include "video/VideoView.h"
 
+// How the last recording ended: the file asked for, where what was recorded is (that file, or the
+// temporary beside it that keeps what a failed recording got; empty when nothing was kept) and the
+// failure, with the file's name (empty when the recording ended well).
+struct tRecordingEnd {
+    QString FileName;
+    QString KeptFileName;
+    QString Failure;
+};
+
 // The generic failure result of the capture manager.
 constexpr int E_FAIL_RESULT = static_cast<int32_t>(0x80004005u);
 
@@ -90,6 +99,8 @@ public:
     tVideoView* View() const { return FView; }
     // Why the last build or recording failed; empty after a clean one.
     const QString& LastError() const { return FLastError; }
+    // Known once the pipeline that recorded was reset (StopCapture, a rebuild, the destructor).
+    const tRecordingEnd& LastRecording() const { return FLastRecording; }
 
 private:
     int Fail(const QString& error);
@@ -120,4 +131,5 @@ private:
     bool FBuilt = false; // a pipeline was built (with or without a device) and not reset since
     int FRebuildCount = 0;
     QString FLastError;
+    tRecordingEnd FLastRecording;
 };

@@ -13,7 +13,8 @@ extern "C" {
 
 void tOutputContextDeleter::operator()(AVFormatContext* c) const
 {
-    if (c->pb && !(c->oformat->flags & AVFMT_NOFILE))
+    // An output of our own (AVFMT_FLAG_CUSTOM_IO) is closed by its owner, not here.
+    if (c->pb && !(c->oformat->flags & AVFMT_NOFILE) && !(c->flags & AVFMT_FLAG_CUSTOM_IO))
         avio_closep(&c->pb);
     avformat_free_context(c);
 }

@@ -138,5 +138,6 @@ TEST(AviFile, WriterRefusesAFileItCannotCreate)
     const QString error = ErrorOf([&] {
         tAviWriter(dir.Path("no/such/folder/x.avi"), {kWidth, kHeight}, {25, 1}, tVideoCompressor::Uncompressed());
     });
-    EXPECT_TRUE(error.startsWith("Не удаётся создать файл")) << error.toStdString();
+    EXPECT_EQ(error, QStringLiteral("Невозможно записать файл '%1'.\r\nСистема сообщает: Файл или папка не найдены.")
+                         .arg(dir.Path("no/such/folder/x.avi")));
 }

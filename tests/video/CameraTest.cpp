@@ -4,6 +4,7 @@
 #include "platform/FileError.h"
 #include "platform/PanelStatusBar.h"
 #include "support/FakeMainServices.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestDir.h"
 #include "support/UiFixture.h"
 #include "video/CameraFM.h"
@@ -17,6 +18,7 @@
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -201,6 +203,38 @@ TEST_F(CameraTest, RecordingOverAnExistingFileOpensTheNewVideoOnTheFilePage)
     EXPECT_EQ(w.pcMain->tabText(1), CompactPath(path, 25));
     ASSERT_NE(w.Controller().Axis(), nullptr) << "a new axis for the video";
     EXPECT_TRUE(w.CaptureManager()->IsRunning()) << "the preview goes on";
+    EXPECT_EQ(QDir(Files.Root()).entryList(QDir::Files), QStringList({"old.avi"})) << "nothing left beside it";
+}
+
+// The disk fills up (a file-size limit stands for it) while recording over a video: the recording
+// stops at once with a message naming the file, the old video keeps every byte, and what was
+// recorded is kept under the name the message gives and opens on the file page.
+TEST_F(CameraTest, AFullDiskStopsTheRecordingAtOnceAndKeepsTheOldVideo)
+{
+    TfmCamera& w = Make();
+    ASSERT_TRUE(WaitForFrame(w));
+    const QString path = WritePatternClip(Files.Path(QStringLiteral("old.avi")), 100, tVideoCompressor::Uncompressed());
+    const QByteArray old = Files.Read(QStringLiteral("old.avi"));
+    const QString kept = Files.Path(QStringLiteral("old (запись).avi"));
+    Prompts.AnswerFile(path).AnswerMessage(mbOK);
+    {
+        tFileSizeLimit limit(400 * 1024);
+        ASSERT_TRUE(w.acViewRecord->Execute());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.acViewRecord->Checked(); }, 5000)) << "no Stop needed";
+    }
+    ASSERT_EQ(Prompts.MessageTexts().size(), 1);
+    EXPECT_EQ(Prompts.MessageTexts()[0],
+              QStringLiteral("Запись видео прервана.\r\nНевозможно записать файл '%1'.\r\nСистема сообщает: Файл слишком велик."
+                             "\r\nЗаписанное до сбоя сохранено в файле '%2'.\r\nПрежний файл '%1' не изменён.")
+                  .arg(path, kept));
+    EXPECT_EQ(Prompts.Records().last().CaptionId, 20001);
+    EXPECT_EQ(Files.Read(QStringLiteral("old.avi")), old);
+    EXPECT_TRUE(w.cbCamera->isEnabled());
+    ASSERT_TRUE(w.MediaPlayer1().IsOpen());
+    EXPECT_EQ(w.MediaPlayer1().FileName(), kept);
+    EXPECT_GE(w.MediaPlayer1().Length(), 2);
+    EXPECT_EQ(w.Picture().size(), QSize(160, 120));
+    EXPECT_TRUE(WaitForFrame(w)) << "the preview goes on";
 }
 
 TEST_F(CameraTest, ClosingWhileRecordingLeavesAFinishedVideo)
@@ -227,8 +261,9 @@ TEST_F(CameraTest, ARecordingThatCannotStartIsReportedAndTheLivePictureComesBack
     ASSERT_TRUE(w.acViewRecord->Execute());
     ASSERT_EQ(Prompts.Records().size(), 2);
     EXPECT_EQ(Prompts.Records()[1].CaptionId, 20001);
-    EXPECT_TRUE(Prompts.Records()[1].Text.contains("no/such/folder/rec.avi"));
-    EXPECT_TRUE(Prompts.Records()[1].Text.contains("\r\nПричина: ")) << Prompts.Records()[1].Text.toStdString();
+    EXPECT_EQ(Prompts.Records()[1].Text, QStringLiteral("Невозможно начать запись видео.\r\nНевозможно записать файл '%1'.\r\n"
+                                                        "Система сообщает: Файл или папка не найдены.")
+                                             .arg(Files.Path(QStringLiteral("no/such/folder/rec.avi"))));
     EXPECT_FALSE(w.acViewRecord->Checked());
     EXPECT_TRUE(w.cbCamera->isEnabled());
     EXPECT_FALSE(w.CaptureManager()->IsCapturing());
