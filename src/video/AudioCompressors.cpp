@@ -3,7 +3,40 @@
 #include "video/FFmpeg.h"
 #include "video/VideoCompressors.h"
 
+#include <cstdlib>
+
 tAudioCompressor tAudioCompressor::Pcm() { return {kNoVideoDevice, "pcm_s16le", {}, 0}; }
+
+namespace {
+
+// The bit rates of MPEG-2 audio at the half sample rates, and of its extension at the quarter ones
+// (layers II and III alike).
+const std::vector<int> kMpegHalfRate = {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
+const std::vector<int> kMpegQuarterRate = {8, 16, 24, 32, 40, 48, 56, 64};
+
+} // namespace
+
+std::vector<int> tAudioCompressor::BitRatesAt(int sampleRate) const
+{
+    const bool mpeg = Encoder == "mp2" || Encoder == "libmp3lame";
+    if (!mpeg || sampleRate <= 0 || sampleRate >= 32000)
+        return BitRates;
+    if (sampleRate >= 16000)
+        return kMpegHalfRate;
+    return Encoder == "libmp3lame" ? kMpegQuarterRate : BitRates;
+}
+
+int tAudioCompressor::BitRateAt(int sampleRate) const
+{
+    const std::vector<int> allowed = BitRatesAt(sampleRate);
+    if (allowed.empty())
+        return 0;
+    int nearest = allowed.front();
+    for (const int rate : allowed)
+        if (std::abs(rate - BitRate) < std::abs(nearest - BitRate))
+            nearest = rate;
+    return nearest;
+}
 
 tAudioCompressorList::tAudioCompressorList()
 {

@@ -12,6 +12,13 @@ struct tAudioCompressor {
     std::vector<int> BitRates; // kbit/s; empty when the encoder has no bit rate to choose
     int BitRate = 0;           // kbit/s
 
+    // The bit rates the encoder takes at `sampleRate` (all of BitRates when 0): MPEG audio allows
+    // lower ones only at the half rates (16, 22.05 and 24 kHz) and lower still at the quarter rates.
+    std::vector<int> BitRatesAt(int sampleRate) const;
+    // BitRate where the encoder takes it at `sampleRate`, else the nearest one it takes (the lower
+    // of two as near); 0 without a bit rate to choose.
+    int BitRateAt(int sampleRate) const;
+
     // 16-bit PCM, what a recording gets with the compressor "Отсутствует" and where an encoder
     // refuses the sound's format.
     static tAudioCompressor Pcm();

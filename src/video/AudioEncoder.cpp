@@ -63,12 +63,22 @@ tAudioEncoder::tAudioEncoder(AVFormatContext& context, int sampleRate, int chann
 {
     if (sampleRate <= 0 || channels <= 0 || channels > 8)
         throw Exception(QStringLiteral("Недопустимый формат звука: %1 Гц, каналов: %2").arg(sampleRate).arg(channels));
+    // A bit rate the encoder does not take at this sample rate gives way to the nearest it takes.
+    const int bitRate = FCompressor.BitRateAt(sampleRate);
+    if (bitRate != FCompressor.BitRate) {
+        LogWrite(QStringLiteral("Audio compressor \"%1\" does not take %2 kbit/s at %3 Hz; recording at %4 kbit/s")
+                     .arg(FCompressor.Name)
+                     .arg(FCompressor.BitRate)
+                     .arg(sampleRate)
+                     .arg(bitRate));
+        FCompressor.BitRate = bitRate;
+    }
     try {
-        FEncoder = Open(compressor, context);
+        FEncoder = Open(FCompressor, context);
     } catch (const Exception& e) {
         if (compressor.Encoder == tAudioCompressor::Pcm().Encoder)
-            throw;
-        LogWrite(QStringLiteral("Audio compressor \"%1\" refused %2 Hz, %3 channel(s) (%4); recording 16-bit PCM")
+            throw Exception(QStringLiteral("Звук %1 Гц, каналов: %2, не записывается (%3).").arg(sampleRate).arg(channels).arg(e.Message()));
+        LogWrite(QStringLiteral("Audio compressor \"%1\" cannot record %2 Hz, %3 channel(s): %4; recording 16-bit PCM")
                      .arg(compressor.Name)
                      .arg(sampleRate)
                      .arg(channels)
@@ -110,11 +120,11 @@ tCodecContext tAudioEncoder::Open(const tAudioCompressor& compressor, AVFormatCo
 {
     const AVCodec* codec = avcodec_find_encoder_by_name(compressor.Encoder.constData());
     if (!codec)
-        throw Exception(QStringLiteral("encoder not built in"));
+        throw Exception(QStringLiteral("the encoder is not built into FFmpeg"));
     if (!TakesRate(*codec, FSampleRate))
-        throw Exception(QStringLiteral("sample rate not supported"));
+        throw Exception(QStringLiteral("the encoder does not take the sample rate %1 Hz").arg(FSampleRate));
     if (!TakesChannels(*codec, FChannels))
-        throw Exception(QStringLiteral("channel count not supported"));
+        throw Exception(QStringLiteral("the encoder does not take %1 channel(s)").arg(FChannels));
     tCodecContext encoder(avcodec_alloc_context3(codec));
     if (!encoder)
         throw Exception(FFmpegErrorText(AVERROR(ENOMEM)));
@@ -128,7 +138,8 @@ tCodecContext tAudioEncoder::Open(const tAudioCompressor& compressor, AVFormatCo
         encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     const int rc = avcodec_open2(encoder.get(), codec, nullptr);
     if (rc < 0)
-        throw Exception(FFmpegErrorText(rc));
+        throw Exception(compressor.BitRate > 0 ? QStringLiteral("the encoder refused %1 kbit/s (%2)").arg(compressor.BitRate).arg(FFmpegErrorText(rc))
+                                               : QStringLiteral("the encoder refused the format (%1)").arg(FFmpegErrorText(rc)));
     return encoder;
 }
 
@@ -203,6 +214,13 @@ void tAudioEncoder::Drain(bool last, const tWrite& write)
 void tAudioEncoder::Send(AVFrame* frame, const tWrite& write)
 {
     EncodeInto(*FEncoder, frame, *FStream, *FPacket, write, QStringLiteral("Ошибка сжатия звука"));
+}
+
+int64_t tAudioEncoder::EndSamples() const
+{
+    const bool fills = FFrameSize > 0 && !(FEncoder->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME);
+    const int64_t part = fills ? av_audio_fifo_size(FFifo) % FFrameSize : 0;
+    return FTaken + (part > 0 ? FFrameSize - part : 0);
 }
 
 void tAudioEncoder::Finish(const tWrite& write)

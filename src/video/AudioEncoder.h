@@ -33,6 +33,9 @@ public:
 
     // Samples of every channel taken so far.
     int64_t Samples() const { return FTaken; }
+    // Samples the stream holds once finished: those taken, and the silence that fills up the last
+    // block of an encoder that takes whole blocks only.
+    int64_t EndSamples() const;
     int SampleRate() const { return FSampleRate; }
     int Channels() const { return FChannels; }
     // The compressor in use: the one asked for, or PCM where that one refused.

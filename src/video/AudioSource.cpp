@@ -108,8 +108,11 @@ void tAudioSource::Run()
             if (frame.nb_samples <= 0 || frame.sample_rate != FActual.SampleRate ||
                 frame.ch_layout.nb_channels != channels)
                 return; // a block in another format than the device announced: nothing to do with it
+            // A block is stamped when it is handed on and taken for the time of its last sample:
+            // a generated one waits until then, as a sound card's does.
             if (paced)
-                FStop.WaitUs(pacer.Delay(frame.pts, timeBase));
+                FStop.WaitUs(pacer.Delay(frame.pts, timeBase,
+                                         av_rescale_q(frame.nb_samples, AVRational{1, frame.sample_rate}, timeBase)));
             if (!resampler) {
                 SwrContext* swr = nullptr;
                 if (swr_alloc_set_opts2(&swr, &frame.ch_layout, AV_SAMPLE_FMT_S16, frame.sample_rate, &frame.ch_layout,

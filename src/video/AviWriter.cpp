@@ -364,18 +364,18 @@ void tAviWriter::MatchDurations()
     if (!FAudio || !FEncoder)
         return;
     const AVRational slot = FEncoder->time_base;
-    const int64_t videoSlots = FLastSlot + 1;
-    // The slots the sound reaches into, the last begun one counted.
-    const int64_t audioSlots = av_rescale_q_rnd(SamplesUs(FAudio->Samples()), AVRational{1, 1000000}, slot,
-                                                static_cast<AVRounding>(AV_ROUND_UP));
-    if (videoSlots < audioSlots && !FLastImage.isNull()) {
-        FillSlotsBefore(audioSlots - 1);
-        Encode(FLastImage, audioSlots - 1);
-        return;
-    }
-    if (videoSlots > audioSlots) {
-        const int64_t wanted = av_rescale_q(videoSlots, slot, AVRational{1, FAudio->SampleRate()});
-        FAudio->WriteSilence(wanted - FAudio->Samples(), [this](AVPacket& p) { Mux(p); });
+    const AVRational sample{1, FAudio->SampleRate()};
+    // The sound is made up to the picture first; then the picture to the sound as it ends after
+    // the encoder's last block, which an encoder of whole blocks fills up with silence (a block of
+    // ADPCM or AC-3 lasts about a frame): the two end within half a frame.
+    const int64_t pictureSamples = av_rescale_q(FLastSlot + 1, slot, sample);
+    if (FAudio->Samples() < pictureSamples)
+        FAudio->WriteSilence(pictureSamples - FAudio->Samples(), [this](AVPacket& p) { Mux(p); });
+    const int64_t soundSlots =
+        av_rescale_q_rnd(FAudio->EndSamples(), sample, slot, static_cast<AVRounding>(AV_ROUND_NEAR_INF));
+    if (soundSlots > FLastSlot + 1 && !FLastImage.isNull()) {
+        FillSlotsBefore(soundSlots - 1);
+        Encode(FLastImage, soundSlots - 1);
     }
 }
 

@@ -23,7 +23,7 @@ int tStopSignal::Interrupted(void* self) { return static_cast<tStopSignal*>(self
 
 AVIOInterruptCB tStopSignal::Interrupt() { return {&tStopSignal::Interrupted, this}; }
 
-int64_t tPacer::Delay(int64_t pts, AVRational timeBase)
+int64_t tPacer::Delay(int64_t pts, AVRational timeBase, int64_t duration)
 {
     if (pts == AV_NOPTS_VALUE)
         return 0;
@@ -31,9 +31,9 @@ int64_t tPacer::Delay(int64_t pts, AVRational timeBase)
     if (FFirstPts == AV_NOPTS_VALUE || pts < FFirstPts) {
         FFirstPts = pts;
         FStartUs = now;
-        return 0;
     }
-    const int64_t dueUs = FStartUs + av_rescale_q(pts - FFirstPts, timeBase, AVRational{1, 1000000});
+    const int64_t dueUs = FStartUs + av_rescale_q(pts + std::max<int64_t>(duration, 0) - FFirstPts, timeBase,
+                                                  AVRational{1, 1000000});
     return std::max<int64_t>(dueUs - now, 0);
 }
 

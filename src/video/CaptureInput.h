@@ -33,9 +33,10 @@ private:
 // pacer says how long to hold a frame back so that it comes at its time after the first.
 class tPacer {
 public:
-    // Microseconds to wait before handing on the frame of `pts`; 0 for the first frame, and a jump
-    // back starts the count again.
-    int64_t Delay(int64_t pts, AVRational timeBase);
+    // Microseconds to wait before handing on the frame of `pts` that lasts `duration` (both in
+    // `timeBase`): it is due when it ends, counted from the start of the first frame, as a device
+    // hands on what it captured once it has it. A jump back starts the count again.
+    int64_t Delay(int64_t pts, AVRational timeBase, int64_t duration = 0);
 
 private:
     int64_t FFirstPts = AV_NOPTS_VALUE;

@@ -349,11 +349,14 @@ int TdxCaptureManager::DisplayAudioCompressDeviceProperty(QWidget* parent)
 {
     if (!FAudioCompressor || FAudioCompressor->BitRates.empty())
         return E_FAIL_RESULT;
+    // Only what the encoder takes at the device's sample rate; a rate set for another sample rate
+    // shows as the nearest of those, as a recording would take it.
+    const int sampleRate = FAudioSource ? FAudioSource->Format().SampleRate : FAudioFormat.SampleRate;
     std::vector<std::pair<int, QString>> rates;
-    for (const int rate : FAudioCompressor->BitRates)
+    for (const int rate : FAudioCompressor->BitRatesAt(sampleRate))
         rates.emplace_back(rate, QString::number(rate));
     TfmVideoProperties dialog(parent, FAudioCompressor->Name,
-                              {MenuControl(QStringLiteral("Битрейт, кбит/с"), FAudioCompressor->BitRate, rates)});
+                              {MenuControl(QStringLiteral("Битрейт, кбит/с"), FAudioCompressor->BitRateAt(sampleRate), rates)});
     if (Prompts().ExecDialog(dialog) == QDialog::Accepted)
         FAudioCompressor->BitRate = dialog.Items()[0].Value;
     return 0;

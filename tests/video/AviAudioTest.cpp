@@ -114,6 +114,7 @@ TEST_F(AviAudioTest, CompressorsAndTheirFallBack)
         {"pcm_s16le", 44100, "pcm_s16le"}, {"libmp3lame", 44100, "mp3"},   {"mp2", 44100, "mp2"},
         {"ac3", 44100, "ac3"},             {"adpcm_ima_wav", 44100, "adpcm_ima_wav"}, {"adpcm_ms", 22050, "adpcm_ms"},
         {"pcm_alaw", 8000, "pcm_alaw"},    {"ac3", 11025, "pcm_s16le"},   {"mp2", 8000, "pcm_s16le"},
+        {"mp2", 22050, "mp2"},
     };
     tAudioCompressorList list;
     for (const tCase& c : cases) {
@@ -144,7 +145,7 @@ TEST_F(AviAudioTest, CompressorsAndTheirFallBack)
         EXPECT_EQ(streams[1].Type, "audio");
         EXPECT_EQ(streams[1].Codec, c.Expected);
         EXPECT_NEAR(streams[1].Duration, streams[0].Duration, 0.04 + 0.001);
-        EXPECT_EQ(LogText().contains(QStringLiteral("\"%1\" refused %2 Hz").arg(compressor.Name).arg(c.Rate)), fellBack);
+        EXPECT_EQ(LogText().contains(QStringLiteral("\"%1\" cannot record %2 Hz").arg(compressor.Name).arg(c.Rate)), fellBack);
         tAviReader reader(file);
         EXPECT_EQ(PatternIndex(reader.Frame(24)), 24);
     }
@@ -161,6 +162,90 @@ TEST_F(AviAudioTest, CompressorsAndTheirFallBack)
     EXPECT_EQ(streams[0].Type, "audio");
     EXPECT_NEAR(streams[0].Duration, 1.0, 0.001);
     EXPECT_FALSE(ErrorOf([&] { tAviWriter(Home.Path("none.avi"), std::nullopt, std::nullopt); }).isEmpty());
+}
+
+// Encoders of whole blocks (ADPCM, AC-3) fill up their last block with silence, and a block lasts
+// about a frame (46 ms of mono IMA ADPCM at 44.1 kHz): for every frame count the picture and the
+// sound still end within one frame.
+TEST_F(AviAudioTest, BlockEncodersEndWithThePicture)
+{
+    const int rate = 44100, block = rate / 25;
+    tAudioCompressorList list;
+    for (const char* name : {"IMA ADPCM", "Microsoft ADPCM", "AC-3"}) {
+        const tAudioCompressor* compressor = list.Find(name);
+        if (!compressor)
+            continue; // not built into this FFmpeg
+        for (int frames = 100; frames <= 103; ++frames) {
+            SCOPED_TRACE(std::string(name) + ", frames: " + std::to_string(frames));
+            const QString file = Home.Path(QStringLiteral("%1-%2.avi").arg(QString::fromLatin1(compressor->Encoder)).arg(frames));
+            {
+                tAviWriter writer(file, tVideoTrack{{kWidth, kHeight}, {25, 1}, tVideoCompressor::Uncompressed()},
+                                  tAudioTrack{rate, 1, *compressor});
+                for (int k = 0; k < frames; ++k) {
+                    const std::vector<int16_t> tone = Tone(int64_t(k) * block, block, rate, 1);
+                    writer.WriteAudio(tone.data(), block, int64_t(k + 1) * 40000);
+                    writer.Write(PatternFrame(k), int64_t(k) * 40000 + 1000);
+                }
+                writer.Close();
+            }
+            const auto [video, audio] = Durations(file);
+            EXPECT_GE(video, frames * 0.04);
+            // Within one frame, as a player needs; the picture is made up to the nearest frame, so half.
+            EXPECT_LE(std::abs(audio - video), 0.021) << "video " << video << " s, sound " << audio << " s";
+        }
+    }
+}
+
+// MPEG audio at the half sample rates takes at most 160 kbit/s: the page offers only what the rate
+// allows, and a recording takes the nearest allowed rate and says why in the log rather than
+// falling back to PCM.
+TEST_F(AviAudioTest, MpegBitRatesFollowTheSampleRate)
+{
+    const std::vector<int> full = {32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384};
+    const std::vector<int> half = {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
+    struct tCase {
+        const char* Encoder;
+        int SampleRate;
+        int Asked;
+        std::vector<int> Offered;
+        int Taken;
+    };
+    const tCase cases[] = {
+        {"mp2", 44100, 192, full, 192},       {"mp2", 32000, 384, full, 384},   {"mp2", 24000, 192, half, 160},
+        {"mp2", 22050, 150, half, 144},       {"mp2", 16000, 36, half, 32},     {"mp2", 0, 192, full, 192},
+        {"libmp3lame", 22050, 320, half, 160}, {"libmp3lame", 11025, 128, {8, 16, 24, 32, 40, 48, 56, 64}, 64},
+        {"ac3", 44100, 192, {}, 0},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Encoder) + " at " + std::to_string(c.SampleRate));
+        const tAudioCompressor compressor{"x", c.Encoder, c.Offered.empty() ? std::vector<int>{} : full, c.Asked};
+        EXPECT_EQ(compressor.BitRatesAt(c.SampleRate), c.Offered);
+        EXPECT_EQ(compressor.BitRateAt(c.SampleRate), c.Taken);
+    }
+
+    tAudioCompressorList list;
+    const tAudioCompressor* mp2 = list.Find("MPEG Layer-2");
+    if (!mp2)
+        GTEST_SKIP() << "no MPEG Layer-2 encoder in this FFmpeg";
+    ASSERT_EQ(mp2->BitRate, 192);
+    for (const int rate : {16000, 22050, 24000}) {
+        SCOPED_TRACE(rate);
+        const QString file = Home.Path(QStringLiteral("mp2-%1.avi").arg(rate));
+        {
+            tAviWriter writer(file, std::nullopt, tAudioTrack{rate, 2, *mp2});
+            EXPECT_EQ(writer.AudioCompressor()->Encoder, "mp2");
+            EXPECT_EQ(writer.AudioCompressor()->BitRate, 160);
+            const std::vector<int16_t> tone = Tone(0, rate / 2, rate, 2);
+            writer.WriteAudio(tone.data(), rate / 2, 500000);
+            writer.Close();
+        }
+        const std::vector<tProbedStream> streams = ProbeStreams(file);
+        ASSERT_EQ(streams.size(), 1u);
+        EXPECT_EQ(streams[0].Codec, "mp2");
+        EXPECT_TRUE(LogText().contains(
+            QStringLiteral("\"MPEG Layer-2\" does not take 192 kbit/s at %1 Hz; recording at 160 kbit/s").arg(rate)));
+    }
+    EXPECT_FALSE(LogText().contains("cannot record"));
 }
 
 // A frame the camera missed: with sound its slot repeats the frame before, so a reader that seeks

@@ -452,13 +452,107 @@ TEST_F(CaptureManagerTest, SoundPagesSetTheFormatAndTheBitRate)
 
     m.SetAudioCompressDeviceName("MPEG Layer-2");
     ASSERT_EQ(m.ConstructGraph(false, false), 0);
+    // At 22.05 kHz the page offers only what MPEG-2 audio takes there, and shows the 192 kbit/s
+    // set so far as the nearest of those.
     Prompts.AnswerDialog([](QDialog& d) {
         auto* combo = d.findChild<QComboBox*>("ed0");
         EXPECT_NE(combo, nullptr);
-        if (combo)
-            combo->setCurrentIndex(combo->findData(64));
+        if (!combo)
+            return int(QDialog::Rejected);
+        QList<int> offered;
+        for (int i = 0; i < combo->count(); ++i)
+            offered << combo->itemData(i).toInt();
+        EXPECT_EQ(offered, QList<int>({8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}));
+        EXPECT_EQ(combo->currentData().toInt(), 160);
+        combo->setCurrentIndex(combo->findData(64));
         return int(QDialog::Accepted);
     });
     EXPECT_EQ(m.DisplayAudioCompressDeviceProperty(&Host), 0);
     EXPECT_EQ(m.AudioCompressors().Find("MPEG Layer-2")->BitRate, 64);
+}
+
+namespace {
+
+// Flashes and beeps once a second, from 0.6 s (the camera's frame 15) for 0.2 s: the test camera
+// and the test microphone as one clapperboard.
+const char* const kFlashingCamera =
+    "color=c=black:size=160x120:rate=25,format=yuv420p,geq=lum='if(between(mod(T,1),0.59,0.79),235,16)':cb=128:cr=128";
+const char* const kBeepingMicrophone =
+    "aevalsrc=exprs='if(between(mod(t,1),0.59,0.79),0.8*sin(2*PI*1000*t),0)':s=44100";
+
+// The times of the frames of `file` that are bright after a dark one, seconds.
+std::vector<double> FlashOnsets(const QString& file)
+{
+    tAviReader reader(file);
+    const double frame = double(reader.Info().dwScale) / reader.Info().dwRate;
+    std::vector<double> onsets;
+    bool lit = false;
+    for (int i = 0; i < reader.FrameCount(); ++i) {
+        const QImage picture = reader.Frame(i);
+        const bool bright = qGray(picture.pixel(picture.width() / 2, picture.height() / 2)) > 128;
+        if (bright && !lit)
+            onsets.push_back(i * frame);
+        lit = bright;
+    }
+    return onsets;
+}
+
+// The times at which the sound of `file`, as ffmpeg decodes it, turns loud after a tenth of a
+// second of silence, seconds.
+std::vector<double> BeepOnsets(const QString& file)
+{
+    constexpr int kRate = 44100;
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", file, "-map", "0:a:0", "-ac", "1", "-ar",
+                                            QString::number(kRate), "-f", "s16le", "-"});
+    std::vector<double> onsets;
+    if (!ffmpeg.waitForFinished(30000) || ffmpeg.exitCode() != 0)
+        return onsets;
+    const QByteArray pcm = ffmpeg.readAllStandardOutput();
+    const auto* samples = reinterpret_cast<const int16_t*>(pcm.constData());
+    const qsizetype count = pcm.size() / 2;
+    qsizetype quietSince = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (std::abs(samples[i]) <= 3000)
+            continue;
+        if (i - quietSince >= kRate / 10)
+            onsets.push_back(double(i) / kRate);
+        quietSince = i + 1;
+    }
+    return onsets;
+}
+
+} // namespace
+
+// A clap in front of the camera and the microphone at once: through the capture manager, with each
+// sound compressor, the flash and the beep come out of the file within one frame of each other.
+TEST_F(CaptureManagerTest, PictureAndSoundOfOneMomentStayTogether)
+{
+    tScopedCameras cameras(kFlashingCamera);
+    tScopedEnv microphones("VELTRANA_TEST_MICROPHONE", kBeepingMicrophone);
+    tAudioCompressorList available;
+    for (const QString& name : {QString(kNoVideoDevice), QStringLiteral("MPEG Layer-3"), QStringLiteral("MPEG Layer-2"),
+                                QStringLiteral("IMA ADPCM")}) {
+        if (name != kNoVideoDevice && !available.Find(name))
+            continue; // not built into this FFmpeg
+        SCOPED_TRACE(name.toStdString());
+        const QString file = Home.Path(QStringLiteral("clap%1.avi").arg(name.size()));
+        {
+            TdxCaptureManager m(nullptr, {}, false);
+            m.SetAudioCompressDeviceName(name);
+            ASSERT_EQ(m.ConstructGraph(true, true), 0);
+            ASSERT_TRUE(m.AudioDevice().has_value());
+            m.FCaptureFileName = file;
+            ASSERT_EQ(m.StartCapture(), 0);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return m.Source()->RecordedSlots() >= 50; }, 10000));
+            m.StopCapture();
+            ASSERT_EQ(m.LastRecording().Failure, "");
+        }
+        const std::vector<double> flashes = FlashOnsets(file);
+        const std::vector<double> beeps = BeepOnsets(file);
+        ASSERT_GE(flashes.size(), 1u);
+        ASSERT_EQ(beeps.size(), flashes.size());
+        for (size_t i = 0; i < flashes.size(); ++i)
+            EXPECT_LT(std::abs(beeps[i] - flashes[i]), 0.04) << "flash at " << flashes[i] << " s, beep at " << beeps[i] << " s";
+    }
 }

@@ -175,3 +175,16 @@ TEST(VideoDevices, TestCamerasComeFromTheEnvironment)
     }
     EXPECT_NE(&tVideoDeviceList::Source(), &fixed);
 }
+
+// A block of sound is handed on when its last sample is in, as a sound card hands it on, for the
+// writer takes that moment for its last sample's time; a picture, lasting no time, at once.
+TEST(CapturePacer, ABlockIsDueWhenItEnds)
+{
+    const AVRational sample{1, 44100};
+    tPacer sound;
+    EXPECT_NEAR(double(sound.Delay(0, sample, 1024)), 23220.0, 3000.0);
+    EXPECT_NEAR(double(sound.Delay(1024, sample, 1024)), 46440.0, 3000.0);
+    tPacer picture;
+    EXPECT_EQ(picture.Delay(0, AVRational{1, 25}), 0);
+    EXPECT_NEAR(double(picture.Delay(1, AVRational{1, 25})), 40000.0, 3000.0);
+}
