@@ -35,7 +35,7 @@ struct tAviFileInfo {
 // decode time. Without reordering a picture belongs to the slot of its own chunk. A stream with
 // B-frames gives its pictures back in presentation order, each at the decode time of the chunk
 // whose decoding let it out, which is its presentation time as FFmpeg's own tools stamp it. Those
-// stamps run behind by the encoder's reorder delay, so slots count from the first picture's stamp:
+// stamps are late by the encoder's reorder delay, so slots count from the first picture's stamp:
 // the first picture is slot 0, and a gap in the stamps (frames the camera or the encoder dropped,
 // written as empty chunks) is a gap in the slots. After a seek, the decoder drops or garbles the
 // B-frames that lean on the group before its key frame, so decoding starts one key frame further
