@@ -85,6 +85,34 @@ TEST_F(MainWindowHubTest, PortPathsShowWholeInTheStatusBarAndTheReconnectQuestio
     EXPECT_EQ(main->stbMain->PanelText(main->PortsPanel()), ports) << "No keeps the connection";
 }
 
+// A hub reporting more ports than its stream marks (0-3): Start names the checked sensor on port 4
+// in the status line, since its window will get nothing; without it the line says nothing.
+TEST_F(MainWindowHubTest, StartNamesACheckedSensorOnAPortTheStreamDoesNotCarry)
+{
+    hubsim::tHubConfig config = hubsim::MakeConfig({"Q717", "NULL", "NULL", "NULL", "N757"});
+    auto main = ConnectTo({config});
+    ShowConnected(*main);
+    ASSERT_EQ(main->lvSensors->topLevelItemCount(), 5);
+    ASSERT_EQ(main->lvSensors->topLevelItem(4)->checkState(0), Qt::Checked);
+    const auto run = [&] {
+        main->alMain->UpdateAll();
+        main->acMeasureStart->Execute();
+        EXPECT_TRUE(main->IsMeasuring());
+        const QString status = main->stbMain->PanelText(0);
+        main->acMeasureStop->Execute();
+        return status;
+    };
+    const QString named = run();
+    EXPECT_TRUE(named.contains(QStringLiteral("N757 (порт 4)"))) << named.toStdString();
+    EXPECT_FALSE(named.contains(QStringLiteral("Q717")));
+    EXPECT_EQ(named.count(QStringLiteral("N757")), 1);
+
+    main->lvSensors->topLevelItem(4)->setCheckState(0, Qt::Unchecked);
+    FlushPostedEvents();
+    EXPECT_EQ(run(), QString());
+    EXPECT_TRUE(Prompts.Records().isEmpty()) << Prompts.MessageTexts().join(u'|').toStdString();
+}
+
 } // namespace
 
 TEST_F(MainWindowHubTest, SwitchingTheHardwareSensorReplacesTheWindowInPlace)
