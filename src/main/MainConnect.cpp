@@ -87,12 +87,25 @@ tDevice* TfmMain::GetDevice(int index, int* port) const
     return nullptr;
 }
 
+namespace {
+// The port list as a message shows it: a line may break between two ports, never inside a path
+// (after one of its slashes), where the path would no longer read as one.
+QString UnbrokenPorts(const QString& ports)
+{
+    QString text = ports;
+    text.replace(u',', QStringLiteral(", "));
+    text.replace(u'/', QStringLiteral("/\u2060"));
+    return text;
+}
+} // namespace
+
 void TfmMain::ShowPorts()
 {
     QStringList names;
     for (const auto& device : FDevices)
         names << device->GetPortName();
     stbMain->SetPanelText(PortsPanel(), names.join(u','));
+    stbMainResize();
 }
 
 void TfmMain::acMeasureConnectExecute(QObject*)
@@ -100,7 +113,7 @@ void TfmMain::acMeasureConnectExecute(QObject*)
     if (FClearingList || FListing)
         return;
     if (!FDevices.empty()) {
-        QString question = FormatStr(LoadStr(15000), {stbMain->PanelText(PortsPanel())});
+        QString question = FormatStr(LoadStr(15000), {UnbrokenPorts(stbMain->PanelText(PortsPanel()))});
         // Reconnecting closes every sensor window, also those of devices that never failed.
         const QList<TfmMeasureMDI*> windows = MdiChildrenOf<TfmMeasureMDI>(FClientArea);
         if (std::any_of(windows.cbegin(), windows.cend(), [](const TfmMeasureMDI* w) { return !w->IsTornDown() && w->HoldsData(); }))

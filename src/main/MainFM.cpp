@@ -21,6 +21,7 @@
 #include "services/StringTable.h"
 #include "windows/MDIFM.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -650,7 +651,10 @@ void TfmMain::stbMainResize()
     const int user = metrics.horizontalAdvance(stbMain->PanelText(UserPanel()));
     const int clock = static_cast<int>(1.5 * metrics.horizontalAdvance(QStringLiteral(" 88:88:88 ")));
     const int elapsed = static_cast<int>(1.5 * metrics.horizontalAdvance(QStringLiteral("88:88.8")));
-    const int ports = static_cast<int>(1.5 * metrics.horizontalAdvance(QStringLiteral("88,88,88,88")));
+    // Port paths ("/dev/ttyACM0") are longer than the port numbers the panel was made for: it
+    // grows to hold the names it shows.
+    const int ports = std::max(static_cast<int>(1.5 * metrics.horizontalAdvance(QStringLiteral("88,88,88,88"))),
+                               metrics.horizontalAdvance(stbMain->PanelText(PortsPanel())) + 2 * metrics.averageCharWidth());
     stbMain->SetPanelWidth(UserPanel(), user);
     stbMain->SetPanelWidth(ClockPanel(), clock);
     stbMain->SetPanelWidth(ElapsedPanel(), elapsed);

@@ -286,6 +286,8 @@ protected:
     void tmStartTimeTimer();
     // One channel mask per device from the checked rows (see BuildChannelMasks).
     std::vector<int> CheckedChannelMasks(std::vector<int>* notStarted = nullptr) const;
+    // Names in the status line the checked sensors on hub ports the stream does not carry.
+    void ShowUnstreamedSensors();
     // True when every device with a channel in `masks` answers; else it says why and is false.
     bool DevicesOfRunAnswer(const std::vector<int>& masks);
     void StopRun();

@@ -37,6 +37,7 @@ void TfmMain::acMeasureStartExecute(QObject* sender)
     const std::vector<int> masks = CheckedChannelMasks(&notStarted);
     for (int row : notStarted)
         LogWrite(QStringLiteral("Start: sensor %1 is on a port above 7, which a device cannot stream; not started").arg(row));
+    ShowUnstreamedSensors();
     if (!CheckSetup())
         return;
 
@@ -112,6 +113,25 @@ void TfmMain::acMeasureStartExecute(QObject* sender)
     acMeasureStop->SetEnabled(true);
     if (IProcessWindow* process = ProcessWindow(); process && acDataProcess->Enabled())
         process->RefreshActions();
+}
+
+void TfmMain::ShowUnstreamedSensors()
+{
+    // A hub's frames mark its ports 0-3 only (0xF0-0xF3): a sensor checked on a later port has a
+    // window that would wait for data that never comes. Named in the status line at each start.
+    constexpr int kStreamedHubPorts = 4;
+    QStringList named;
+    for (int row = 0; row < lvSensors->topLevelItemCount(); ++row) {
+        int port = 0;
+        const tDevice* device = lvSensors->topLevelItem(row)->checkState(0) == Qt::Checked ? GetDevice(row, &port) : nullptr;
+        if (!device || !device->IsHub() || port < kStreamedHubPorts)
+            continue;
+        named << lvSensors->topLevelItem(row)->text(1) + QStringLiteral(" (порт ") + QString::number(row) + u')';
+        LogWrite(QStringLiteral("Start: sensor %1 is on hub port %2, which the stream does not carry").arg(row).arg(port));
+    }
+    stbMain->SetPanelText(0, named.isEmpty() ? QString()
+                                             : QStringLiteral("Не измеряются: ") + named.join(QStringLiteral(", "))
+                                                   + QStringLiteral(" — устройство передаёт данные только портов 0-3."));
 }
 
 std::vector<int> TfmMain::CheckedChannelMasks(std::vector<int>* notStarted) const

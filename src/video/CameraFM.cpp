@@ -47,6 +47,18 @@
 
 namespace {
 
+// The live picture's scroll box asks for room for the whole picture, so the window opens showing
+// all of it (a scroll area's own hint is a fixed small size).
+class tPictureScroll : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override
+    {
+        const int frame = 2 * frameWidth();
+        return widget() ? widget()->size() + QSize(frame, frame) : QScrollArea::sizeHint();
+    }
+};
+
 const QString kPageCamera = QStringLiteral("&Камера");
 const QString kPageFile = QStringLiteral("&Файл");
 
@@ -177,7 +189,9 @@ void TfmCamera::BuildCameraActions()
     acViewCompress = add("acViewCompress", QStringLiteral("&Сжатие..."), QStringLiteral("Выбор алгоритма сжатия"));
     acViewDisplay = add("acViewDisplay", QStringLiteral("&Дисплей..."),
                         QStringLiteral("Изменить настройки отображения устройства видеозахвата"));
-    acViewSource = add("acViewSource", QStringLiteral("acViewSource"), QStringLiteral("Изменить параметры источника видео"));
+    // The form left this action its identifier as caption; users see what its hint says it does.
+    acViewSource = add("acViewSource", QStringLiteral("&Источник..."), QStringLiteral("Изменить параметры источника видео"));
+    acViewSource->setIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
     acVideoFileParam = add("acVideoFileParam", QStringLiteral("&Параметры видеофайла "),
                            QStringLiteral("Задать параметры видеофайла для захвата"));
     acViewSave = add("acViewSave", QStringLiteral("&Сохранить"), QStringLiteral("Сохранить изображение в файл"));
@@ -291,7 +305,7 @@ void TfmCamera::BuildLayout()
 
     tsCamera = new QWidget(pcMain);
     tsCamera->setObjectName(QStringLiteral("tsCamera"));
-    scbCamera = new QScrollArea(tsCamera);
+    scbCamera = new tPictureScroll(tsCamera);
     scbCamera->setObjectName(QStringLiteral("scbCamera"));
     scbCamera->setWidgetResizable(false);
     // The live picture stays in the middle of the page however the page is sized.

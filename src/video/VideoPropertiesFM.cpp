@@ -12,6 +12,19 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+namespace {
+// The room a window's title bar keeps beside its text: the icon and the buttons.
+constexpr int kTitleBarRoom = 160;
+
+// These dialogs are titled with a device's name and are otherwise narrow (one list, a few
+// rows): without this the window system cuts the name down to its two ends.
+void FitTitle(QDialog& dialog)
+{
+    const int title = dialog.fontMetrics().horizontalAdvance(dialog.windowTitle());
+    dialog.setMinimumWidth(std::max(dialog.minimumWidth(), title + kTitleBarRoom));
+}
+} // namespace
+
 TfmVideoProperties::TfmVideoProperties(QWidget* parent, const QString& caption, std::vector<tDeviceControl> items)
     : QDialog(parent), FItems(std::move(items))
 {
@@ -45,6 +58,7 @@ TfmVideoProperties::TfmVideoProperties(QWidget* parent, const QString& caption, 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(OkCancelRow(this, bbOK, bbCancel));
+    FitTitle(*this);
 }
 
 std::vector<tDeviceControl> TfmVideoProperties::Items() const
@@ -90,6 +104,7 @@ TfmCapturePin::TfmCapturePin(QWidget* parent, const QString& caption, std::vecto
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(cbFormat);
     layout->addLayout(OkCancelRow(this, bbOK, bbCancel));
+    FitTitle(*this);
 }
 
 tCaptureFormat TfmCapturePin::Format() const

@@ -105,7 +105,7 @@ void TfmMeasureMDI::BuildActions()
     acToolsFreq = add("acToolsFreq", QStringLiteral("Частота опроса..."),
                       QStringLiteral("Устанавливает частоту опроса датчика"), {QStringLiteral("Alt+F")},
                       &TfmMeasureMDI::acToolsFreqExecute);
-    acToolsImage = add("acToolsImage", QStringLiteral("Сохранить изображение...."),
+    acToolsImage = add("acToolsImage", QStringLiteral("Сохранить изображение..."),
                        QStringLiteral("Сохранить изображение в файл"), {}, &TfmMeasureMDI::acToolsImageExecute);
     acCorrector = add("acCorrector", QStringLiteral("Параметры..."), QString(), {QStringLiteral("Ctrl+Alt+Y")},
                       &TfmMeasureMDI::acCorrectorExecute);

@@ -42,13 +42,16 @@ TfmSetFreq::TfmSetFreq(QWidget* owner, int MinFreq, int MaxFreq, int Freq) : QDi
             cbTimeout->addItem(item);
     }
     cbTimeout->setCurrentIndex(-1);
-    for (int i = 0; i < cbTimeout->count(); ++i)
-        if (PeriodOf(cbTimeout->itemText(i)) == Freq) {
-            cbTimeout->setCurrentIndex(i);
-            break;
-        }
-    if (!Chosen() && Freq > 0)
-        cbTimeout->setPlaceholderText(QString::number(Freq / 1000.0, 'g', 10));
+    int at = 0;
+    while (at < cbTimeout->count() && PeriodOf(cbTimeout->itemText(at)) < Freq)
+        ++at;
+    // A period the list does not hold (set elsewhere, or outside the sensor's limits) is still
+    // the one in use: it shows as the current item in its place, and can be chosen back after
+    // another was tried.
+    if (Freq > 0 && (at == cbTimeout->count() || PeriodOf(cbTimeout->itemText(at)) != Freq))
+        cbTimeout->insertItem(at, QString::number(Freq / 1000.0, 'g', 10));
+    if (Freq > 0)
+        cbTimeout->setCurrentIndex(at);
 
     QHBoxLayout* buttons = OkCancelRow(this, bbOK, bbCancel);
 

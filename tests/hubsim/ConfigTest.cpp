@@ -191,6 +191,7 @@ TEST(HubConfig, BadConfigurationsAreRefusedWithAMessage)
     const char* bad[] = {
         "[Hub]\nPorts=0\n",
         "[Hub]\nPorts=x\n",
+        "[Hub]\nPorts=5\n",   // more than the stream's channel markers reach
         "[Hub]\nColour=red\n",
         "[Port3]\nModel=Q717\n",
         "[Port0]\nWave=zigzag\n",
@@ -227,6 +228,11 @@ TEST(HubConfig, CommandLine)
     EXPECT_EQ(line.Config.Ports[0].Wave.Wave, eWave::Beat);
     EXPECT_EQ(line.Config.Ports[1].Wave.Wave, eWave::Square);
 
+    ASSERT_TRUE(ParseCommandLine({"Q717", "NULL", "NULL", "D357"}, line, error));
+    EXPECT_EQ(line.Config.Ports.size(), 4u);
+    ASSERT_TRUE(ParseCommandLine({"--help"}, line, error));
+    EXPECT_TRUE(line.Help);
+
     ASSERT_TRUE(ParseCommandLine({"--direct", "D757:noise"}, line, error));
     EXPECT_TRUE(line.Config.Direct);
     EXPECT_EQ(line.Config.Name, "D757");
@@ -234,7 +240,8 @@ TEST(HubConfig, CommandLine)
 
     for (const QStringList& args : {QStringList{}, QStringList{"--bogus", "Q717"}, QStringList{"Q717:zigzag"},
                                     QStringList{"--config"}, QStringList{"--frame-period", "0", "Q717"},
-                                    QStringList{"Q717", "--frame-period"}})
+                                    QStringList{"Q717", "--frame-period"},
+                                    QStringList{"Q717", "Q717", "Q717", "Q717", "Q717"}})
         EXPECT_FALSE(ParseCommandLine(args, line, error)) << args.join(' ').toStdString();
 }
 

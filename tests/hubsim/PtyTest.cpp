@@ -77,13 +77,27 @@ TEST(PtyHub, CommandLineProgramPrintsThePathAndServesIt)
     EXPECT_EQ(process.exitCode(), 0);
 }
 
-TEST(PtyHub, CommandLineRejectsBadArguments)
+TEST(PtyHub, CommandLineRejectsBadArgumentsAndAnswersHelp)
 {
-    QProcess process;
-    process.start(QStringLiteral(HUBSIM_EXECUTABLE), {"Q717:zigzag"});
-    ASSERT_TRUE(process.waitForFinished(2000));
-    EXPECT_EQ(process.exitCode(), 2);
-    EXPECT_TRUE(process.readAllStandardError().contains("Q717:zigzag"));
+    const struct {
+        QStringList Args;
+        int Code;
+        const char* Says; // on the error output for a refusal, else on the output
+    } cases[] = {
+        {{"Q717:zigzag"}, 2, "Q717:zigzag"},
+        // Ports past the stream's markers would be listed and never streamed.
+        {{"Q717", "NULL", "NULL", "NULL", "N757"}, 2, "4 ports at most"},
+        {{"--help"}, 0, "usage: veltrana-hubsim"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args.join(u' ').toStdString());
+        QProcess process;
+        process.start(QStringLiteral(HUBSIM_EXECUTABLE), c.Args);
+        ASSERT_TRUE(process.waitForFinished(2000));
+        EXPECT_EQ(process.exitCode(), c.Code);
+        const QByteArray said = c.Code == 0 ? process.readAllStandardOutput() : process.readAllStandardError();
+        EXPECT_TRUE(said.contains(c.Says)) << said.toStdString();
+    }
 }
 
 TEST(PtyHub, CommandLineServesADirectSensorAndLogsRequests)

@@ -3,6 +3,7 @@
 #include "hubsim/PtyHub.h"
 #include "main/HubMainFixture.h"
 #include "main/PlainSensorFM.h"
+#include "platform/PanelStatusBar.h"
 #include "platform/WaitUntil.h"
 #include "services/AppParams.h"
 #include "services/Paths.h"
@@ -14,6 +15,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 
 namespace {
@@ -41,6 +43,76 @@ protected:
         return count;
     }
 };
+// Connected to two hubs on pseudo-terminals, the status bar shows both port paths whole, and the
+// question before connecting again names them so that a line breaks only between two paths.
+TEST_F(MainWindowHubTest, PortPathsShowWholeInTheStatusBarAndTheReconnectQuestion)
+{
+    StartHubs({hubsim::MakeConfig({"Q717"}), hubsim::MakeConfig({"Q717"})});
+    auto main = std::make_unique<TfmMain>(&DataModule);
+    main->resize(1280, 800);
+    ShowConnected(*main);
+    main->alMain->UpdateAll();
+    main->acMeasureConnect->Execute();
+    QCoreApplication::processEvents();
+    const QString ports = main->stbMain->PanelText(main->PortsPanel());
+    ASSERT_EQ(ports, Hubs[0]->SlavePath() + u',' + Hubs[1]->SlavePath());
+    EXPECT_GT(main->stbMain->PanelWidth(main->PortsPanel()), main->stbMain->fontMetrics().horizontalAdvance(ports));
+
+    Prompts.AnswerMessage(mbNo);
+    main->acMeasureConnect->Execute();
+    ASSERT_EQ(Prompts.Records().size(), 1);
+    const QString question = Prompts.Records()[0].Text;
+    // The text as the box shows it (the invisible joiners left out), with where each of its
+    // characters stands in the question.
+    QString shown;
+    QList<qsizetype> from;
+    for (qsizetype i = 0; i < question.size(); ++i)
+        if (question[i] != QChar(0x2060)) {
+            shown += question[i];
+            from << i;
+        }
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, question);
+    for (const auto& hub : Hubs) {
+        const QString path = hub->SlavePath();
+        SCOPED_TRACE(path.toStdString());
+        const qsizetype at = shown.indexOf(path);
+        ASSERT_GE(at, 0);
+        for (qsizetype i = from[at] + 1; i <= from[at + path.size() - 1]; ++i) {
+            lines.setPosition(i);
+            EXPECT_FALSE(lines.isAtBoundary()) << "a line may break at " << i;
+        }
+    }
+    EXPECT_EQ(main->stbMain->PanelText(main->PortsPanel()), ports) << "No keeps the connection";
+}
+
+// A hub reporting more ports than its stream marks (0-3): Start names the checked sensor on port 4
+// in the status line, since its window will get nothing; without it the line says nothing.
+TEST_F(MainWindowHubTest, StartNamesACheckedSensorOnAPortTheStreamDoesNotCarry)
+{
+    hubsim::tHubConfig config = hubsim::MakeConfig({"Q717", "NULL", "NULL", "NULL", "N757"});
+    auto main = ConnectTo({config});
+    ShowConnected(*main);
+    ASSERT_EQ(main->lvSensors->topLevelItemCount(), 5);
+    ASSERT_EQ(main->lvSensors->topLevelItem(4)->checkState(0), Qt::Checked);
+    const auto run = [&] {
+        main->alMain->UpdateAll();
+        main->acMeasureStart->Execute();
+        EXPECT_TRUE(main->IsMeasuring());
+        const QString status = main->stbMain->PanelText(0);
+        main->acMeasureStop->Execute();
+        return status;
+    };
+    const QString named = run();
+    EXPECT_TRUE(named.contains(QStringLiteral("N757 (порт 4)"))) << named.toStdString();
+    EXPECT_FALSE(named.contains(QStringLiteral("Q717")));
+    EXPECT_EQ(named.count(QStringLiteral("N757")), 1);
+
+    main->lvSensors->topLevelItem(4)->setCheckState(0, Qt::Unchecked);
+    FlushPostedEvents();
+    EXPECT_EQ(run(), QString());
+    EXPECT_TRUE(Prompts.Records().isEmpty()) << Prompts.MessageTexts().join(u'|').toStdString();
+}
+
 } // namespace
 
 TEST_F(MainWindowHubTest, SwitchingTheHardwareSensorReplacesTheWindowInPlace)

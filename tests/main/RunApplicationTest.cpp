@@ -258,6 +258,24 @@ TEST_F(RunApplicationTest, TheChooserAddsAScenarioAndItsChoiceIsApplied)
     EXPECT_TRUE(QFile::exists(Home.Path("scenario/002scn.ini")));
 }
 
+// The window system shows a window's title followed by the application's display name when one
+// was set apart from the program's name; the program's own start-up sets none, so the main window
+// names the program once, with an experiment's name after it too.
+TEST_F(RunApplicationTest, TheMainWindowsTitleNamesTheProgramOnce)
+{
+    Run([&](TfmMain& window) {
+        window.tmStartup->stop();
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("Вельтрана - 1"));
+        const QString name = QCoreApplication::applicationName();
+        EXPECT_EQ(name, QStringLiteral("Вельтрана - 1"));
+        // A display name that only follows the application's name is none of its own.
+        QCoreApplication::setApplicationName(QStringLiteral("probe"));
+        const QString display = QGuiApplication::applicationDisplayName();
+        QCoreApplication::setApplicationName(name);
+        EXPECT_EQ(display, QStringLiteral("probe"));
+    });
+}
+
 TEST_F(RunApplicationTest, QtsOwnDialogsSpeakRussianAndWithoutTheCatalogueTheProgramStillStarts)
 {
     QStringList save, box;

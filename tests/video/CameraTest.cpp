@@ -26,9 +26,13 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -158,7 +162,7 @@ TEST_F(CameraTest, ListsTheCameraAfterNonePreviewsItAndEnablesCaptureByRecording
     EXPECT_EQ(w.pcMain->tabText(1), "&Файл");
     EXPECT_FALSE(w.acViewStart->Visible());
     EXPECT_FALSE(w.acViewDisplay->Visible());
-    EXPECT_EQ(w.acViewSource->Caption(), "acViewSource");
+    EXPECT_EQ(w.acViewSource->Caption(), "&Источник...");
 
     EXPECT_EQ(CaptureEnabling(w), std::vector<bool>({true, true, true, true, true}));
     Prompts.AnswerFile(Files.Path(QStringLiteral("rec.avi")));
@@ -743,3 +747,38 @@ TEST_F(CameraFileTest, AnotherWindowsMarkerMovesTheVideoToItsFrame)
     w.SyncStaticMarker({3, 2.5, int(chart::MarkerRole::Static)});
     EXPECT_EQ(w.StaticMarker0, 2.5);
 }
+namespace {
+
+// Opened in the main window's area as the program opens it, the camera window shows the whole
+// picture; its source command has a Russian caption on the tool bar, and the device's format
+// page leaves room for its title, the device's name.
+TEST_F(CameraTest, TheWindowOpensShowingTheWholePictureWithItsCommandsNamed)
+{
+    QMdiArea area;
+    area.resize(1280, 800);
+    area.show();
+    Window = new TfmCamera(&Services, nullptr, std::make_unique<tManualTicker>());
+    area.addSubWindow(Window)->show();
+    Window->AfterConstruction();
+    TfmCamera& w = *Window;
+    ASSERT_TRUE(WaitForFrame(w));
+    QCoreApplication::processEvents();
+    const QSize shown = w.scbCamera->viewport()->size();
+    EXPECT_GE(shown.width(), w.pnCamera->width());
+    EXPECT_GE(shown.height(), w.pnCamera->height());
+
+    QStringList buttons;
+    for (QAction* a : w.tbMDI->actions())
+        if (a->isVisible() && !a->isSeparator())
+            buttons << a->iconText();
+    EXPECT_EQ(buttons.join(u'|'), QStringLiteral("Запись|Сохранить|Настройки|Сжатие|Источник"));
+
+    Prompts.AnswerDialog([](QDialog& d) {
+        d.show();
+        EXPECT_GE(d.width(), d.fontMetrics().horizontalAdvance(d.windowTitle()) + 150);
+        return QDialog::Rejected;
+    });
+    w.acViewSetup->Execute();
+}
+
+} // namespace

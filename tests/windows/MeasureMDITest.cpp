@@ -41,7 +41,7 @@ TEST_F(MeasureMDITest, ConstructionBuildsFormActionsAndBaseRegistrations)
         QStringList keys;
     } actions[] = {
         {"acToolsTable", "Таблица...", {"Alt+T"}},        {"acToolsExport", "Экспорт...", {"Alt+E"}},
-        {"acToolsFreq", "Частота опроса...", {"Alt+F"}}, {"acToolsImage", "Сохранить изображение....", {}},
+        {"acToolsFreq", "Частота опроса...", {"Alt+F"}}, {"acToolsImage", "Сохранить изображение...", {}},
         {"acCorrector", "Параметры...", {"Ctrl+Alt+Y"}}, {"acParams", "Параметры...", {"Ctrl+Alt+P"}},
         {"acSetNumber", "acSetNumber", {"Ctrl+Alt+N"}},  {"acToolsPrint", "Печать...", {}},
         {"acFixMinX", "Автоминимум по X", {}},           {"acChangeXLimits", "Ось X", {"Alt+X"}},
@@ -54,6 +54,8 @@ TEST_F(MeasureMDITest, ConstructionBuildsFormActionsAndBaseRegistrations)
         EXPECT_EQ(a->ShortCuts(), c.keys) << c.name;
     }
     EXPECT_EQ(w->Actions().size(), 11);
+    // A tool button drops a trailing "..." from the caption, and only that.
+    EXPECT_EQ(w->acToolsImage->iconText(), QStringLiteral("Сохранить изображение"));
     EXPECT_FALSE(w->acToolsPrint->Visible());
     EXPECT_FALSE(w->acToolsPrint->Enabled());
     EXPECT_TRUE(w->acFixMinX->AutoCheck());

@@ -306,8 +306,11 @@ bool LoadConfigText(const QByteArray& text, tHubConfig& cfg, QString& error)
                     return false;
         }
     }
-    if (ports < 1 || ports > 9) {
-        error = QStringLiteral("Ports: out of range %1").arg(ports);
+    if (ports < 1 || ports > kStreamPorts) {
+        error = QStringLiteral("Ports: %1 is out of range 1-%2 (the stream marks ports 0-%3 only)")
+                    .arg(ports)
+                    .arg(kStreamPorts)
+                    .arg(kStreamPorts - 1);
         return false;
     }
     out.Ports.resize(size_t(ports));
@@ -346,6 +349,22 @@ bool LoadConfigFile(const QString& path, tHubConfig& cfg, QString& error)
     return LoadConfigText(file.readAll(), cfg, error);
 }
 
+QString Usage()
+{
+    return QStringLiteral(
+        "usage: veltrana-hubsim [--direct] [--config file] [--log file] [--frame-period ms] CODE[:wave] ...\n"
+        "Serves a simulated hub (or, with --direct, one directly attached sensor) on a pseudo-terminal\n"
+        "and prints its path. Each CODE (a sensor model code, NULL for an empty port) fills the next\n"
+        "port, at most %1; a wave (constant, sine, ramp, square, noise, relax, pulse, ...) replaces the\n"
+        "model's own signal.\n"
+        "  --direct          a directly attached sensor of the first CODE\n"
+        "  --config file     an INI file of the hub and its ports (see tools/hubsim/HubConfig.h)\n"
+        "  --log file        write every request to the file as it arrives\n"
+        "  --frame-period ms the time between stream frames (default 100)\n"
+        "  --help            this text\n")
+        .arg(kStreamPorts);
+}
+
 bool ParseCommandLine(const QStringList& args, tCommandLine& out, QString& error)
 {
     bool direct = false;
@@ -356,7 +375,10 @@ bool ParseCommandLine(const QStringList& args, tCommandLine& out, QString& error
     int framePeriodMs = 0;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
-        if (arg == QLatin1String("--direct")) {
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            out.Help = true;
+            return true;
+        } else if (arg == QLatin1String("--direct")) {
             direct = true;
         } else if (arg == QLatin1String("--frame-period")) {
             bool ok = false;
@@ -403,8 +425,11 @@ bool ParseCommandLine(const QStringList& args, tCommandLine& out, QString& error
         error = QStringLiteral("no sensors given");
         return false;
     }
-    if (models.size() > 9) {
-        error = QStringLiteral("at most 9 ports");
+    if (models.size() > kStreamPorts) {
+        error = QStringLiteral("%1 sensors given, but a hub streams %2 ports at most (ports 0-%3)")
+                    .arg(models.size())
+                    .arg(kStreamPorts)
+                    .arg(kStreamPorts - 1);
         return false;
     }
     out.Config = cfg;

@@ -8,7 +8,8 @@
 //   Version=1.0
 //   Date=01.09.2020
 //   Serial=00000001
-//   Ports=3               ; 1-4 (more is the "over 4 ports" fault)
+//   Ports=3               ; 1-4: the stream has channel markers for ports 0-3 only (a hub
+//                         ; with more ports, a fault, is made in code)
 //   PacketSize=128        ; bytes per packet-mode frame
 //   FramePeriod=100       ; ms between frames
 //   EmptyAnswer=39        ; answer to the lone empty command: 39, 1 or 0 (silence)
@@ -260,10 +261,17 @@ tHubConfig MakeConfig(const QList<QByteArray>& models, bool direct = false);
 bool LoadConfigFile(const QString& path, tHubConfig& cfg, QString& error);
 bool LoadConfigText(const QByteArray& text, tHubConfig& cfg, QString& error);
 
+// The most ports a hub streams: its frames mark ports 0-3 (0xF0-0xF3). A configuration file or
+// the command line asks for no more; tests that need a hub reporting more ports build it in code.
+constexpr int kStreamPorts = 4;
+
 struct tCommandLine {
     tHubConfig Config;
     QString LogFile;
+    bool Help = false;   // --help: print the usage and serve nothing
 };
+// The usage text --help prints.
+QString Usage();
 // Parses the arguments after the program name. False with a message on a bad argument.
 bool ParseCommandLine(const QStringList& args, tCommandLine& out, QString& error);
 

@@ -35,10 +35,12 @@ int main(int argc, char** argv)
     hubsim::tCommandLine cmd;
     QString error;
     if (!hubsim::ParseCommandLine(args, cmd, error)) {
-        std::fprintf(stderr, "veltrana-hubsim: %s\nusage: veltrana-hubsim [--direct] [--config file] "
-                             "[--log file] [--frame-period ms] CODE[:wave] ...\n",
-                     qPrintable(error));
+        std::fprintf(stderr, "veltrana-hubsim: %s\n%s", qPrintable(error), qPrintable(hubsim::Usage()));
         return 2;
+    }
+    if (cmd.Help) {
+        std::printf("%s", qPrintable(hubsim::Usage()));
+        return 0;
     }
 
     // The serving thread inherits this mask, so the stopSignals reach sigwait below only.

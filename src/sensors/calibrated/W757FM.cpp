@@ -228,6 +228,12 @@ void TfmW757::BuildForm()
         cbInterpol->removeItem(cbInterpol->count() - 1);
     tbYAxis->hide();
     stbData->setMinimumHeight(stbData->fontMetrics().height() + 8);
+    // The row belongs to the coloured read-outs of the quantities; the one-value status texts of
+    // the calibrated windows (a percentage under the shared axis' caption) would be drawn over them.
+    connect(stbData, &QStatusBar::messageChanged, this, [this](const QString& message) {
+        if (!message.isEmpty())
+            stbData->clearMessage();
+    });
 }
 
 void TfmW757::AddRecord(const QString& Name, double Min, double Max, chart::Series* Line, const QColor& Color)

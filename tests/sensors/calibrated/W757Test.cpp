@@ -10,6 +10,7 @@
 #include "platform/chart/Series.h"
 #include "support/SensorWindowHarness.h"
 #include "windows/LegendBox.h"
+#include "windows/MarkerMessage.h"
 #include "windows/PreProcessSetupFM.h"
 
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QTabWidget>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
 #include <array>
@@ -442,6 +444,8 @@ TEST_F(W757Test, ReadingsReadOutLegendAndExportCoverTheShownQuantities)
     EXPECT_EQ(w->lb0->x(), 4);
     EXPECT_EQ(w->lb4->x(), w->lb0->x() + w->lb0->width() + 10);
     Block(w, {58, 100, 6, 1000, 40});
+    // The read-outs are the row's only text.
+    EXPECT_EQ(w->stbData->currentMessage(), QString());
     StopRun(w);
     EXPECT_EQ(Rows(w), (QStringList{QStringLiteral("Температура, °C=58"), QStringLiteral("Отн. влажность, %=40")}));
     EXPECT_EQ(w->lb4->text(), QStringLiteral("h, %=40   "));
@@ -461,6 +465,13 @@ TEST_F(W757Test, ReadingsReadOutLegendAndExportCoverTheShownQuantities)
     w->PlotClick(Qt::RightButton, 1.4 * p);
     EXPECT_EQ(w->StaticMarker0->tag(), 1);
     EXPECT_EQ(w->Markers().LabelText(), QStringLiteral(" t, c = -0.001"));
+    // A marker moved by a click in another window comes here too; the read-outs stay the row's
+    // only text.
+    tMarkerMoved moved;
+    moved.Position = 0.0005;
+    w->SyncLineMarker(moved);
+    EXPECT_EQ(w->LineMarker0->tag(), 0);
+    EXPECT_EQ(w->stbData->currentMessage(), QString());
 
     QStringList lines;
     w->StaticMarker0->setVisible(false);
