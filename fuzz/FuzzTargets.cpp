@@ -231,8 +231,12 @@ void FuzzHidDescriptor(const uint8_t* data, size_t size)
 
 void FuzzInfoAnswer(const uint8_t* data, size_t size)
 {
+    const QByteArray answer = Bytes(data, size);
     tInfoFields info;
-    ParseInfoAnswer(Bytes(data, size), info);
+    ParseInfoAnswer(answer, info);
+    // What passes for a device's identification names the device.
+    if (IsIdentification(answer) && info.Name.isEmpty())
+        throw std::logic_error("an identification without a name");
 }
 
 void FuzzTableText(const uint8_t* data, size_t size)
