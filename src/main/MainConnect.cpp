@@ -214,14 +214,19 @@ void TfmMain::acMeasureResetExecute(QObject*)
         return;
     if (!Prompts().Confirm(LoadStr(15001)))
         return;
-    ClearSensorList();
+    // The windows and the list stay until every device took its reset: one that fails leaves
+    // them, and what they hold, as they were.
     for (const auto& device : FDevices) {
+        // A device left streaming (a lost stop) takes no request but the stop, and its frames
+        // would be read as the answer: it is stopped and drained first.
+        device->Stop();
         if (!device->Reset()) {
             LogWrite(QStringLiteral("Reset failed on %1").arg(device->GetPortName()));
             Prompts().Message(tMsgKind::Warning, 20002, LoadStr(15003));
             return;
         }
     }
+    ClearSensorList();
     Prompts().Information(LoadStr(15002));
     acMeasureList->Execute();
 }
