@@ -257,6 +257,40 @@ TEST_F(DeviceListTest, AFailedResetStopsAtTheFailingHubAndLeavesTheListAndWindow
         EXPECT_TRUE(!record.Text().startsWith("RESET") && record.Bytes != QByteArray(1, '\xFF')) << record.Bytes.toHex(' ').constData();
 }
 
+TEST_F(DeviceListTest, TheResetQuestionSaysWhenWindowsDataWouldBeCleared)
+{
+    hubsim::tHubConfig config = hubsim::MakeConfig({"Q717"});
+    config.FramePeriodMs = 5;
+    auto main = ConnectTo({config});
+    ShowConnected(*main);
+    auto* sensor = qobject_cast<TfmDatChartMDI*>(main->FindSensorWindow(0));
+    ASSERT_NE(sensor, nullptr);
+    Prompts.AnswerMessage(mbNo);
+    main->acMeasureReset->Execute();
+    ASSERT_EQ(Prompts.Records().size(), 1);
+    EXPECT_EQ(Prompts.Records()[0].Text, LoadStr(15001));
+
+    main->alMain->UpdateAll();
+    main->acMeasureStart->Execute();
+    ASSERT_TRUE(WaitUntil([&] { return sensor->Line0->count() >= 3; }, 15000, main.get()));
+    main->acMeasureStop->Execute();
+    const int points = sensor->Line0->count();
+    Prompts.AnswerMessage(mbNo);
+    main->acMeasureReset->Execute();
+    ASSERT_EQ(Prompts.Records().size(), 2);
+    const tPromptRecord& question = Prompts.Records()[1];
+    EXPECT_EQ(question.Text, LoadStr(15001) + QStringLiteral("\r\n\r\nОкна датчиков будут закрыты, а полученные в них "
+                                                             "данные удалены. Чтобы сохранить данные, ответьте "
+                                                             "«Нет» и сначала экспортируйте их."));
+    EXPECT_EQ(question.Kind, tMsgKind::Confirmation);
+    EXPECT_EQ(question.CaptionId, 20003);
+    EXPECT_EQ(question.DefaultButton, Prompts.Records()[0].DefaultButton);
+    EXPECT_EQ(main->FindSensorWindow(0), sensor);
+    EXPECT_EQ(sensor->Line0->count(), points);
+    for (const auto& record : Hubs[0]->Records())
+        EXPECT_FALSE(record.Text().startsWith("RESET"));
+}
+
 TEST_F(DeviceListTest, GetDeviceWalksThePortCountsAndShowPortsJoinsThePortNames)
 {
     auto main = Connect({{"X001", "NULL", "NULL", "NULL"}, {"NULL"}, {"NULL", "NULL", "NULL", "X001"}});
