@@ -17,13 +17,6 @@ const char* const kErrFrame = "Cannot get AVI frame";
 
 [[noreturn]] void Throw(const char* text) { throw Exception(QString::fromLatin1(text)); }
 
-QString FFmpegText(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return QString::fromLocal8Bit(text);
-}
-
 // A file that opened but is no video the program can show: the user reads why in Russian with the
 // file's name, the log keeps FFmpeg's own words.
 [[noreturn]] void Refuse(const QString& path, const QString& reason, const QString& detail)
@@ -35,7 +28,7 @@ QString FFmpegText(int code)
 // An FFmpeg failure while opening the file.
 [[noreturn]] void RefuseOpen(const QString& path, int code)
 {
-    const QString detail = FFmpegText(code);
+    const QString detail = FFmpegLogText(code);
     if (code == AVERROR_INVALIDDATA || code == AVERROR_EOF)
         Refuse(path, QStringLiteral("Файл повреждён или не является видеофайлом AVI."), detail);
     // System errors: no memory, a disk that fails, no access.
@@ -43,7 +36,7 @@ QString FFmpegText(int code)
         LogWrite(QStringLiteral("AVI file %1 refused: %2").arg(path, detail));
         throw EFOpenError(FileReadFailure(path, -code));
     }
-    Refuse(path, QStringLiteral("Ошибка FFmpeg %1 (%2).").arg(code).arg(detail), detail);
+    Refuse(path, QStringLiteral("Видео не читается: %1.").arg(FFmpegErrorText(code)), detail);
 }
 
 // The most pictures a decoder holds back to put them in presentation order (H.264's limit).
@@ -206,7 +199,7 @@ void tAviReader::Open()
     FDecoder->max_pixels = static_cast<int64_t>(kMaxFrameSide) * kMaxFrameSide;
     FDecoder->pkt_timebase = FStream->time_base;
     if (const int opened = avcodec_open2(FDecoder.get(), codec, nullptr); opened < 0)
-        cannotDecode(FFmpegText(opened));
+        cannotDecode(FFmpegLogText(opened));
     FPacket = NewPacket();
     FHasIndex = avformat_index_get_entries_count(FStream) > 0;
 }
