@@ -227,8 +227,13 @@ void tAudioEncoder::Send(AVFrame* frame, const tWrite& write)
 int64_t tAudioEncoder::EndSamples() const
 {
     const bool fills = FFrameSize > 0 && !(FEncoder->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME);
-    const int64_t part = fills ? av_audio_fifo_size(FFifo) % FFrameSize : 0;
-    return FTaken + (part > 0 ? FFrameSize - part : 0);
+    if (!fills)
+        return FTaken;
+    // Such an encoder (AC-3) gives back one block for each block it was given, its delay in front:
+    // the samples left out at the start for that delay are not in the stream's length.
+    const int64_t given = FTaken - (std::max(FEncoder->initial_padding, 0) - FSkip);
+    const int64_t part = given % FFrameSize;
+    return given + (part > 0 ? FFrameSize - part : 0);
 }
 
 void tAudioEncoder::Finish(const tWrite& write)
