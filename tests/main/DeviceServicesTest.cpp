@@ -35,6 +35,14 @@ protected:
                 return true;
         return false;
     }
+    // What a hub was asked, for the message of a failed expectation.
+    QByteArray RequestsOf(int hub) const
+    {
+        QByteArray all;
+        for (const auto& record : Hubs[static_cast<size_t>(hub)]->Records())
+            all += record.Bytes.toHex(' ') + (record.Garbage ? " (garbage)\n" : "\n");
+        return all;
+    }
 };
 
 TEST_F(DeviceServicesTest, RemovedHubTakesItsWindowsAndRowsAndTheOthersMoveUp)
@@ -136,8 +144,8 @@ TEST_F(DeviceServicesTest, DeviceFrequencyGoesToThatHubAndOnlyItsWindows)
     ASSERT_EQ(Prompts.Records().size(), 3);
     EXPECT_EQ(Prompts.Records()[0].Text, QStringLiteral("Введите частоту:"));
     EXPECT_EQ(Prompts.Records()[0].Initial, QStringLiteral("10000"));
-    EXPECT_TRUE(Requested(0, QByteArray("FREQ=2000", 10)));
-    EXPECT_FALSE(Requested(1, QByteArray("FREQ=2000", 10)));
+    EXPECT_TRUE(Requested(0, QByteArray("FREQ=2000", 10))) << RequestsOf(0).constData();
+    EXPECT_FALSE(Requested(1, QByteArray("FREQ=2000", 10))) << RequestsOf(1).constData();
     EXPECT_EQ(main->FDeviceFreq, 10000); // the second hub's answer, its box cancelled
     EXPECT_EQ(main->FindSensorWindow(0)->GetFreqValue(), 2000);
     EXPECT_EQ(main->FindSensorWindow(1)->GetFreqValue(), 2000);
