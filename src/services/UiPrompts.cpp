@@ -1,6 +1,7 @@
 #include "services/UiPrompts.h"
 
 #include "platform/PendingInput.h"
+#include "services/LogFile.h"
 #include "services/StringTable.h"
 
 #include <QApplication>
@@ -288,4 +289,70 @@ std::optional<QColor> tQtPrompts::ChooseColor(const QColor& initial)
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.selectedColor();
+}
+
+tMsgButton tUnattendedPrompts::Message(tMsgKind kind, int captionId, const QString& text, tMsgButtons buttons,
+                                       tMsgButton defaultButton)
+{
+    return CaptionMessage(kind, LoadStr(captionId), text, buttons, defaultButton);
+}
+
+tMsgButton tUnattendedPrompts::CaptionMessage(tMsgKind, const QString& caption, const QString& text, tMsgButtons buttons,
+                                              tMsgButton)
+{
+    tMsgButton answer = mbOK;
+    for (tMsgButton b : {mbYes, mbOK, mbNo, mbCancel}) {
+        if (buttons & b) {
+            answer = b;
+            break;
+        }
+    }
+    static const char* const names[] = {"None", "OK", "Cancel", "", "Yes", "", "", "", "No"};
+    LogWrite(QStringLiteral("Unattended box \"%1\": %2 -> %3").arg(caption, ForDisplay(text), QLatin1String(names[answer])));
+    return answer;
+}
+
+std::optional<QString> tUnattendedPrompts::InputBox(const QString& caption, const QString&, const QString&)
+{
+    LogWrite(QStringLiteral("Unattended input box \"%1\": cancelled").arg(caption));
+    return std::nullopt;
+}
+
+std::optional<QString> tUnattendedPrompts::OpenFile(const tFileDialogOptions& options, int*)
+{
+    LogWrite(QStringLiteral("Unattended file dialog \"%1\": cancelled").arg(options.Title));
+    return std::nullopt;
+}
+
+std::optional<QString> tUnattendedPrompts::SaveFile(const tFileDialogOptions& options)
+{
+    LogWrite(QStringLiteral("Unattended file dialog \"%1\": cancelled").arg(options.Title));
+    return std::nullopt;
+}
+
+int tUnattendedPrompts::ExecDialog(QDialog& dialog)
+{
+    LogWrite(QStringLiteral("Unattended dialog \"%1\": cancelled").arg(dialog.windowTitle()));
+    return QDialog::Rejected;
+}
+
+std::optional<QColor> tUnattendedPrompts::ChooseColor(const QColor&) { return std::nullopt; }
+
+bool DismissModalWindows()
+{
+    bool any = false;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || !window->isModal())
+            continue;
+        any = true;
+        LogWrite(QStringLiteral("Modal window \"%1\" closed unanswered").arg(window->windowTitle()));
+        auto* box = qobject_cast<QMessageBox*>(window);
+        if (box && box->escapeButton())
+            box->escapeButton()->click();
+        else if (auto* dialog = qobject_cast<QDialog*>(window))
+            dialog->reject();
+        else
+            window->close();
+    }
+    return any;
 }
