@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -105,14 +106,18 @@ public:
 
     void accept() override
     {
-        const QStringList files = selectedFiles();
-        if (files.isEmpty())
-            return;
-        if (QFileInfo(files.first()).isDir()) {
+        QString chosen = TypedNameWithQuotes();
+        if (chosen.isEmpty()) {
+            const QStringList files = selectedFiles();
+            if (files.isEmpty())
+                return;
+            chosen = files.first();
+        }
+        if (QFileInfo(chosen).isDir()) {
             QFileDialog::accept(); // steps into the folder
             return;
         }
-        const QString path = WithDefaultSuffix(files.first(), CurrentSuffix());
+        const QString path = WithDefaultSuffix(chosen, CurrentSuffix());
         const QFileInfo info(path);
         if (FOptions.PathMustExist && !info.absoluteDir().exists()) {
             Prompts().Warning(QStringLiteral("%1\r\nПуть не существует. Проверьте правильность пути.").arg(info.absolutePath()));
@@ -130,6 +135,18 @@ public:
     }
 
 private:
+    // Qt reads a typed name with double quotes as a list of quoted names and keeps a piece of it
+    // ("run "one" two.txt" became "one"); a dialog here takes one file, so the whole text is the
+    // name, in the dialog's folder unless it is a path of its own. Empty without quotes.
+    QString TypedNameWithQuotes() const
+    {
+        const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const QString typed = edit ? edit->text() : QString();
+        if (!typed.contains(u'"'))
+            return QString();
+        return directory().absoluteFilePath(typed);
+    }
+
     QString CurrentSuffix() const { return DefaultSuffixFor(FOptions.Filter, FilterIndex(), FOptions.DefaultExt); }
 
     tFileDialogOptions FOptions;
