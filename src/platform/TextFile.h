@@ -32,6 +32,12 @@ QByteArray ReadFileBytes(const QString& path, qint64 limit = kTextFileLimit);
 // EFOpenError as above unless `path` is a regular file that can be opened for reading.
 void CheckReadableFile(const QString& path);
 
+// `stem` followed by `tail` as one file name in `folder`, with the stem shortened at its end, a
+// whole character at a time, where the name would be longer than the folder's file system takes
+// (NAME_MAX bytes as the system spells names). A temporary named after its target ("<name>.x1y2",
+// "<name> (запись).avi") thus fits wherever the target's own name does.
+QString FitFileName(const QString& folder, const QString& stem, const QString& tail);
+
 // The file a save of `path` replaces: a symbolic link stays a link and its target gets the new
 // contents.
 QString SaveTarget(const QString& path);
