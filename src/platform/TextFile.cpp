@@ -10,6 +10,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <vector>
 
 #include <cerrno>
 #include <climits>
@@ -272,6 +273,32 @@ QByteArray ReadFileBytes(const QString& path, qint64 limit)
         throw EFOpenError(FileReadFailure(path, FileTooLargeReason(limit)));
     bytes.truncate(used);
     return bytes;
+}
+
+void ReadFilePieces(const QString& path, qint64 limit, const std::function<bool(const char* data, qsizetype size)>& take)
+{
+    constexpr qsizetype kPiece = 64 * 1024;
+    struct stat st {};
+    tFd fd(OpenRegularFile(path, st));
+    if (st.st_size > limit)
+        throw EFOpenError(FileReadFailure(path, FileTooLargeReason(limit)));
+    std::vector<char> piece(kPiece);
+    qint64 total = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd.Get(), piece.data(), piece.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw EFOpenError(FileReadFailure(path, errno));
+        if (n == 0)
+            return;
+        total += n;
+        // The file grew while it was read.
+        if (total > limit)
+            throw EFOpenError(FileReadFailure(path, FileTooLargeReason(limit)));
+        if (!take(piece.data(), qsizetype(n)))
+            return;
+    }
 }
 
 QStringList ReadTextFile(const QString& path, qint64 limit)
