@@ -150,6 +150,10 @@ TEST_F(ProgramEndTest, ALostDisplayEndsTheRunBeforeTheProcess)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(display.trimmed()));
     environment.insert(QStringLiteral("VELTRANA_TEST_QPA"), QStringLiteral("xcb"));
+    // A process ended from inside its loop frees none of its windows, nor what the display's
+    // library holds: that is no leak of the program's own.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
     ASSERT_TRUE(StartRunningChild(environment)) << Child.readAll().toStdString();
     server.kill();
     server.waitForFinished(10000);
