@@ -234,9 +234,16 @@ void FuzzInfoAnswer(const uint8_t* data, size_t size)
     const QByteArray answer = Bytes(data, size);
     tInfoFields info;
     ParseInfoAnswer(answer, info);
-    // What passes for a device's identification names the device.
+    // What passes for a device's identification names the device, and the usual form is one.
     if (IsIdentification(answer) && info.Name.isEmpty())
         throw std::logic_error("an identification without a name");
+    for (const bool hub : {true, false})
+        if (IsUsualIdentification(answer, hub) && !IsIdentification(answer))
+            throw std::logic_error("an identification of the usual form refused");
+    tInfoFields direct;
+    ParseInfoAnswer(answer, direct, false);
+    if (direct.PortCount != 1 || direct.Name != info.Name)
+        throw std::logic_error("a direct sensor's answer read otherwise than a hub's");
 }
 
 void FuzzTableText(const uint8_t* data, size_t size)

@@ -26,6 +26,10 @@ constexpr unsigned char ACCESS_FTDI = 0; // the FTDI library; id = the USB locat
 constexpr unsigned char ACCESS_COM = 1;  // a serial port; id = its device path ("/dev/ttyACM0")
 constexpr unsigned char ACCESS_HID = 2;  // a HID device; id = its device path
 
+// How long a line must stay silent before a device counts as having stopped sending: a few of
+// the longest frame periods a device streams at.
+constexpr int LINE_QUIET_MS = 250;
+
 // Line speeds of the two device forms.
 constexpr int HUB_BAUD_RATE = 921600;
 constexpr int DIRECT_BAUD_RATE = 38400;
@@ -74,16 +78,20 @@ public:
     // on success reply holds exactly those bytes, on failure it is unchanged.
     bool Request(const QByteArray& text, int replyLength, int timeoutMs, QByteArray& reply);
     // Whether the device is there to take a run: it is asked to identify itself and must answer
-    // with its identification (IsIdentification; a directly attached sensor may refuse). A device
-    // that answers with something else is sent the stop request, drained and asked once more,
-    // here and in GetInfo. What it answers is dropped; none of the device's fields changes.
+    // with its identification (IsIdentification; one of an unusual form only when the device then
+    // falls silent; a directly attached sensor may refuse, with one status byte and silence). A
+    // device that answers with something else, or goes on sending, is sent the stop request,
+    // drained and asked once more, here and in GetInfo. What it answers is dropped; none of the
+    // device's fields changes.
     tDeviceAnswer CheckAnswers();
 
     // A measurement run. Start creates the measurement thread with the mask's low byte (bit i =
     // sensor port i); a device that is measuring must be stopped first (false). Stop ends the
     // thread (waking a read under way; bounded: false with a log line when it will not end, and
-    // the thread is kept), then sends the stop request and resets the line; true when the stop
-    // request was written.
+    // the thread is kept), then sends the stop request, resets the line and drains it (below);
+    // true when the stop request was written. Also the way to stop a device that is not measuring
+    // as far as this program knows but may be streaming (a lost stop, a program that ended
+    // mid-run): a device that is not streaming ignores the request.
     bool Start(int channelMask);
     bool Stop();
     // One frame without a thread (the single-frame request "O"); empty packet and false when
@@ -132,6 +140,15 @@ private:
     // After a run: reads and drops what the device still sends (at most MaxPackets reports' worth),
     // then flushes its input queue.
     void DrainHid();
+    // The stop request of the device's form; true when it was written.
+    bool SendStopRequest();
+    // After the stop request a serial-like line may still carry bytes: frames under way, what the
+    // drivers hold, or a whole stream when the request got lost. Reads and drops them until the
+    // line has been quiet for LINE_QUIET_MS, and no sooner than the device's pause after a stop,
+    // sending the request again while bytes keep coming; bounded, then purged.
+    void DrainLineAfterStop(tCommPort& port);
+    // True when nothing more arrives within LINE_QUIET_MS (what does arrive is taken).
+    bool FallsSilent();
     tIoStatus WriteRequest(tCommPort& port, const std::uint8_t* request, unsigned writeLength);
 
     // What a device said when asked who it is: its identification, a refusal (a directly

@@ -5,15 +5,62 @@
 
 #include <algorithm>
 
-void ParseInfoAnswer(const QByteArray& answer, tInfoFields& info)
+namespace {
+
+constexpr char FRAME_HEAD = '\xFE';
+constexpr char FRAME_TAIL = '\xFF';
+constexpr char FRAME_FILL = '\xF7';
+
+bool IsFrameMark(char c)
 {
-    QByteArray rest = Trim(answer);
+    const auto b = static_cast<unsigned char>(c);
+    return (b >= 0xF0 && b <= 0xF3) || c == FRAME_FILL || c == FRAME_TAIL;
+}
+
+// The marks a packet-mode stream leaves in any stretch of it that holds a frame boundary. Each is
+// also a pair or triple of Windows-1251 letters ("чч", "яю", "ю?р"), which no device name has.
+bool HoldsStreamMarks(const QByteArray& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        const char c = text[i];
+        const char next = text[i + 1];
+        if (c == FRAME_FILL && (next == FRAME_FILL || next == FRAME_TAIL))
+            return true;
+        if (c == FRAME_TAIL && next == FRAME_HEAD)
+            return true;
+        if (c == FRAME_HEAD && i + 2 < text.size() && IsFrameMark(text[i + 2]))
+            return true;
+    }
+    return false;
+}
+
+bool IsControl(char c)
+{
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x20 || b == 0x7F;
+}
+
+} // namespace
+
+QByteArray InfoAnswerText(const QByteArray& answer)
+{
+    const qsizetype nul = answer.indexOf('\0');
+    return Trim(nul < 0 ? answer : answer.left(nul));
+}
+
+void ParseInfoAnswer(const QByteArray& answer, tInfoFields& info, bool readCount)
+{
+    QByteArray rest = InfoAnswerText(answer);
     info.Name = ExtractToken(rest, ',', true);
     info.Version = ExtractToken(rest, ',', true);
     info.Date = ExtractToken(rest, ',', true);
     const QByteArray count = ExtractToken(rest, ',', true);
     info.SerialNumber = ExtractToken(rest, ',', true);
     info.Speed = ExtractToken(rest, ',', true);
+    if (!readCount) {
+        info.PortCount = 1;
+        return;
+    }
     const int portCount = StrToIntDef(count, 0);
     if (portCount < 0 || portCount > 255) {
         LogWrite(QStringLiteral("INFO: port count %1 out of range, taken as 0").arg(portCount));
@@ -25,15 +72,22 @@ void ParseInfoAnswer(const QByteArray& answer, tInfoFields& info)
 
 bool IsIdentification(const QByteArray& answer)
 {
-    QByteArray rest = Trim(answer);
-    if (std::any_of(rest.cbegin(), rest.cend(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
+    const QByteArray text = InfoAnswerText(answer);
+    return !text.isEmpty() && !text.startsWith(',') && !HoldsStreamMarks(text);
+}
+
+bool IsUsualIdentification(const QByteArray& answer, bool hub)
+{
+    if (!IsIdentification(answer))
         return false;
-    if (rest.count(',') < 3)
+    QByteArray rest = InfoAnswerText(answer);
+    if (std::any_of(rest.cbegin(), rest.cend(), IsControl) || rest.count(',') < 3)
         return false;
-    const QByteArray name = ExtractToken(rest, ',', true);
-    ExtractToken(rest, ',', true);
-    ExtractToken(rest, ',', true);
-    const QByteArray count = ExtractToken(rest, ',', true).trimmed();
-    return !name.isEmpty() && !count.isEmpty() && count.size() <= 3
+    if (!hub)
+        return true;
+    for (int field = 0; field < 3; ++field)
+        ExtractToken(rest, ',', true);
+    const QByteArray count = Trim(ExtractToken(rest, ',', true));
+    return !count.isEmpty() && count.size() <= 3
            && std::all_of(count.cbegin(), count.cend(), [](char c) { return c >= '0' && c <= '9'; });
 }

@@ -18,13 +18,24 @@ struct tDeviceInfo : tInfoFields {};
 // "ERROR" for a failed one.
 struct tInfo : tInfoFields {};
 
-// Splits an answer: trimmed of every byte <= 0x20 at both ends (NUL padding included), then cut
-// at commas; a missing field is empty. A port count that is not a number gives 0, and so does
-// one outside 0..255 (logged: it does not fit the byte the count is kept in).
-void ParseInfoAnswer(const QByteArray& answer, tInfoFields& info);
+// The text of an answer: up to its first NUL (firmware that pads its answer buffer may leave
+// stale bytes behind it), trimmed of every byte <= 0x20 at both ends.
+QByteArray InfoAnswerText(const QByteArray& answer);
 
-// Whether an answer reads as a device's identification rather than whatever else a device may
-// send (the frames of a stream it was left running): trimmed as above, it holds no control
-// byte, has at least the name, version, date and port count fields, a name, and a port count of
-// one to three decimal digits.
+// Splits an answer's text (InfoAnswerText) at commas; a missing field is empty. With readCount,
+// a port count that is not a number gives 0, and so does one outside 0..255 (logged: it does
+// not fit the byte the count is kept in); without it (a directly attached sensor, which has one
+// port whatever it says) the count is 1.
+void ParseInfoAnswer(const QByteArray& answer, tInfoFields& info, bool readCount = true);
+
+// Whether an answer can be a device's identification: its text names the device and holds none
+// of the marks of a measurement stream (a frame head 0xFE followed by its counter and a channel
+// marker, fill or tail; runs of fill 0xF7; a tail 0xFF followed by the next head) that a device
+// left streaming sends instead of an answer.
 bool IsIdentification(const QByteArray& answer);
+
+// Whether an identification has the usual form: text without control bytes, with at least the
+// fields up to the port count, and for a hub a port count of one to three digits. An
+// identification that has not may still be one, but may also be stream bytes that happen to
+// look like text; the device must then fall silent after it (tDevice).
+bool IsUsualIdentification(const QByteArray& answer, bool hub);

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -20,6 +21,13 @@ constexpr int STOP_WAIT_MS = 3000;
 constexpr int STOP_REQUEST_TIMEOUT_MS = 500;
 // The device needs this long after the stop request before it takes requests again.
 constexpr int AFTER_STOP_MS = 300;
+// The drain after a stop: the request goes again while bytes still come this long after it was
+// sent, and the drain ends by this bound whatever the line does. Bytes are taken in slices, so
+// that a quiet line is seen within one slice.
+constexpr int REPEAT_STOP_MS = 400;
+constexpr int DRAIN_BOUND_MS = 2000;
+constexpr int DRAIN_SLICE_MS = 20;
+constexpr std::size_t DRAIN_CHUNK = 4096;
 constexpr int ONCE_TIMEOUT_MS = 1000;
 constexpr int ONCE_ANSWER_SIZE = 39;
 // The single frame of raw mode is cut at the 100-ms size whatever the speed.
@@ -75,6 +83,16 @@ bool tDevice::EndThread()
     return true;
 }
 
+bool tDevice::SendStopRequest()
+{
+    if (FHub) {
+        const std::uint8_t stop = 0xFF;
+        return SendRequest(&stop, 1, STOP_REQUEST_TIMEOUT_MS, 0, nullptr);
+    }
+    const std::uint8_t stop[] = {'T', 0x00};
+    return SendRequest(stop, 2, STOP_REQUEST_TIMEOUT_MS, 0, nullptr);
+}
+
 bool tDevice::Stop()
 {
     if (FThread && !EndThread())
@@ -84,14 +102,7 @@ bool tDevice::Stop()
         throw Exception(FtdiNotLoadedText());
     if (FAccessType > ACCESS_HID)
         throw Exception(QStringLiteral("tDevice::Stop:(1) Unknown device type"));
-    bool written = false;
-    if (FHub) {
-        const std::uint8_t stop = 0xFF;
-        written = SendRequest(&stop, 1, STOP_REQUEST_TIMEOUT_MS, 0, nullptr);
-    } else {
-        const std::uint8_t stop[] = {'T', 0x00};
-        written = SendRequest(stop, 2, STOP_REQUEST_TIMEOUT_MS, 0, nullptr);
-    }
+    const bool written = SendStopRequest();
     tCommPort* port = FAccessType == ACCESS_HID ? nullptr : Port();
     if (!FHub && port) {
         // A direct sensor streamed at its own speed; requests go at the link speed again.
@@ -99,14 +110,55 @@ bool tDevice::Stop()
             LogWrite(QStringLiteral("PORT: ") + port->LastError());
         port->SetRts(true);
     }
+    if (written && port) {
+        DrainLineAfterStop(*port);
+        return true;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(AFTER_STOP_MS));
     if (!written)
         return false;
-    if (port)
-        port->Purge(true, true);
     if (FAccessType == ACCESS_HID)
         DrainHid();
     return true;
+}
+
+void tDevice::DrainLineAfterStop(tCommPort& port)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    auto lastByte = start;
+    auto lastRequest = start;
+    std::vector<std::uint8_t> scratch(DRAIN_CHUNK);
+    std::size_t dropped = 0;
+    int repeated = 0;
+    bool quiet = false;
+    while (Clock::now() - start < std::chrono::milliseconds(DRAIN_BOUND_MS)) {
+        const auto now = Clock::now();
+        if (now - start >= std::chrono::milliseconds(AFTER_STOP_MS) && now - lastByte >= std::chrono::milliseconds(LINE_QUIET_MS)) {
+            quiet = true;
+            break;
+        }
+        const tIoResult r = port.ReadUpTo(scratch.data(), scratch.size(), DRAIN_SLICE_MS);
+        if (r.Status == tIoStatus::Failed || r.Status == tIoStatus::Interrupted)
+            break;
+        if (r.Count == 0)
+            continue;
+        dropped += r.Count;
+        lastByte = Clock::now();
+        // The device had time to take the request: it may never have got it.
+        if (lastByte - lastRequest >= std::chrono::milliseconds(REPEAT_STOP_MS)) {
+            SendStopRequest();
+            lastRequest = Clock::now();
+            ++repeated;
+        }
+    }
+    port.Purge(true, true);
+    if (dropped == 0)
+        return;
+    LogWrite(QStringLiteral("STOP: %1 bytes dropped after the stop request, which was sent %2 more times; the line %3")
+                 .arg(dropped)
+                 .arg(repeated)
+                 .arg(quiet ? QStringLiteral("fell quiet") : QStringLiteral("did not fall quiet within %1 ms").arg(DRAIN_BOUND_MS)));
 }
 
 bool tDevice::MeasureOnce(unsigned char channelMask, tPacket& packet)

@@ -67,6 +67,12 @@ int tDevice::SendForStatus(const QByteArray& text, int timeoutMs)
     return static_cast<unsigned char>(status[0]);
 }
 
+bool tDevice::FallsSilent()
+{
+    QByteArray more;
+    return !Receive(1, LINE_QUIET_MS, more);
+}
+
 tDevice::tIdentity tDevice::AskIdentity(QByteArray& answer, bool tellNotSent)
 {
     // A hub answers with its text, a directly attached sensor with a status byte first.
@@ -80,12 +86,19 @@ tDevice::tIdentity tDevice::AskIdentity(QByteArray& answer, bool tellNotSent)
         return tIdentity::NotAnswered;
     }
     if (!FHub) {
+        // A refusal is one status byte; a sensor left streaming sends on, and its first byte
+        // only looks like one.
         if (answer.at(0) != 0)
-            return tIdentity::Refused;
+            return FallsSilent() ? tIdentity::Refused : tIdentity::Garbled;
         if (!Receive(ANSWER_SIZE, 1000, answer))
             return tIdentity::NotAnswered;
     }
-    return IsIdentification(answer) ? tIdentity::Identified : tIdentity::Garbled;
+    if (!IsIdentification(answer))
+        return tIdentity::Garbled;
+    if (IsUsualIdentification(answer, FHub))
+        return tIdentity::Identified;
+    // An answer of an unusual form is a device's own when the device falls silent after it.
+    return FallsSilent() ? tIdentity::Identified : tIdentity::Garbled;
 }
 
 tDevice::tIdentity tDevice::Identify(QByteArray& answer, bool tellNotSent)
@@ -94,7 +107,7 @@ tDevice::tIdentity tDevice::Identify(QByteArray& answer, bool tellNotSent)
     if (first != tIdentity::Garbled)
         return first;
     // A device left streaming (a run whose stop got lost, a program that ended mid-run) answers
-    // with its frames and takes no request but the stop: stopped and drained, it is asked again.
+    // with its stream and takes no request but the stop: stopped and drained, it is asked again.
     LogWrite(QStringLiteral("INFO: %1 answered no identification; sending the stop request and asking again").arg(FId));
     Stop();
     return AskIdentity(answer, tellNotSent);
@@ -106,7 +119,8 @@ bool tDevice::GetInfo(tDeviceInfo& info)
     QByteArray answer;
     if (Identify(answer, false) != tIdentity::Identified)
         return false;
-    ParseInfoAnswer(answer, info);
+    // A directly attached sensor has its one port whatever its answer says.
+    ParseInfoAnswer(answer, info, FHub);
     FPortCount = info.PortCount;
     FSpeed = StrToIntDef(info.Speed, 0);
     FName = info.Name;

@@ -113,13 +113,9 @@ void TfmMain::acMeasureConnectExecute(QObject*)
     if (FClearingList || FListing)
         return;
     if (!FDevices.empty()) {
-        QString question = FormatStr(LoadStr(15000), {UnbrokenPorts(stbMain->PanelText(PortsPanel()))});
         // Reconnecting closes every sensor window, also those of devices that never failed.
-        const QList<TfmMeasureMDI*> windows = MdiChildrenOf<TfmMeasureMDI>(FClientArea);
-        if (std::any_of(windows.cbegin(), windows.cend(), [](const TfmMeasureMDI* w) { return !w->IsTornDown() && w->HoldsData(); }))
-            question += QStringLiteral("\r\n\r\nОкна датчиков будут закрыты, а полученные в них данные удалены. "
-                                       "Чтобы сохранить данные, ответьте «Нет» и сначала экспортируйте их.");
-        if (!Prompts().Confirm(question))
+        const QString question = FormatStr(LoadStr(15000), {UnbrokenPorts(stbMain->PanelText(PortsPanel()))});
+        if (!Prompts().Confirm(WithDataLossNote(question)))
             return;
         ClearSensorList();
         FreeDevices();
@@ -208,20 +204,35 @@ int TfmMain::ListDeviceRows(tDevice* device, int base)
     return count;
 }
 
+QString TfmMain::WithDataLossNote(const QString& question) const
+{
+    const QList<TfmMeasureMDI*> windows = MdiChildrenOf<TfmMeasureMDI>(FClientArea);
+    if (std::none_of(windows.cbegin(), windows.cend(), [](const TfmMeasureMDI* w) { return !w->IsTornDown() && w->HoldsData(); }))
+        return question;
+    return question + QStringLiteral("\r\n\r\nОкна датчиков будут закрыты, а полученные в них данные удалены. "
+                                     "Чтобы сохранить данные, ответьте «Нет» и сначала экспортируйте их.");
+}
+
 void TfmMain::acMeasureResetExecute(QObject*)
 {
     if (FClearingList || FListing)
         return;
-    if (!Prompts().Confirm(LoadStr(15001)))
+    // The reset closes every sensor window and opens them again empty.
+    if (!Prompts().Confirm(WithDataLossNote(LoadStr(15001))))
         return;
-    ClearSensorList();
+    // The windows and the list stay until every device took its reset: one that fails leaves
+    // them, and what they hold, as they were.
     for (const auto& device : FDevices) {
+        // A device left streaming (a lost stop) takes no request but the stop, and its frames
+        // would be read as the answer: it is stopped and drained first.
+        device->Stop();
         if (!device->Reset()) {
             LogWrite(QStringLiteral("Reset failed on %1").arg(device->GetPortName()));
             Prompts().Message(tMsgKind::Warning, 20002, LoadStr(15003));
             return;
         }
     }
+    ClearSensorList();
     Prompts().Information(LoadStr(15002));
     acMeasureList->Execute();
 }

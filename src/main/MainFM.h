@@ -225,6 +225,9 @@ public:
     int ListDeviceRows(tDevice* device, int base);
     // Unchecks (closing the windows) and removes every row; Connect, List and Reset wait meanwhile.
     void ClearSensorList();
+    // A question before the sensor windows are closed, with the note, when any of them holds
+    // data, that the data go with them and how to keep them.
+    QString WithDataLossNote(const QString& question) const;
     // The one way code checks or unchecks a row; the row's events then open or close its window.
     void SetRowChecked(int index, bool checked);
     // The sensor window of a row: the class by the model code (`code`, or the row's own when

@@ -126,7 +126,11 @@ void TfmMain::ShowUnstreamedSensors()
         const tDevice* device = lvSensors->topLevelItem(row)->checkState(0) == Qt::Checked ? GetDevice(row, &port) : nullptr;
         if (!device || !device->IsHub() || port < kStreamedHubPorts)
             continue;
-        named << lvSensors->topLevelItem(row)->text(1) + QStringLiteral(" (порт ") + QString::number(row) + u')';
+        // The port on the hub, as the hub numbers it; the hub too where there are several devices.
+        QString where = QStringLiteral("порт ") + QString::number(port);
+        if (FDevices.size() > 1)
+            where = QStringLiteral("концентратор ") + device->GetPortName() + QStringLiteral(", ") + where;
+        named << lvSensors->topLevelItem(row)->text(1) + QStringLiteral(" (") + where + u')';
         LogWrite(QStringLiteral("Start: sensor %1 is on hub port %2, which the stream does not carry").arg(row).arg(port));
     }
     stbMain->SetPanelText(0, named.isEmpty() ? QString()

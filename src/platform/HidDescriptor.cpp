@@ -104,11 +104,19 @@ bool ParseHidReportDescriptor(const std::uint8_t* data, std::size_t size, tHidRe
         }
         if (type != TYPE_MAIN || (tag != TAG_INPUT && tag != TAG_OUTPUT))
             continue;
-        // Both factors are below 2^32, so their product fits; the sum is checked as it grows.
-        const long long bits = static_cast<long long>(globals.ReportSize) * static_cast<long long>(globals.ReportCount);
+        // Each factor may reach 2^32 - 1, so their product need not fit in 64 bits: the count is
+        // weighed against what the size leaves before they are multiplied, and the sum as it grows.
         long long& total = (tag == TAG_INPUT ? inputBits : outputBits)[globals.ReportId];
-        if (bits > MAX_REPORT_BITS || total + bits > MAX_REPORT_BITS)
+        const auto tooLong = [&] {
             return Fail(reason, QStringLiteral("report %1 is longer than %2 bytes").arg(globals.ReportId).arg(MAX_HID_REPORT_LENGTH));
+        };
+        if (globals.ReportSize > static_cast<unsigned long long>(MAX_REPORT_BITS) ||
+            (globals.ReportSize != 0 &&
+             globals.ReportCount > static_cast<unsigned long long>(MAX_REPORT_BITS) / globals.ReportSize))
+            return tooLong();
+        const long long bits = static_cast<long long>(globals.ReportSize * globals.ReportCount);
+        if (total + bits > MAX_REPORT_BITS)
+            return tooLong();
         total += bits;
     }
     const auto longest = [](const std::map<unsigned long, long long>& reports) {

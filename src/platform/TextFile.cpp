@@ -204,7 +204,9 @@ std::optional<unsigned> ReplacedFileMode(const QString& path, const QString& tar
     return st.st_mode & 07777;
 }
 
-QString DecodeText(const QByteArray& bytes)
+namespace {
+
+QString DecodeByMark(const QByteArray& bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
@@ -216,6 +218,20 @@ QString DecodeText(const QByteArray& bytes)
     if (IsUtf8(bytes, &text))
         return text;
     return DecodeLineByLine(bytes);
+}
+
+} // namespace
+
+QString DecodeText(const QByteArray& bytes)
+{
+    // An editor that adds its mark to a file that has one already leaves several: none of them is
+    // text. Kept, the first line would save as UTF-8 with a mark in front and read back without it.
+    QString text = DecodeByMark(bytes);
+    qsizetype marks = 0;
+    while (marks < text.size() && text.at(marks) == QChar::ByteOrderMark)
+        ++marks;
+    text.remove(0, marks);
+    return text;
 }
 
 QStringList SplitLines(const QString& text)

@@ -78,11 +78,11 @@ tAudioEncoder::tAudioEncoder(AVFormatContext& context, int sampleRate, int chann
     } catch (const Exception& e) {
         if (compressor.Encoder == tAudioCompressor::Pcm().Encoder)
             throw Exception(QStringLiteral("Звук %1 Гц, каналов: %2, не записывается (%3).").arg(sampleRate).arg(channels).arg(e.Message()));
-        LogWrite(QStringLiteral("Audio compressor \"%1\" cannot record %2 Hz, %3 channel(s): %4; recording 16-bit PCM")
+        // The reason is the user's (Russian); FFmpeg's own words went to the log before it.
+        LogWrite(QStringLiteral("Audio compressor \"%1\" cannot record %2 Hz, %3 channel(s); recording 16-bit PCM")
                      .arg(compressor.Name)
                      .arg(sampleRate)
-                     .arg(channels)
-                     .arg(e.Message()));
+                     .arg(channels));
         FCompressor = tAudioCompressor::Pcm();
         FEncoder = Open(FCompressor, context);
     }
@@ -118,13 +118,20 @@ tAudioEncoder::~tAudioEncoder()
 
 tCodecContext tAudioEncoder::Open(const tAudioCompressor& compressor, AVFormatContext& context) const
 {
+    // The user reads the reason in Russian, the log in English.
+    const auto refuse = [&](const QString& logged, const QString& shown) {
+        LogWrite(QStringLiteral("Audio encoder %1: %2").arg(QString::fromLatin1(compressor.Encoder), logged));
+        throw Exception(shown);
+    };
     const AVCodec* codec = avcodec_find_encoder_by_name(compressor.Encoder.constData());
     if (!codec)
-        throw Exception(QStringLiteral("the encoder is not built into FFmpeg"));
+        refuse(QStringLiteral("not built into FFmpeg"), QStringLiteral("компрессора нет в FFmpeg"));
     if (!TakesRate(*codec, FSampleRate))
-        throw Exception(QStringLiteral("the encoder does not take the sample rate %1 Hz").arg(FSampleRate));
+        refuse(QStringLiteral("does not take %1 Hz").arg(FSampleRate),
+               QStringLiteral("компрессор не принимает частоту %1 Гц").arg(FSampleRate));
     if (!TakesChannels(*codec, FChannels))
-        throw Exception(QStringLiteral("the encoder does not take %1 channel(s)").arg(FChannels));
+        refuse(QStringLiteral("does not take %1 channel(s)").arg(FChannels),
+               QStringLiteral("компрессор не принимает каналов: %1").arg(FChannels));
     tCodecContext encoder(avcodec_alloc_context3(codec));
     if (!encoder)
         throw Exception(FFmpegErrorText(AVERROR(ENOMEM)));
@@ -138,8 +145,9 @@ tCodecContext tAudioEncoder::Open(const tAudioCompressor& compressor, AVFormatCo
         encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     const int rc = avcodec_open2(encoder.get(), codec, nullptr);
     if (rc < 0)
-        throw Exception(compressor.BitRate > 0 ? QStringLiteral("the encoder refused %1 kbit/s (%2)").arg(compressor.BitRate).arg(FFmpegErrorText(rc))
-                                               : QStringLiteral("the encoder refused the format (%1)").arg(FFmpegErrorText(rc)));
+        throw Exception(compressor.BitRate > 0
+                            ? QStringLiteral("компрессор не принимает %1 кбит/с: %2").arg(compressor.BitRate).arg(FFmpegErrorText(rc))
+                            : QStringLiteral("компрессор не принимает этот формат: %1").arg(FFmpegErrorText(rc)));
     return encoder;
 }
 
@@ -219,8 +227,13 @@ void tAudioEncoder::Send(AVFrame* frame, const tWrite& write)
 int64_t tAudioEncoder::EndSamples() const
 {
     const bool fills = FFrameSize > 0 && !(FEncoder->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME);
-    const int64_t part = fills ? av_audio_fifo_size(FFifo) % FFrameSize : 0;
-    return FTaken + (part > 0 ? FFrameSize - part : 0);
+    if (!fills)
+        return FTaken;
+    // Such an encoder (AC-3) gives back one block for each block it was given, its delay in front:
+    // the samples left out at the start for that delay are not in the stream's length.
+    const int64_t given = FTaken - (std::max(FEncoder->initial_padding, 0) - FSkip);
+    const int64_t part = given % FFrameSize;
+    return given + (part > 0 ? FFrameSize - part : 0);
 }
 
 void tAudioEncoder::Finish(const tWrite& write)

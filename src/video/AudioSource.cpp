@@ -3,10 +3,13 @@
 #include "platform/Exception.h"
 #include "video/AudioOutput.h"
 
+#include <algorithm>
+#include <chrono>
 #include <vector>
 
 extern "C" {
 #include <libavutil/channel_layout.h>
+#include <libavutil/mathematics.h>
 }
 
 namespace {
@@ -143,7 +146,9 @@ void tAudioSource::Run()
         EndRecording(error);
         QMetaObject::invokeMethod(this, [this] { emit Failed(); }, Qt::QueuedConnection);
     }
+    std::lock_guard lock(FMutex);
     FRunning = false;
+    FRecordingEnded.notify_all(); // nothing more comes to end a recording with
 }
 
 void tAudioSource::Deliver(const int16_t* samples, int64_t frames)
@@ -155,11 +160,38 @@ void tAudioSource::Deliver(const int16_t* samples, int64_t frames)
         FOutput->Play(samples, frames);
     if (!FWriter)
         return;
+    // A block is stamped with the time of its last sample: what was heard after the end of the
+    // recording is left out.
+    int64_t taken = frames;
+    int64_t arrival = now;
+    if (now > FRecordUntilUs) {
+        const int64_t late = std::min(frames, av_rescale(now - FRecordUntilUs, FActual.SampleRate, 1000000));
+        taken -= late;
+        arrival = FRecordUntilUs;
+    }
     try {
-        FWriter->WriteAudio(samples, frames, now);
+        if (taken > 0)
+            FWriter->WriteAudio(samples, taken, arrival);
     } catch (const Exception& e) {
         AbandonRecording(FWriter, FRecordingError, e.Message());
     }
+    if (now >= FRecordUntilUs) {
+        FWriter.reset();
+        FRecordingEnded.notify_all();
+    }
+}
+
+void tAudioSource::FinishRecording(int64_t untilUs)
+{
+    // A block lasts a few tens of milliseconds at most; a device that hands on nothing for longer
+    // (stalled, or ended) does not hold up the end of the recording.
+    constexpr auto kLongestWait = std::chrono::milliseconds(500);
+    std::unique_lock lock(FMutex);
+    if (!FWriter)
+        return;
+    FRecordUntilUs = untilUs;
+    FRecordingEnded.wait_for(lock, kLongestWait, [this] { return !FWriter || !FRunning; });
+    FWriter.reset();
 }
 
 void tAudioSource::EndRecording(const QString& error)
@@ -205,6 +237,7 @@ void tAudioSource::StartRecording(std::shared_ptr<tAviWriter> writer)
 {
     std::lock_guard lock(FMutex);
     FWriter = std::move(writer);
+    FRecordUntilUs = INT64_MAX;
     FRecordingError.clear();
 }
 

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -39,6 +40,10 @@ public:
 
     // Writes the sound into `writer`, whose sound track has this source's format.
     void StartRecording(std::shared_ptr<tAviWriter> writer);
+    // Ends the recording at `untilUs` (steady clock): the device hands on a block once it has it
+    // whole, so this waits (a bounded time) for the block that holds that moment, writes it up to
+    // there and lets go of the writer.
+    void FinishRecording(int64_t untilUs);
     bool IsRecording() const;
     QString RecordingError() const;
 
@@ -69,5 +74,7 @@ private:
     QString FError;
     std::unique_ptr<tAudioOutput> FOutput;
     std::shared_ptr<tAviWriter> FWriter;
+    int64_t FRecordUntilUs = INT64_MAX; // the recording ends with the sound heard up to here
+    std::condition_variable FRecordingEnded;
     QString FRecordingError;
 };

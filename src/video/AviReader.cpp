@@ -8,6 +8,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -15,13 +16,6 @@ namespace {
 const char* const kErrFrame = "Cannot get AVI frame";
 
 [[noreturn]] void Throw(const char* text) { throw Exception(QString::fromLatin1(text)); }
-
-QString FFmpegText(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return QString::fromLocal8Bit(text);
-}
 
 // A file that opened but is no video the program can show: the user reads why in Russian with the
 // file's name, the log keeps FFmpeg's own words.
@@ -34,7 +28,7 @@ QString FFmpegText(int code)
 // An FFmpeg failure while opening the file.
 [[noreturn]] void RefuseOpen(const QString& path, int code)
 {
-    const QString detail = FFmpegText(code);
+    const QString detail = FFmpegLogText(code);
     if (code == AVERROR_INVALIDDATA || code == AVERROR_EOF)
         Refuse(path, QStringLiteral("Файл повреждён или не является видеофайлом AVI."), detail);
     // System errors: no memory, a disk that fails, no access.
@@ -42,11 +36,40 @@ QString FFmpegText(int code)
         LogWrite(QStringLiteral("AVI file %1 refused: %2").arg(path, detail));
         throw EFOpenError(FileReadFailure(path, -code));
     }
-    Refuse(path, QStringLiteral("Ошибка FFmpeg %1 (%2).").arg(code).arg(detail), detail);
+    Refuse(path, QStringLiteral("Видео не читается: %1.").arg(FFmpegErrorText(code)), detail);
 }
 
 // The most pictures a decoder holds back to put them in presentation order (H.264's limit).
 constexpr int kMaxReorder = 16;
+
+// Packed MPEG-4 names itself in its user data as FFmpeg's decoder reads it: "DivX", the version,
+// "b" or "Build", the build, and "p" when packed ("DivX503b1393p").
+bool SaysPacked(const uint8_t* data, int size)
+{
+    if (!data || size <= 0)
+        return false;
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), size);
+    const auto digits = [&](qsizetype& i) {
+        const qsizetype from = i;
+        while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9')
+            ++i;
+        return i > from;
+    };
+    for (qsizetype at = bytes.indexOf("DivX"); at >= 0; at = bytes.indexOf("DivX", at + 4)) {
+        qsizetype i = at + 4;
+        if (!digits(i))
+            continue;
+        if (bytes.mid(i, 5) == "Build")
+            i += 5;
+        else if (i < bytes.size() && bytes[i] == 'b')
+            ++i;
+        else
+            continue;
+        if (digits(i))
+            return i < bytes.size() && bytes[i] == 'p';
+    }
+    return false;
+}
 
 uint32_t Clamp32(int64_t v) { return v <= 0 ? 0 : v > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(v); }
 
@@ -120,9 +143,7 @@ tAviReader::tAviReader(const QString& fileName) : FFileName(fileName)
     InitFFmpeg();
     Open();
     FillInfo();
-    // The first picture tells whether the stream reorders and where its stamps start; a seek
-    // needs both before it can find its key frame.
-    FNext = DecodeNext();
+    Survey();
 }
 
 tAviReader::tAviReader(QByteArray bytes, const QString& name)
@@ -131,7 +152,7 @@ tAviReader::tAviReader(QByteArray bytes, const QString& name)
     InitFFmpeg();
     Open();
     FillInfo();
-    FNext = DecodeNext();
+    Survey();
 }
 
 tAviReader::~tAviReader() = default;
@@ -178,7 +199,7 @@ void tAviReader::Open()
     FDecoder->max_pixels = static_cast<int64_t>(kMaxFrameSide) * kMaxFrameSide;
     FDecoder->pkt_timebase = FStream->time_base;
     if (const int opened = avcodec_open2(FDecoder.get(), codec, nullptr); opened < 0)
-        cannotDecode(FFmpegText(opened));
+        cannotDecode(FFmpegLogText(opened));
     FPacket = NewPacket();
     FHasIndex = avformat_index_get_entries_count(FStream) > 0;
 }
@@ -242,6 +263,68 @@ int64_t tAviReader::CountPackets()
     return count;
 }
 
+void tAviReader::Survey()
+{
+    // The first pictures tell whether the stream reorders, how deep, and how its writer stamped
+    // them; every slot and every seek needs that, so it is read before the first frame is asked for.
+    const AVCodecParameters& par = *FStream->codecpar;
+    FPacked = par.codec_id == AV_CODEC_ID_MPEG4 && SaysPacked(par.extradata, par.extradata_size);
+    std::vector<int64_t> stamps;
+    int depth = 0;
+    int64_t sentBeforeFirst = 0;
+    tFramePtr frame = NewFrame();
+    for (;;) {
+        const int rc = avcodec_receive_frame(FDecoder.get(), frame.get());
+        if (rc == 0) {
+            if (stamps.empty()) {
+                depth = std::clamp(FDecoder->has_b_frames, 0, kMaxReorder);
+                sentBeforeFirst = FDataChunks;
+            }
+            stamps.push_back(frame->pkt_dts);
+            av_frame_unref(frame.get());
+            if (stamps.size() > size_t(depth))
+                break;
+            continue;
+        }
+        if (rc != AVERROR(EAGAIN) || FInputEnded)
+            break;
+        const bool first = FDataChunks == 0;
+        const int read = av_read_frame(FContext.get(), FPacket.get());
+        if (read < 0) {
+            FInputEnded = true;
+            avcodec_send_packet(FDecoder.get(), nullptr);
+            continue;
+        }
+        if (FPacket->stream_index == FStream->index && FPacket->size > 0) {
+            if (first && par.codec_id == AV_CODEC_ID_MPEG4)
+                FPacked = FPacked || SaysPacked(FPacket->data, FPacket->size);
+            const int64_t chunk = FPacket->dts != AV_NOPTS_VALUE ? FPacket->dts : FNextChunk;
+            FNextChunk = chunk + 1;
+            FPacket->pts = FPacket->dts = chunk;
+            ++FDataChunks;
+            avcodec_send_packet(FDecoder.get(), FPacket.get());
+        }
+        av_packet_unref(FPacket.get());
+    }
+    FReorders = depth > 0;
+    FDepth = depth;
+    FShift = 0;
+    if (FReorders && !FPacked && stamps.front() != AV_NOPTS_VALUE) {
+        // The encoder dates its first chunks back by the span its first pictures take for the
+        // reorder depth, and the writer shifts every stamp by that where they would begin before
+        // zero. A first stamp beyond that span was never shifted: the recording began late. A
+        // stream whose first chunks lean on pictures before the file's first (a cut through an
+        // open group) kept the shift of the file it was cut from.
+        const int64_t first = stamps.front();
+        const int64_t span = stamps.size() > size_t(depth) && stamps[size_t(depth)] != AV_NOPTS_VALUE
+                                 ? stamps[size_t(depth)] - first
+                                 : depth;
+        const bool cut = sentBeforeFirst > depth + 1;
+        FShift = std::max<int64_t>(0, cut ? std::min(span, first) : first > span ? 0 : first);
+    }
+    Open();
+}
+
 void tAviReader::ResetDecodeState()
 {
     FAtStart = true;
@@ -250,6 +333,8 @@ void tAviReader::ResetDecodeState()
     FCurrent.reset();
     FNext.reset();
     FNextChunk = 0;
+    FDataChunks = 0;
+    FStartEntry = -1;
     FSkipUntilChunk = -1;
     FSkipped = 0;
     FLastSlot.reset();
@@ -257,12 +342,23 @@ void tAviReader::ResetDecodeState()
 
 int tAviReader::SeekEntryFor(int64_t n) const
 {
+    if (!FReorders)
+        return av_index_search_timestamp(FStream, n, AVSEEK_FLAG_BACKWARD);
     // A picture is never given out before its own chunk is decoded, so the picture of slot n lies in
-    // a chunk at or before n plus the first stamp.
-    const int key = av_index_search_timestamp(FStream, n + (FReorders ? FFirstStamp : 0), AVSEEK_FLAG_BACKWARD);
-    // The B-frames that lean on the group before a key frame come out before it; the key frame
-    // before that one is shown no later than that one is decoded, so it is at or before slot n.
-    return key >= 0 && FReorders ? KeyEntryBefore(key) : key;
+    // the chunk that lets it out or before. The index holds the chunks with data only.
+    int64_t release = n + FShift;
+    if (FPacked) {
+        const int entries = avformat_index_get_entries_count(FStream);
+        const AVIndexEntry* e =
+            avformat_index_get_entry(FStream, static_cast<int>(std::min<int64_t>(n + FDepth, entries - 1)));
+        if (!e)
+            return -1;
+        release = e->timestamp;
+    }
+    const int key = av_index_search_timestamp(FStream, release, AVSEEK_FLAG_BACKWARD);
+    // The B-frames that lean on the group before a key frame come out before it: one key frame
+    // further back. Where that is still not enough, Frame goes back further.
+    return key >= 0 ? KeyEntryBefore(key) : key;
 }
 
 int tAviReader::KeyEntryBefore(int entry) const
@@ -297,7 +393,21 @@ void tAviReader::SeekTo(int64_t n)
 {
     if (FSeekHook)
         FSeekHook(n);
-    const int entry = FHasIndex ? SeekEntryFor(n) : -1;
+    SeekToEntry(FHasIndex ? SeekEntryFor(n) : -1);
+}
+
+bool tAviReader::SeekFurtherBack(int64_t n)
+{
+    if (FStartEntry < 0)
+        return false; // the start of the file: nothing lies before it
+    if (FSeekHook)
+        FSeekHook(n);
+    SeekToEntry(KeyEntryBefore(FStartEntry));
+    return true;
+}
+
+void tAviReader::SeekToEntry(int entry)
+{
     const AVIndexEntry* from = entry < 0 ? nullptr : avformat_index_get_entry(FStream, entry);
     if (!from) {
         Open();
@@ -313,6 +423,10 @@ void tAviReader::SeekTo(int64_t n)
     ResetDecodeState();
     FAtStart = false;
     FNextChunk = fromChunk;
+    FStartEntry = entry;
+    for (int i = 0; i < entry; ++i)
+        if (const AVIndexEntry* e = avformat_index_get_entry(FStream, i); e && e->size > 0)
+            ++FDataChunks;
     if (FReorders)
         FSkipUntilChunk = fromChunk;
 }
@@ -322,12 +436,11 @@ std::optional<int64_t> tAviReader::SlotOf(const AVFrame& frame)
     // Each packet goes in stamped with its chunk number: the picture comes out with the chunk it
     // was coded in as its pts, and the chunk whose decoding let it out as its pkt_dts.
     const int64_t chunk = frame.pts != AV_NOPTS_VALUE ? frame.pts : FNextChunk - 1;
-    if (!FOrderKnown) {
-        FOrderKnown = true;
-        FReorders = FDecoder->has_b_frames > 0;
-        FFirstStamp = FReorders && frame.pkt_dts != AV_NOPTS_VALUE ? frame.pkt_dts : 0;
+    if (!FReorders && FDecoder->has_b_frames > 0) {
+        // A stream that begins without reordering and takes it up later: its stamps were never shifted.
+        FReorders = true;
+        FDepth = std::min(FDecoder->has_b_frames, kMaxReorder);
     }
-    FReorders = FReorders || FDecoder->has_b_frames > 0;
     if (FSkipUntilChunk >= 0) {
         // What comes out before the key frame the seek went to leans on the group before it. No
         // stream holds back more pictures than H.264 may: a key frame that never comes out
@@ -339,8 +452,10 @@ std::optional<int64_t> tAviReader::SlotOf(const AVFrame& frame)
     if (!FReorders)
         return chunk;
     // The pictures the decoder still held when the input ended carry no stamp: like FFmpeg, take
-    // them as following on, and never before their own chunk.
-    int64_t slot = frame.pkt_dts != AV_NOPTS_VALUE ? frame.pkt_dts - FFirstStamp : chunk - FFirstStamp;
+    // them as following on.
+    int64_t slot = frame.pkt_dts != AV_NOPTS_VALUE ? frame.pkt_dts - FShift : chunk - FShift;
+    if (FPacked)
+        slot = FDataChunks - 1 - FDepth;
     if (FLastSlot)
         slot = std::max(slot, *FLastSlot + 1);
     FLastSlot = slot;
@@ -367,8 +482,10 @@ void tAviReader::SendNextPacket()
         FNextChunk = chunk + 1;
         FPacket->pts = FPacket->dts = chunk;
         // A damaged packet is passed over; only the frame asked for decides success.
-        if (FPacket->size > 0)
+        if (FPacket->size > 0) {
+            ++FDataChunks;
             avcodec_send_packet(FDecoder.get(), FPacket.get());
+        }
     }
     av_packet_unref(FPacket.get());
 }
@@ -399,15 +516,11 @@ std::optional<tAviReader::tDecoded> tAviReader::DecodeNext()
     }
 }
 
-QImage tAviReader::Frame(int64_t n)
+const tAviReader::tDecoded* tAviReader::DecodeOnTo(int64_t n)
 {
-    if (n < 0 || n >= FrameCount())
-        Throw(kErrFrame);
-    if (!CanDecodeOnTo(n))
-        SeekTo(n);
     for (;;) {
         if (FCurrent && FCurrent->Slot == n)
-            break;
+            return &*FCurrent;
         if (!FNext) {
             FNext = DecodeNext();
             // An empty slot shows the frame before it, but only a later frame proves the slot
@@ -417,7 +530,7 @@ QImage tAviReader::Frame(int64_t n)
             if (!FNext && !(FCurrent && FHasIndex))
                 Throw(kErrFrame);
             if (!FNext)
-                break;
+                return &*FCurrent;
         }
         if (FNext->Slot > n)
             break;
@@ -425,9 +538,28 @@ QImage tAviReader::Frame(int64_t n)
         FNext.reset();
         FAtStart = false;
     }
-    if (!FCurrent || FCurrent->Slot > n)
+    if (FCurrent)
+        return &*FCurrent;
+    // Nothing came out at or before slot n: from the start of the file, these are the slots of a
+    // recording that began late and show its first picture; after a seek, decoding began too late.
+    return FStartEntry < 0 ? &*FNext : nullptr;
+}
+
+QImage tAviReader::Frame(int64_t n)
+{
+    if (n < 0 || n >= FrameCount())
         Throw(kErrFrame);
-    QImage image = FConverter.ToImage(*FCurrent->Frame);
+    if (!CanDecodeOnTo(n))
+        SeekTo(n);
+    const tDecoded* shown = DecodeOnTo(n);
+    while (!shown) {
+        // The picture of the slot is coded before the key frames the seek took (key frames closer
+        // together than the reorder delay): start from the one before, at last from the beginning.
+        if (!SeekFurtherBack(n))
+            Throw(kErrFrame);
+        shown = DecodeOnTo(n);
+    }
+    QImage image = FConverter.ToImage(*shown->Frame);
     if (image.isNull())
         Throw(kErrFrame);
     return image;

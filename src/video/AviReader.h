@@ -27,19 +27,27 @@ struct tAviFileInfo {
 
 // Reads single frames of an AVI file, exactly: Frame(n) is the picture of frame slot n (an empty
 // slot shows the picture before it; in a whole file the slots after the last picture show the last
-// one). The demuxer and decoder stay open with the file; a step forward decodes on from where the
-// last frame was read, anything else seeks to a key frame before the wanted frame first (or, in a
-// file without an index, starts again from the beginning).
+// one, and the slots before the first picture show the first). The demuxer and decoder stay open
+// with the file; a step forward decodes on from where the last frame was read, anything else seeks
+// to a key frame before the wanted frame first (or, in a file without an index, starts again from
+// the beginning), and further back when the picture of the slot did not come out.
 //
 // An AVI file keeps its chunks in decode order and no presentation times: a chunk's number is its
-// decode time. Without reordering a picture belongs to the slot of its own chunk. A stream with
-// B-frames gives its pictures back in presentation order, each at the decode time of the chunk
-// whose decoding let it out, which is its presentation time as FFmpeg's own tools stamp it. Those
-// stamps are late by the encoder's reorder delay, so slots count from the first picture's stamp:
-// the first picture is slot 0, and a gap in the stamps (frames the camera or the encoder dropped,
-// written as empty chunks) is a gap in the slots. After a seek, the decoder drops or garbles the
-// B-frames that lean on the group before its key frame, so decoding starts one key frame further
-// back than needed and passes over what comes out before that key frame's own picture.
+// decode time, and a frame the writer had nothing for is an empty chunk. Without reordering a
+// picture belongs to the slot of its own chunk. A stream with B-frames gives its pictures back in
+// presentation order, each stamped with the chunk whose decoding let it out. The writer of such a
+// stream stamps a picture's presentation time there, but its encoder dates the first chunks back
+// by its reorder delay, and where that would begin before zero every stamp of the file is late by
+// it: the slot is the stamp less that delay. The delay is the span the first pictures' stamps take
+// for the decoder's reorder depth; a file whose first stamp lies beyond that span began late (its
+// first frames are missing) and is not shifted, unless its first chunks lean on pictures the file
+// does not hold (cut out of a longer one, which kept the shift). Packed MPEG-4 (Xvid, DivX) is
+// different: its encoder writes an empty chunk for every frame it holds back, at the start and
+// wherever it takes on more B-frames, and each chunk with data lets out one picture; there a
+// picture's slot is the number of chunks with data before the one that let it out, less the
+// decoder's reorder depth. After a seek, the decoder drops or garbles the B-frames that lean on
+// the group before its key frame, so decoding starts one key frame further back than needed and
+// passes over what comes out before that key frame's own picture.
 // A file that cannot be read throws EFOpenError, one that is no video the program can show
 // Exception, each with the file's name and the reason in Russian; a frame the file does not have
 // throws "Cannot get AVI frame", as the camera window has always said.
@@ -74,10 +82,14 @@ private:
     int OpenInput(const AVInputFormat* avi, AVFormatContext*& context);
     void FillInfo();
     int64_t CountPackets();
+    void Survey();
     bool CanDecodeOnTo(int64_t n) const;
     int SeekEntryFor(int64_t n) const;
     int KeyEntryBefore(int entry) const;
     void SeekTo(int64_t n);
+    void SeekToEntry(int entry);
+    bool SeekFurtherBack(int64_t n);
+    const tDecoded* DecodeOnTo(int64_t n);
     std::optional<tDecoded> DecodeNext();
     void SendNextPacket();
     std::optional<int64_t> SlotOf(const AVFrame& frame);
@@ -98,11 +110,14 @@ private:
     std::optional<tDecoded> FCurrent; // the last frame handed out or passed over
     std::optional<tDecoded> FNext;    // a frame decoded ahead, past the last one asked for
     int64_t FNextChunk = 0;     // the chunk number of the next packet when the demuxer gives none
+    int64_t FDataChunks = 0;    // chunks with data before the next packet
+    int FStartEntry = -1;       // the index entry decoding started from; -1: the start of the file
     int64_t FSkipUntilChunk = -1; // after a seek: pictures before this chunk's own are passed over
     int FSkipped = 0;             // how many were
     std::optional<int64_t> FLastSlot; // of the last picture decoded since the start or the seek
-    bool FOrderKnown = false;   // the first picture came out, so the decoder knows whether it reorders
     bool FReorders = false;     // the stream has B-frames: slots come from presentation stamps...
-    int64_t FFirstStamp = 0;    // ...counted from the first picture's
+    int64_t FShift = 0;         // ...less the writer's shift...
+    bool FPacked = false;       // ...or, in packed MPEG-4, from the chunks with data...
+    int FDepth = 0;             // ...less the decoder's reorder depth
     std::function<void(int64_t)> FSeekHook;
 };

@@ -245,6 +245,12 @@ void tCaptureSource::StopRecording()
         writer->Close();
 }
 
+void tCaptureSource::LeaveRecording()
+{
+    std::lock_guard lock(FRecordMutex);
+    FWriter.reset();
+}
+
 bool tCaptureSource::IsRecording() const
 {
     std::lock_guard lock(FRecordMutex);

@@ -51,6 +51,8 @@ public:
     void StartRecording(std::shared_ptr<tAviWriter> writer);
     // Finishes the recording (the shared file too); throws Exception when its end could not be written.
     void StopRecording();
+    // Writes no more pictures into the recording, leaving its finishing to its other owner.
+    void LeaveRecording();
     bool IsRecording() const;
     // Why the recording ended by itself (a full disk, the device failing); empty otherwise.
     QString RecordingError() const;

@@ -36,6 +36,14 @@ void TdxCaptureManager::ResetGraph(bool resetVideoCapture, bool resetAudioCaptur
     FVideoCompressor = nullptr;
     FAudioCompressor = nullptr;
     FBuilt = false;
+    if (FWriter && FAudioSource) {
+        // The recording ends now: no picture after this moment, and the sound heard up to it,
+        // which the microphone hands on only with the block that holds it.
+        const int64_t end = SteadyNowUs();
+        if (FSource)
+            FSource->LeaveRecording();
+        FAudioSource->FinishRecording(end);
+    }
     // The sound first: once it is stopped nothing writes to the file but the picture's source.
     FAudioSource.reset();
     if (FSource) {

@@ -1,6 +1,7 @@
 #include "video/FFmpeg.h"
 
 #include "platform/Exception.h"
+#include "services/LogFile.h"
 
 extern "C" {
 #include <libavdevice/avdevice.h>
@@ -41,11 +42,61 @@ int64_t SteadyNowUs()
         .count();
 }
 
-QString FFmpegErrorText(int code)
+QString FFmpegLogText(int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
     return QString::fromUtf8(text);
+}
+
+QString FFmpegErrorText(int code)
+{
+    LogWrite(QStringLiteral("FFmpeg error %1: %2").arg(code).arg(FFmpegLogText(code)));
+    switch (code) {
+    case AVERROR(ENOSPC):
+    case AVERROR(EDQUOT):
+        return QStringLiteral("нет места на диске");
+    case AVERROR(EACCES):
+    case AVERROR(EPERM):
+        return QStringLiteral("нет доступа");
+    case AVERROR_INVALIDDATA:
+        return QStringLiteral("неверные данные");
+    case AVERROR(ENOMEM):
+        return QStringLiteral("недостаточно памяти");
+    case AVERROR(EINVAL):
+    case AVERROR(ERANGE):
+        return QStringLiteral("недопустимые параметры");
+    case AVERROR_PATCHWELCOME:
+    case AVERROR(ENOSYS):
+    case AVERROR(EOPNOTSUPP):
+    case AVERROR_ENCODER_NOT_FOUND:
+    case AVERROR_DECODER_NOT_FOUND:
+    case AVERROR_DEMUXER_NOT_FOUND:
+    case AVERROR_MUXER_NOT_FOUND:
+    case AVERROR_PROTOCOL_NOT_FOUND:
+    case AVERROR_STREAM_NOT_FOUND:
+    case AVERROR_OPTION_NOT_FOUND:
+        return QStringLiteral("неподдерживаемый формат");
+    case AVERROR(EIO):
+        return QStringLiteral("ошибка ввода-вывода");
+    case AVERROR(EFBIG):
+        return QStringLiteral("файл слишком велик");
+    case AVERROR(EROFS):
+        return QStringLiteral("диск только для чтения");
+    case AVERROR(ENOENT):
+        return QStringLiteral("файл или устройство не найдены");
+    case AVERROR(ENODEV):
+    case AVERROR(ENXIO):
+        return QStringLiteral("устройство не найдено");
+    case AVERROR(EBUSY):
+        return QStringLiteral("устройство занято");
+    case AVERROR_EOF:
+        return QStringLiteral("данные неожиданно закончились");
+    case AVERROR_EXIT:
+        return QStringLiteral("работа прервана");
+    default:
+        return QStringLiteral("ошибка FFmpeg с кодом %1").arg(code);
+    }
 }
 
 void EncodeInto(AVCodecContext& encoder, AVFrame* frame, AVStream& stream, AVPacket& packet,

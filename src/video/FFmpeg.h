@@ -58,11 +58,15 @@ struct tDictionary {
 // Microseconds of the steady clock, the time base of capture times.
 int64_t SteadyNowUs();
 
-// Allocations that fail throw Exception with FFmpeg's out-of-memory text.
+// Allocations that fail throw Exception "недостаточно памяти".
 tFramePtr NewFrame();
 tPacketPtr NewPacket();
 
-// FFmpeg's own text for an error code (English).
+// FFmpeg's own text for an error code (English), for the log.
+QString FFmpegLogText(int code);
+// The reason of an FFmpeg failure for the user: a few Russian words ("нет места на диске",
+// "неверные данные", ...; "ошибка FFmpeg с кодом N" for a code without its own), to stand after a
+// colon or in brackets. FFmpeg's own words go to the log.
 QString FFmpegErrorText(int code);
 
 // Sends `frame` to `encoder` (null drains it) and hands every packet it gives back to `write`,

@@ -43,30 +43,69 @@ TEST(InfoAnswer, SplitsTrimmedFieldsAndToleratesGaps)
     }
 }
 
-TEST(InfoAnswer, OnlyAnIdentificationReadsAsOne)
+TEST(InfoAnswer, StaleBytesAfterTheNulAndTheCountOfADirectSensorAreNotRead)
 {
-    // 39 bytes of a stream a hub was left running: frame head, counter, channel marker, data.
+    const QByteArray stale = Padded(QByteArray("A,1,2,3,4,38400\0RESET: Ok.,9,9", 31), ' ');
+    for (const bool hub : {true, false}) {
+        tInfo info;
+        ParseInfoAnswer(stale, info, hub);
+        EXPECT_EQ(info.Name, "A");
+        EXPECT_EQ(info.PortCount, hub ? 3 : 1);
+        EXPECT_EQ(info.Speed, "38400");
+    }
+    tInfo direct;
+    ParseInfoAnswer(Padded("D357,1.0,x,abc,5,38400", '\0'), direct, false);
+    EXPECT_EQ(direct.PortCount, 1);
+}
+
+TEST(InfoAnswer, AnIdentificationIsWhatNamesADeviceAndIsNoStream)
+{
+    // Stretches of the stream a hub left running sends: a frame head with its counter and a
+    // channel marker, the fill and the tail before the next head.
     QByteArray frame("\xFE\xCD\xF2\x12\x34\xF0\x1C\x2C\x31\x2C\x32\x2C\x33\x2C\x34", 15);
     frame += QByteArray(23, '\xF7') + '\xFF';
+    const QByteArray tailAndHead = Padded(QByteArray("\x5B\x3C\xE2\x5B\x4C\xF7\xFF\xFE\x07\xF1\x25\x5C", 12), '\xF7');
+    const QByteArray dataAndFill = Padded("\xE2\x5B\x3C,\xE2\x5B\x4C,1,\xF7\xF7", '\xF7');
     const struct {
         QByteArray Answer;
         bool Identification;
+        bool UsualForAHub;
+        bool UsualForADirectSensor;
     } cases[] = {
-        {Padded("R-TanvoHub,2.1,01.02.2020,4,00000007,0", '\0'), true},
-        {Padded(" D357,1.0,x,1,5,38400", ' '), true},
+        {Padded("R-TanvoHub,2.1,01.02.2020,4,00000007,0", '\0'), true, true, true},
+        {Padded(" D357,1.0,x,1,5,38400", ' '), true, true, true},
         // A name in Windows-1251 (its letters lie where the frame markers do), a count between blanks.
-        {Padded("\xD5\xE0\xE1-\xF7,1.0,01.02.2020, 4 ,1,0", '\0'), true},
-        {Padded("A,1,2,255", '\0'), true},
-        {frame, false},
-        {Padded(",1.0,01.02.2020,4,1,0", '\0'), false},
-        {Padded("Q717,1.0", '\0'), false},
-        {Padded("A,1,2,abc,4,5", '\0'), false},
-        {Padded("A,1,2,1000,4,5", '\0'), false},
-        {Padded("A\x01B,1,2,4,4,5", '\0'), false},
-        {QByteArray(39, '\0'), false},
+        {Padded("\xD5\xE0\xE1-\xF7,1.0,01.02.2020, 4 ,1,0", '\0'), true, true, true},
+        {Padded("A,1,2,255", '\0'), true, true, true},
+        // What the Part reads all the same: stale bytes after the NUL, a count that is empty or no
+        // number (0 for a hub; a direct sensor's is not read), an answer cut short, a bare name,
+        // control bytes inside.
+        {Padded(QByteArray("A,1,2,3,4,0\0\xFE\x01\xF0\xF7\xF7\xFF", 18), '\0'), true, true, true},
+        {Padded("A,1,2,,4,5", '\0'), true, false, true},
+        {Padded("A,1,2,abc,4,5", '\0'), true, false, true},
+        {Padded("A,1,2,1000,4,5", '\0'), true, false, true},
+        {Padded("Q717,1.0", '\0'), true, false, false},
+        {Padded("Q717", ' '), true, false, false},
+        {Padded("A\x01B,1,2,4,4,5", '\0'), true, false, false},
+        // No name, or a stream.
+        {Padded(",1.0,01.02.2020,4,1,0", '\0'), false, false, false},
+        {QByteArray(39, '\0'), false, false, false},
+        {QByteArray(39, ' '), false, false, false},
+        {frame, false, false, false},
+        {tailAndHead, false, false, false},
+        {dataAndFill, false, false, false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(IsIdentification(c.Answer), c.Identification) << c.Answer.toHex(' ').constData();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Answer.toHex(' ').constData());
+        EXPECT_EQ(IsIdentification(c.Answer), c.Identification);
+        EXPECT_EQ(IsUsualIdentification(c.Answer, true), c.UsualForAHub);
+        EXPECT_EQ(IsUsualIdentification(c.Answer, false), c.UsualForADirectSensor);
+        tInfo info;
+        ParseInfoAnswer(c.Answer, info);
+        if (c.Identification) {
+            EXPECT_FALSE(info.Name.isEmpty());
+        }
+    }
 }
 
 TEST(DirectErrorText, NamesTheFailureIn39Bytes)

@@ -5,9 +5,11 @@
 #include "services/LogFile.h"
 #include "services/Numbers.h"
 #include "services/Settings.h"
+#include "support/ConstantSensor.h"
 #include "support/TestDir.h"
 
 #include <QRegularExpression>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -491,6 +493,163 @@ TEST_F(DeviceFixture, DirectShortRequests)
     EXPECT_FALSE(FDevice->SetFreq(0, 100));
     EXPECT_FALSE(FDevice->Boot(0, "00", reply));
     EXPECT_EQ(reply, PadAnswer("BOOT: Error #18(003)"));
+}
+
+// --- Identification, and devices left streaming ------------------------------------------------
+
+namespace {
+
+// A direct sensor streaming 1005 ("E1 00 5C") 2000 times a second: its stream holds NUL bytes,
+// so a status byte 0 followed by a text can be read from it.
+hubsim::tHubConfig FastDirectSensor()
+{
+    hubsim::tHubConfig config = ConstantDirectSensor(1005, 0, 500);
+    config.FramePeriodMs = 5;
+    config.StreamDelayMs = 5;
+    return config;
+}
+
+// A hub framing every 5 ms, as real hubs do.
+hubsim::tHubConfig FastHub()
+{
+    hubsim::tHubConfig config = hubsim::MakeConfig({"Q717", "Q717"});
+    config.FramePeriodMs = 5;
+    return config;
+}
+
+int Count(const QList<QByteArray>& wire, const QByteArray& request)
+{
+    return static_cast<int>(wire.count(request));
+}
+
+} // namespace
+
+TEST_F(DeviceFixture, AnswersThePartReadsAreTakenAsTheyReadWithoutAStop)
+{
+    struct tCase {
+        QByteArray Answer; // 39 bytes
+        QByteArray Name;
+        int PortCount;
+        QByteArray Speed;
+    };
+    const tCase cases[] = {
+        {Z("R-TanvoHub,2.1,01.02.2020,4,7,0") + "\xFE\x01\xF0" "RESE", "R-TanvoHub", 4, "0"},
+        {PadAnswer("R-TanvoHub,2.1,01.02.2020,,7,0"), "R-TanvoHub", 0, "0"},
+        {PadAnswer("R-TanvoHub,2.1,01.02.2020,four,7,0"), "R-TanvoHub", 0, "0"},
+        {PadAnswer("R-TanvoHub,2.1"), "R-TanvoHub", 0, ""},
+        {PadAnswer("R-TanvoHub"), "R-TanvoHub", 0, ""},
+    };
+    OpenHub({"Q717"});
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Answer.toHex(' ').constData());
+        ASSERT_EQ(c.Answer.size(), 39);
+        FHub->ClearFaults();
+        FHub->AddFault({Kind::Refuse, "INFO", 0, 0, c.Answer});
+        FHub->ClearRecords();
+        tDeviceInfo info;
+        ASSERT_TRUE(FDevice->GetInfo(info));
+        EXPECT_EQ(info.Name, c.Name);
+        EXPECT_EQ(info.PortCount, c.PortCount);
+        EXPECT_EQ(info.Speed, c.Speed);
+        EXPECT_EQ(FDevice->GetPortCount(), c.PortCount);
+        EXPECT_EQ(FDevice->CheckAnswers(), tDeviceAnswer::Answered);
+        const QList<QByteArray> wire = Wire(*FHub);
+        EXPECT_EQ(Count(wire, Z("INFO")), 2) << "asked once for each";
+        EXPECT_EQ(Count(wire, QByteArray(1, '\xFF')), 0) << "never stopped";
+    }
+
+    // A direct sensor has its one port whatever its answer says, and its stale bytes are not read.
+    for (const QByteArray& name : {QByteArray("D357,1.0,x,abc,5,38400"), QByteArray("D357,1.0,x,999,5,38400\0,,,1,5,0", 32)}) {
+        SCOPED_TRACE(name.constData());
+        auto config = hubsim::MakeConfig({"D357"}, true);
+        config.Name = name;
+        Open(config, true);
+        tDeviceInfo info;
+        ASSERT_TRUE(FDevice->GetInfo(info));
+        EXPECT_EQ(info.Name, "D357");
+        EXPECT_EQ(info.PortCount, 1);
+        EXPECT_EQ(FDevice->GetPortCount(), 1);
+        EXPECT_EQ(FDevice->GetSpeed(), 38400);
+        EXPECT_EQ(Wire(*FHub), QList<QByteArray>{Z("I")});
+    }
+}
+
+TEST_F(DeviceFixture, ADeviceLeftStreamingIsStoppedDrainedAndAskedAgain)
+{
+    struct tCase {
+        const char* Name;
+        hubsim::tHubConfig Config;
+        bool Direct;
+        QByteArray Start, Stop, Ask;
+    };
+    const tCase cases[] = {
+        {"hub", FastHub(), false, "START 3\r\n", QByteArray(1, '\xFF'), Z("INFO")},
+        {"direct sensor", FastDirectSensor(), true, "S", Z("T"), Z("I")},
+    };
+    for (const tCase& c : cases) {
+        for (const bool atStart : {false, true}) {
+            SCOPED_TRACE(std::string(c.Name) + (atStart ? ", at Start" : ", at discovery"));
+            Open(c.Config, c.Direct);
+            QByteArray reply;
+            ASSERT_TRUE(FDevice->Request(c.Start, c.Direct ? 1 : 39, 500, reply));
+            // Left streaming a while, by a run whose stop got lost or a program that ended mid-run.
+            QThread::msleep(300);
+            ASSERT_TRUE(FHub->IsStreaming());
+            FHub->ClearRecords();
+            const auto start = Clock::now();
+            if (atStart) {
+                EXPECT_EQ(FDevice->CheckAnswers(), tDeviceAnswer::Answered);
+            } else {
+                tDeviceInfo info;
+                ASSERT_TRUE(FDevice->GetInfo(info));
+                EXPECT_EQ(info.Name, FHub->Config().Name);
+                EXPECT_EQ(FDevice->GetPortCount(), c.Direct ? 1 : 2);
+            }
+            EXPECT_LT(MsSince(start), 3000);
+            EXPECT_FALSE(FHub->IsStreaming());
+            const QList<QByteArray> wire = Wire(*FHub);
+            EXPECT_EQ(Count(wire, c.Stop), 1);
+            EXPECT_EQ(Count(wire, c.Ask), 2);
+        }
+    }
+}
+
+TEST_F(DeviceFixture, AStopLostSecondsAgoIsDrainedAtTheFirstQuestion)
+{
+    for (const bool direct : {false, true}) {
+        SCOPED_TRACE(direct ? "direct sensor" : "hub");
+        Open(direct ? FastDirectSensor() : FastHub(), direct);
+        tDeviceInfo info;
+        ASSERT_TRUE(FDevice->GetInfo(info));
+        ASSERT_TRUE(FDevice->Start(1));
+        QThread::msleep(200);
+        // Every stop request of the run's end gets lost: the stop gives up within its bound.
+        FHub->AddFault({Kind::StopLost});
+        const auto stop = Clock::now();
+        EXPECT_TRUE(FDevice->Stop());
+        EXPECT_LT(MsSince(stop), 3000);
+        ASSERT_TRUE(FHub->IsStreaming());
+        // Seconds of stream pile up unread before the device is asked again.
+        QThread::msleep(3000);
+        FHub->ClearFaults();
+        FHub->ClearRecords();
+        EXPECT_EQ(FDevice->CheckAnswers(), tDeviceAnswer::Answered);
+        EXPECT_FALSE(FHub->IsStreaming());
+        ASSERT_TRUE(FDevice->GetInfo(info));
+        EXPECT_EQ(Count(Wire(*FHub), direct ? Z("I") : Z("INFO")), 3);
+    }
+}
+
+TEST_F(DeviceFixture, ADirectSensorsRefusalIsNoStream)
+{
+    OpenDirect("D357");
+    FHub->AddFault({Kind::Refuse, "I", 0, 3, {}});
+    const auto start = Clock::now();
+    EXPECT_EQ(FDevice->CheckAnswers(), tDeviceAnswer::Answered);
+    tDeviceInfo info;
+    EXPECT_FALSE(FDevice->GetInfo(info));
+    EXPECT_LT(MsSince(start), 2000);
+    EXPECT_EQ(Wire(*FHub), (QList<QByteArray>{Z("I"), Z("I")})) << "no stop request";
 }
 
 } // namespace

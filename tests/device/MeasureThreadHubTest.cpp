@@ -5,6 +5,7 @@
 #include "hubsim/PtyHub.h"
 #include "services/AppParams.h"
 #include "services/Settings.h"
+#include "support/ConstantSensor.h"
 #include "support/UiFixture.h"
 
 #include <QCoreApplication>
@@ -67,15 +68,7 @@ protected:
     // every burst is larger than a frame and items are cut by the reads.
     void OpenDirect()
     {
-        hubsim::tHubConfig config = hubsim::MakeConfig({"D357"}, true);
-        hubsim::tPortConfig& port = config.Ports[0];
-        port.Wave.Wave = hubsim::eWave::Constant;
-        port.Wave.Min = port.Wave.Max = 12.5;
-        port.Decimals = 2;
-        port.Period = 500;
-        port.Channels = 1;
-        port.Stream = hubsim::eStream::Decimal;
-        Open(config, true);
+        Open(ConstantDirectSensor(12.5, 2, 500), true);
     }
     int Packets() const { return static_cast<int>(Bus.Ids().count(WM_MEASURE_PACKET)); }
     QList<QByteArray> Texts() const

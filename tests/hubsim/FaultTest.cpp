@@ -115,6 +115,28 @@ TEST(HubFaults, FrameFaults)
     EXPECT_EQ(uint8_t(frames[256 + 127]), 0x00);
 }
 
+TEST(HubFaults, ALostStopLeavesTheStreamRunningUntilAStopIsTaken)
+{
+    // The second stop request gets through: a hub's stop byte, a direct sensor's "T".
+    struct tCase {
+        bool Direct;
+        QByteArray Start, Stop;
+    };
+    const tCase cases[] = {{false, "START 1\r\n", QByteArray(1, '\xFF')}, {true, Req("S"), Req("T")}};
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Direct ? "direct sensor" : "hub");
+        tDriver device(MakeConfig({"Q717"}, c.Direct));
+        device.Engine.AddFault({K::StopLost, {}, 1});
+        device.Ask(c.Start, 300);
+        device.Ask(c.Stop);
+        EXPECT_TRUE(device.Engine.IsStreaming());
+        EXPECT_FALSE(device.Pass(300).isEmpty());
+        device.Ask(c.Stop);
+        EXPECT_FALSE(device.Engine.IsStreaming());
+        EXPECT_TRUE(device.Pass(300).isEmpty());
+    }
+}
+
 TEST(HubFaults, MoreThanFourPortsAreListedButNeverStreamed)
 {
     tDriver hub(MakeConfig({"Q717", "Q717", "Q717", "Q717", "Q717", "Q717"}));

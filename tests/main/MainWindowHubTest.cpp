@@ -113,6 +113,24 @@ TEST_F(MainWindowHubTest, StartNamesACheckedSensorOnAPortTheStreamDoesNotCarry)
     EXPECT_TRUE(Prompts.Records().isEmpty()) << Prompts.MessageTexts().join(u'|').toStdString();
 }
 
+// With several devices the status line names the sensor's port as its hub numbers it, and the hub.
+TEST_F(MainWindowHubTest, StartNamesTheHubPortAndTheHubOfASensorTheStreamDoesNotCarry)
+{
+    auto main = ConnectTo({hubsim::MakeConfig({"Q717", "NULL", "NULL", "NULL"}),
+                           hubsim::MakeConfig({"Q717", "NULL", "NULL", "NULL", "N757"})});
+    ShowConnected(*main);
+    ASSERT_EQ(main->lvSensors->topLevelItemCount(), 9);
+    ASSERT_EQ(main->lvSensors->topLevelItem(8)->checkState(0), Qt::Checked);
+    main->alMain->UpdateAll();
+    main->acMeasureStart->Execute();
+    EXPECT_TRUE(main->IsMeasuring());
+    const QString status = main->stbMain->PanelText(0);
+    main->acMeasureStop->Execute();
+    EXPECT_EQ(status, QStringLiteral("Не измеряются: N757 (концентратор %1, порт 4) — устройство передаёт данные только "
+                                     "портов 0-3.")
+                          .arg(Hubs[1]->SlavePath()));
+}
+
 } // namespace
 
 TEST_F(MainWindowHubTest, SwitchingTheHardwareSensorReplacesTheWindowInPlace)

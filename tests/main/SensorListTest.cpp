@@ -23,6 +23,7 @@
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QStyle>
 #include <QTreeWidget>
 #include <memory>
@@ -267,10 +268,12 @@ namespace {
 class DeviceListTest : public tMainHubFixture {};
 } // namespace
 
-TEST_F(DeviceListTest, AFailedResetStopsAtTheFailingHubAndLeavesTheListEmpty)
+TEST_F(DeviceListTest, AFailedResetStopsAtTheFailingHubAndLeavesTheListAndWindowsAsTheyWere)
 {
     auto main = Connect({{"X001"}, {"X001"}});
     ASSERT_EQ(main->lvSensors->topLevelItemCount(), 2);
+    const QPointer<TfmMeasureMDI> windows[] = {main->FindSensorWindow(0), main->FindSensorWindow(1)};
+    ASSERT_TRUE(windows[0] && windows[1]);
     Hubs[0]->AddFault({hubsim::tFault::eKind::Refuse, "RESET", 0, 0, "RESET: Error."});
     Hubs[1]->ClearRecords();
     Prompts.AnswerMessage(mbYes).AnswerMessage(mbOK);
@@ -278,9 +281,46 @@ TEST_F(DeviceListTest, AFailedResetStopsAtTheFailingHubAndLeavesTheListEmpty)
     ASSERT_EQ(Prompts.Records().size(), 2);
     EXPECT_EQ(Prompts.Records()[1].Text, LoadStr(15003));
     EXPECT_EQ(Prompts.Records()[1].CaptionId, 20002);
-    EXPECT_EQ(main->lvSensors->topLevelItemCount(), 0);
-    EXPECT_EQ(main->FindSensorWindow(0), nullptr);
+    EXPECT_EQ(Column(*main, 1), QStringList({"X001", "X001"}));
+    EXPECT_EQ(main->FindSensorWindow(0), windows[0]);
+    EXPECT_EQ(main->FindSensorWindow(1), windows[1]);
+    EXPECT_EQ(main->lvSensors->topLevelItem(1)->checkState(0), Qt::Checked);
+    // The hub after the failing one is neither stopped nor reset.
     for (const auto& record : Hubs[1]->Records())
+        EXPECT_TRUE(!record.Text().startsWith("RESET") && record.Bytes != QByteArray(1, '\xFF')) << record.Bytes.toHex(' ').constData();
+}
+
+TEST_F(DeviceListTest, TheResetQuestionSaysWhenWindowsDataWouldBeCleared)
+{
+    hubsim::tHubConfig config = hubsim::MakeConfig({"Q717"});
+    config.FramePeriodMs = 5;
+    auto main = ConnectTo({config});
+    ShowConnected(*main);
+    auto* sensor = qobject_cast<TfmDatChartMDI*>(main->FindSensorWindow(0));
+    ASSERT_NE(sensor, nullptr);
+    Prompts.AnswerMessage(mbNo);
+    main->acMeasureReset->Execute();
+    ASSERT_EQ(Prompts.Records().size(), 1);
+    EXPECT_EQ(Prompts.Records()[0].Text, LoadStr(15001));
+
+    main->alMain->UpdateAll();
+    main->acMeasureStart->Execute();
+    ASSERT_TRUE(WaitUntil([&] { return sensor->Line0->count() >= 3; }, 15000, main.get()));
+    main->acMeasureStop->Execute();
+    const int points = sensor->Line0->count();
+    Prompts.AnswerMessage(mbNo);
+    main->acMeasureReset->Execute();
+    ASSERT_EQ(Prompts.Records().size(), 2);
+    const tPromptRecord& question = Prompts.Records()[1];
+    EXPECT_EQ(question.Text, LoadStr(15001) + QStringLiteral("\r\n\r\nОкна датчиков будут закрыты, а полученные в них "
+                                                             "данные удалены. Чтобы сохранить данные, ответьте "
+                                                             "«Нет» и сначала экспортируйте их."));
+    EXPECT_EQ(question.Kind, tMsgKind::Confirmation);
+    EXPECT_EQ(question.CaptionId, 20003);
+    EXPECT_EQ(question.DefaultButton, Prompts.Records()[0].DefaultButton);
+    EXPECT_EQ(main->FindSensorWindow(0), sensor);
+    EXPECT_EQ(sensor->Line0->count(), points);
+    for (const auto& record : Hubs[0]->Records())
         EXPECT_FALSE(record.Text().startsWith("RESET"));
 }
 

@@ -29,11 +29,33 @@ protected:
         EXPECT_NE(sensor, nullptr);
         return sensor;
     }
+    // The same thermometer attached directly, streaming its raw decimal bytes.
+    TfmDatChartMDI* ConnectDirectThermometer()
+    {
+        Home.Write(QStringLiteral("veltrana.cfg"), QByteArrayLiteral("UseFTDI=0\r\nUseCDC=1\r\nUseHID=0\r\nIgnoreCD=1\r\nTimeout=0\r\n"));
+        hubsim::tHubConfig config = hubsim::MakeConfig({"Q717"}, true);
+        config.FramePeriodMs = 5;
+        Main = ConnectTo({config});
+        auto* sensor = qobject_cast<TfmDatChartMDI*>(Main->FindSensorWindow(0));
+        EXPECT_NE(sensor, nullptr);
+        return sensor;
+    }
     void Start()
     {
         Main->alMain->UpdateAll();
         ASSERT_TRUE(Main->acMeasureStart->Enabled());
         Main->acMeasureStart->Execute();
+    }
+    // Runs until the window has drawn 21 points and stops the run; with `stopLost` every stop
+    // request of that stop gets lost, and the device streams on.
+    void RunAndStop(TfmDatChartMDI& sensor, bool stopLost)
+    {
+        ASSERT_TRUE(RunUntil(sensor, 21));
+        if (stopLost)
+            Hubs[0]->AddFault({hubsim::tFault::eKind::StopLost});
+        Main->acMeasureStop->Execute();
+        ASSERT_EQ(Hubs[0]->IsStreaming(), stopLost);
+        Hubs[0]->ClearFaults();
     }
     // Starts a run and waits until the window has drawn `points` points.
     bool RunUntil(TfmDatChartMDI& sensor, int points)
@@ -100,19 +122,18 @@ TEST_F(StartAfterHubFailureTest, AStartOnAHubThatDoesNotAnswerKeepsTheDataAndSay
 
 TEST_F(StartAfterHubFailureTest, AStartOnAHubThatAnswersClearsTheWindowsAndRuns)
 {
-    // A hub that went on streaming after its stop answers the start's question with its frames:
-    // it is sent the stop request and drained first, and then answers.
+    // A hub that went on streaming after its stop answers the start's question with its frames,
+    // and a directly attached sensor with a first byte that looks like a refusal: it is sent the
+    // stop request and drained first, and then answers.
+    for (const bool direct : {false, true}) {
     for (const bool stopLost : {false, true}) {
-        SCOPED_TRACE(stopLost ? "the stop byte lost on the line" : "a hub that stopped");
+        SCOPED_TRACE(std::string(direct ? "direct sensor, " : "hub, ") + (stopLost ? "the stop lost on the line" : "stopped"));
         Main.reset();
         Hubs.clear();
-        TfmDatChartMDI* sensor = ConnectThermometer();
+        TfmDatChartMDI* sensor = direct ? ConnectDirectThermometer() : ConnectThermometer();
         ASSERT_NE(sensor, nullptr);
-        ASSERT_TRUE(RunUntil(*sensor, 20));
-        if (stopLost)
-            Hubs[0]->AddFault({hubsim::tFault::eKind::StopLost, {}, 1});
-        Main->acMeasureStop->Execute();
-        ASSERT_EQ(Hubs[0]->IsStreaming(), stopLost);
+        // Every stop request of the run's end is lost; the line carries them again later.
+        ASSERT_NO_FATAL_FAILURE(RunAndStop(*sensor, stopLost));
         const int points = sensor->Line0->count();
 
         Start();
@@ -121,7 +142,8 @@ TEST_F(StartAfterHubFailureTest, AStartOnAHubThatAnswersClearsTheWindowsAndRuns)
         EXPECT_TRUE(WaitUntil([&] { return sensor->Line0->count() >= 20; }, 15000, Main.get()));
         Main->acMeasureStop->Execute();
         EXPECT_FALSE(Hubs[0]->IsStreaming());
-        EXPECT_TRUE(Prompts.Records().isEmpty());
+        EXPECT_TRUE(Prompts.Records().isEmpty()) << Prompts.MessageTexts().join(u'|').toStdString();
+    }
     }
 }
 
@@ -165,26 +187,63 @@ TEST_F(StartAfterHubFailureTest, ACountThatRefusesTheStartLeavesEveryWindowsData
 
 TEST_F(StartAfterHubFailureTest, AHubLeftStreamingByAProgramThatEndedMidRunIsFoundAndResets)
 {
+    // A directly attached sensor too: its first byte to the question looks like a refusal.
+    for (const bool direct : {false, true}) {
+        SCOPED_TRACE(direct ? "direct sensor" : "hub");
+        Main.reset();
+        Hubs.clear();
+        Prompts.Clear();
+        TfmDatChartMDI* sensor = direct ? ConnectDirectThermometer() : ConnectThermometer();
+        ASSERT_NE(sensor, nullptr);
+        ASSERT_TRUE(RunUntil(*sensor, 20));
+        // The program ends mid-run without a stop byte reaching the hub.
+        Hubs[0]->AddFault({hubsim::tFault::eKind::StopLost});
+        Main.reset();
+        ASSERT_TRUE(Hubs[0]->IsStreaming());
+        Hubs[0]->ClearFaults();
+
+        Main = std::make_unique<TfmMain>(&DataModule);
+        Main->alMain->UpdateAll();
+        Main->acMeasureConnect->Execute();
+        // One row for the hub's one port, with the sensor's name: not a garbage name and no port.
+        EXPECT_EQ(Column(*Main, 1), QStringList{QStringLiteral("Q717")});
+        EXPECT_FALSE(Hubs[0]->IsStreaming());
+
+        Prompts.AnswerMessage(mbYes).AnswerMessage(mbOK);
+        Main->acMeasureReset->Execute();
+        ASSERT_EQ(Prompts.Records().size(), 2);
+        EXPECT_EQ(Prompts.Records()[1].Text, LoadStr(15002));
+    }
+}
+
+TEST_F(StartAfterHubFailureTest, AResetOfAHubLeftStreamingStopsItFirstAndAFailedOneKeepsTheWindows)
+{
     TfmDatChartMDI* sensor = ConnectThermometer();
     ASSERT_NE(sensor, nullptr);
-    ASSERT_TRUE(RunUntil(*sensor, 20));
-    // The program ends mid-run without a stop byte reaching the hub.
-    Hubs[0]->AddFault({hubsim::tFault::eKind::StopLost});
-    Main.reset();
-    ASSERT_TRUE(Hubs[0]->IsStreaming());
-    Hubs[0]->ClearFaults();
+    ASSERT_NO_FATAL_FAILURE(RunAndStop(*sensor, true));
+    const int points = sensor->Line0->count();
 
-    Main = std::make_unique<TfmMain>(&DataModule);
-    Main->alMain->UpdateAll();
-    Main->acMeasureConnect->Execute();
-    // One row for the hub's one port, with the sensor's name: not a garbage name and no port.
-    EXPECT_EQ(Column(*Main, 1), QStringList{QStringLiteral("Q717")});
+    // A reset that fails leaves the list, the window and its points as they were.
+    Hubs[0]->AddFault({hubsim::tFault::eKind::Refuse, "RESET", 1, 0, "RESET: Error."});
+    Prompts.AnswerMessage(mbYes).AnswerMessage(mbOK);
+    Main->acMeasureReset->Execute();
+    ASSERT_EQ(Prompts.Records().size(), 2);
+    EXPECT_EQ(Prompts.Records()[1].Text, LoadStr(15003));
     EXPECT_FALSE(Hubs[0]->IsStreaming());
+    EXPECT_EQ(Main->FindSensorWindow(0), sensor);
+    EXPECT_EQ(sensor->Line0->count(), points);
+    EXPECT_EQ(Column(*Main, 1), QStringList{QStringLiteral("Q717")});
 
+    // Left streaming again, the hub takes its reset: the list is made afresh.
+    ASSERT_NO_FATAL_FAILURE(RunAndStop(*sensor, true));
+    Prompts.Clear();
     Prompts.AnswerMessage(mbYes).AnswerMessage(mbOK);
     Main->acMeasureReset->Execute();
     ASSERT_EQ(Prompts.Records().size(), 2);
     EXPECT_EQ(Prompts.Records()[1].Text, LoadStr(15002));
+    EXPECT_FALSE(Hubs[0]->IsStreaming());
+    EXPECT_EQ(Column(*Main, 1), QStringList{QStringLiteral("Q717")});
+    EXPECT_NE(Main->FindSensorWindow(0), nullptr);
 }
 
 TEST_F(StartAfterHubFailureTest, AStartWithOneOfThreeHubsGoneNamesItsPort)

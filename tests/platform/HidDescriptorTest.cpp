@@ -77,6 +77,10 @@ TEST(HidDescriptor, BrokenDescriptorsAreRefusedWithoutReadingPastTheirEnd)
         {"report id 0", kReportSize8 + Id(0) + Count(3) + kInput},
         {"report id above 255", kReportSize8 + HidItem(0x84, 256) + Count(3) + kInput},
         {"an absurd count", kReportSize8 + Bytes({0x97, 0xFF, 0xFF, 0xFF, 0xFF}) + kInput},
+        // Their product does not fit in 64 bits.
+        {"an absurd size and count",
+         Bytes({0x77, 0xFF, 0xFF, 0xFF, 0xFF}) + Bytes({0x97, 0xFF, 0xFF, 0xFF, 0xFF}) + kInput},
+        {"an absurd size with no count yet", Bytes({0x77, 0xFF, 0xFF, 0xFF, 0xFF}) + Count(1) + kInput},
         {"fields adding up past the largest report", HidItem(0x74, 8) + Count(4000) + kInput + kInput},
         {"a pop without a push", kReportSize8 + Count(3) + HidItem(0xB4, 0) + kInput},
         {"a collection without any report", HidItem(0xA0, 1) + HidItem(0xC0, 0)},

@@ -215,6 +215,30 @@ TEST(TextFile, HalvesOfSurrogatePairsReadAsReplacementsAndSaveAsTheyRead)
     }
 }
 
+TEST(TextFile, RepeatedByteOrderMarksAreNoTextAndTheLinesSaveAsTheyRead)
+{
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        QStringList Lines;
+    } cases[] = {
+        {"UTF-16LE, three marks, an odd byte at the end", QByteArray("\xFF\xFE\xFF\xFE\xFF\xFE\x0D\x00\x5B\x00\x0A", 11),
+         {QString(), QStringLiteral("[\uFFFD")}},
+        {"UTF-16BE, two marks", QByteArray("\xFE\xFF\xFE\xFF\x00\x5B\x00\x31", 8), {QStringLiteral("[1")}},
+        {"UTF-8, three marks", QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF[1]\r\nx=1"), {QStringLiteral("[1]"), QStringLiteral("x=1")}},
+        {"UTF-16LE, two marks", QByteArray("\xFF\xFE\xFF\xFE\x5B\x00", 6), {QStringLiteral("[")}},
+        // Inside the text the character is the program's to keep.
+        {"a mark inside a line", QByteArray("a\xEF\xBB\xBF" "b"), {QStringLiteral("a\uFEFFb")}},
+    };
+    TestDir dir;
+    for (const auto& c : cases) {
+        const QStringList lines = SplitLines(DecodeText(c.Bytes));
+        EXPECT_EQ(lines, c.Lines) << c.Name;
+        WriteTextFile(dir.Path("a.txt"), lines);
+        EXPECT_EQ(ReadTextFile(dir.Path("a.txt")), lines) << c.Name;
+    }
+}
+
 TEST(FileError, ReasonsAreRussianAndKeepTheCodeOfUnknownOnes)
 {
     const std::pair<int, const char*> cases[] = {

@@ -1,11 +1,13 @@
 #include "platform/PendingInput.h"
 #include "platform/WaitUntil.h"
+#include "support/UiHelpers.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -24,6 +26,25 @@ TEST(WaitUntilTest, FalseAfterTheTimeOut)
     EXPECT_FALSE(WaitUntil([] { return false; }, 40));
     EXPECT_GE(clock.elapsed(), 40);
     EXPECT_LT(clock.elapsed(), 2000);
+}
+
+// The tests' own wait for a goal reached step by step: one curve that stopped while another grows
+// keeps the sum moving for ever, so the wait ends at its overall limit, as a failure that says so.
+TEST(WaitUntilTest, AWaitWhileProgressingEndsAtItsLimitWhenTheGoalIsNeverReached)
+{
+    qint64 grown = 0;
+    const qint64 stopped = 3;
+    QElapsedTimer clock;
+    clock.start();
+    bool reached = true;
+    EXPECT_NONFATAL_FAILURE(reached = PumpEventsWhileProgressing([&] { return stopped >= 6 && grown >= 6; },
+                                                                 [&] { return stopped + ++grown; }, 1000, 150),
+                            "still not reached after 150 ms");
+    EXPECT_FALSE(reached);
+    EXPECT_LT(clock.elapsed(), 1000);
+    // A goal reached while progressing is no failure.
+    grown = 0;
+    EXPECT_TRUE(PumpEventsWhileProgressing([&] { return grown >= 6; }, [&] { return ++grown; }, 1000, 150));
 }
 
 TEST(WaitUntilTest, FalseAtOnceWhenTheGuardDies)

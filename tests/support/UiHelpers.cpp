@@ -54,8 +54,10 @@ bool PumpEventsUntil(const std::function<bool()>& done, int timeoutMs)
 }
 
 bool PumpEventsWhileProgressing(const std::function<bool()>& done, const std::function<qint64()>& progress,
-                                int stallMs)
+                                int stallMs, int limitMs)
 {
+    QElapsedTimer all;
+    all.start();
     QElapsedTimer still;
     still.start();
     qint64 last = progress();
@@ -65,6 +67,12 @@ bool PumpEventsWhileProgressing(const std::function<bool()>& done, const std::fu
             last = now;
             still.restart();
         } else if (still.elapsed() > stallMs) {
+            ADD_FAILURE() << "no progress for " << stallMs << " ms (progress stood at " << now << ")";
+            return false;
+        }
+        if (all.elapsed() > limitMs) {
+            ADD_FAILURE() << "the goal was still not reached after " << limitMs << " ms although progress went on to "
+                          << now;
             return false;
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

@@ -36,7 +36,9 @@ void FlushDeferredDeletes();
 bool PumpEventsUntil(const std::function<bool()>& done, int timeoutMs);
 
 // For a goal reached step by step (points plotted, rows written): delivers events until done()
-// holds as long as progress() keeps changing, and gives up (false) only once it stood still for
-// stallMs. A slow machine gets there later; one that stopped fails.
+// holds as long as progress() keeps changing, and gives up (false) once it stood still for
+// stallMs. A slow machine gets there later; one that stopped fails. Progress that never reaches
+// the goal (one curve stopped while another grows) fails too, after limitMs in all, with a failure
+// of the test that says so.
 bool PumpEventsWhileProgressing(const std::function<bool()>& done, const std::function<qint64()>& progress,
-                                int stallMs);
+                                int stallMs, int limitMs = 120000);

@@ -169,20 +169,23 @@ TEST_F(AviAudioTest, CompressorsAndTheirFallBack)
 // sound still end within one frame.
 TEST_F(AviAudioTest, BlockEncodersEndWithThePicture)
 {
-    const int rate = 44100, block = rate / 25;
     tAudioCompressorList list;
+    for (const auto& [rate, channels] : {std::pair{44100, 1}, std::pair{48000, 2}, std::pair{32000, 1}})
     for (const char* name : {"IMA ADPCM", "Microsoft ADPCM", "AC-3"}) {
+        const int block = rate / 25;
         const tAudioCompressor* compressor = list.Find(name);
         if (!compressor)
             continue; // not built into this FFmpeg
         for (int frames = 100; frames <= 103; ++frames) {
-            SCOPED_TRACE(std::string(name) + ", frames: " + std::to_string(frames));
-            const QString file = Home.Path(QStringLiteral("%1-%2.avi").arg(QString::fromLatin1(compressor->Encoder)).arg(frames));
+            SCOPED_TRACE(std::string(name) + ", " + std::to_string(rate) + " Hz, channels: " + std::to_string(channels) +
+                         ", frames: " + std::to_string(frames));
+            const QString file =
+                Home.Path(QStringLiteral("%1-%2-%3.avi").arg(QString::fromLatin1(compressor->Encoder)).arg(rate).arg(frames));
             {
                 tAviWriter writer(file, tVideoTrack{{kWidth, kHeight}, {25, 1}, tVideoCompressor::Uncompressed()},
-                                  tAudioTrack{rate, 1, *compressor});
+                                  tAudioTrack{rate, channels, *compressor});
                 for (int k = 0; k < frames; ++k) {
-                    const std::vector<int16_t> tone = Tone(int64_t(k) * block, block, rate, 1);
+                    const std::vector<int16_t> tone = Tone(int64_t(k) * block, block, rate, channels);
                     writer.WriteAudio(tone.data(), block, int64_t(k + 1) * 40000);
                     writer.Write(PatternFrame(k), int64_t(k) * 40000 + 1000);
                 }

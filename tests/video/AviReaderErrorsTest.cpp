@@ -4,6 +4,7 @@
 #include "video/AviWriter.h"
 
 #include "platform/FileError.h"
+#include "support/UiFixture.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -163,4 +164,34 @@ TEST(AviReaderErrors, FileInMemoryReadsAsOnDisk)
     const QString shortError = ErrorOf([&] { tAviReader{shortFile}; });
     EXPECT_FALSE(shortError.isEmpty());
     EXPECT_EQ(ErrorOf([&] { tAviReader(QByteArray("RIFF"), shortFile); }), shortError);
+}
+
+namespace {
+class FFmpegReasonTest : public tUiFixture {};
+} // namespace
+
+// The user reads why FFmpeg failed in Russian; the log keeps FFmpeg's own words.
+TEST_F(FFmpegReasonTest, FailuresAreGivenInRussianAndLoggedInFFmpegsWords)
+{
+    const struct {
+        int Code;
+        const char* Shown;
+    } cases[] = {
+        {AVERROR(ENOSPC), "нет места на диске"},
+        {AVERROR(EACCES), "нет доступа"},
+        {AVERROR_INVALIDDATA, "неверные данные"},
+        {AVERROR(ENOMEM), "недостаточно памяти"},
+        {AVERROR_PATCHWELCOME, "неподдерживаемый формат"},
+        {AVERROR_ENCODER_NOT_FOUND, "неподдерживаемый формат"},
+        {AVERROR(EINVAL), "недопустимые параметры"},
+        {AVERROR(EIO), "ошибка ввода-вывода"},
+        {AVERROR_EOF, "данные неожиданно закончились"},
+        {AVERROR_BUG, "ошибка FFmpeg с кодом -558323010"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FFmpegErrorText(c.Code), QString::fromUtf8(c.Shown));
+        EXPECT_TRUE(LogText().contains(QStringLiteral("FFmpeg error %1: %2").arg(c.Code).arg(FFmpegLogText(c.Code))))
+            << c.Shown;
+    }
+    EXPECT_EQ(FFmpegLogText(AVERROR_INVALIDDATA), QStringLiteral("Invalid data found when processing input"));
 }

@@ -497,20 +497,30 @@ std::vector<double> FlashOnsets(const QString& file)
     return onsets;
 }
 
+constexpr int kDecodedRate = 44100;
+
+// The sound of `file` as ffmpeg decodes it, mono at kDecodedRate; empty when it cannot.
+std::vector<int16_t> DecodedSound(const QString& file)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", file, "-map", "0:a:0", "-ac", "1", "-ar",
+                                            QString::number(kDecodedRate), "-f", "s16le", "-"});
+    if (!ffmpeg.waitForFinished(30000) || ffmpeg.exitCode() != 0)
+        return {};
+    const QByteArray pcm = ffmpeg.readAllStandardOutput();
+    const auto* samples = reinterpret_cast<const int16_t*>(pcm.constData());
+    return std::vector<int16_t>(samples, samples + pcm.size() / 2);
+}
+
 // The times at which the sound of `file`, as ffmpeg decodes it, turns loud after a tenth of a
 // second of silence, seconds.
 std::vector<double> BeepOnsets(const QString& file)
 {
-    constexpr int kRate = 44100;
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", file, "-map", "0:a:0", "-ac", "1", "-ar",
-                                            QString::number(kRate), "-f", "s16le", "-"});
+    constexpr int kRate = kDecodedRate;
     std::vector<double> onsets;
-    if (!ffmpeg.waitForFinished(30000) || ffmpeg.exitCode() != 0)
-        return onsets;
-    const QByteArray pcm = ffmpeg.readAllStandardOutput();
-    const auto* samples = reinterpret_cast<const int16_t*>(pcm.constData());
-    const qsizetype count = pcm.size() / 2;
+    const std::vector<int16_t> sound = DecodedSound(file);
+    const int16_t* samples = sound.data();
+    const qsizetype count = qsizetype(sound.size());
     qsizetype quietSince = 0;
     for (qsizetype i = 0; i < count; ++i) {
         if (std::abs(samples[i]) <= 3000)
@@ -554,5 +564,36 @@ TEST_F(CaptureManagerTest, PictureAndSoundOfOneMomentStayTogether)
         ASSERT_EQ(beeps.size(), flashes.size());
         for (size_t i = 0; i < flashes.size(); ++i)
             EXPECT_LT(std::abs(beeps[i] - flashes[i]), 0.04) << "flash at " << flashes[i] << " s, beep at " << beeps[i] << " s";
+    }
+}
+
+// A microphone that hands on its sound in blocks of a fifth of a second, sounding throughout: the
+// recording holds what it heard up to the stop (its last block comes after the stop and is cut
+// there), so the sound is silent at most where the picture's last frame outlasts the stop.
+TEST_F(CaptureManagerTest, TheSoundGoesOnUpToTheStop)
+{
+    tScopedCameras cameras("testsrc=size=160x120:rate=25");
+    tScopedEnv microphones("VELTRANA_TEST_MICROPHONE", "sine=frequency=440:sample_rate=44100:samples_per_frame=8820");
+    for (const int ms : {1000, 1070, 1130}) {
+        SCOPED_TRACE(ms);
+        const QString file = Home.Path(QStringLiteral("tail%1.avi").arg(ms));
+        {
+            TdxCaptureManager m(nullptr, {}, false);
+            ASSERT_EQ(m.ConstructGraph(true, true), 0);
+            ASSERT_TRUE(m.AudioDevice().has_value());
+            m.FCaptureFileName = file;
+            ASSERT_EQ(m.StartCapture(), 0);
+            QTest::qWait(ms);
+            m.StopCapture();
+            ASSERT_EQ(m.LastRecording().Failure, "");
+        }
+        const std::vector<int16_t> sound = DecodedSound(file);
+        ASSERT_GT(sound.size(), size_t(kDecodedRate / 2));
+        size_t loud = sound.size();
+        while (loud > 0 && std::abs(sound[loud - 1]) < 1000)
+            --loud;
+        const double silentTail = double(sound.size() - loud) / kDecodedRate;
+        // The last frame lasts a frame from when it came, and is put at its nearest slot.
+        EXPECT_LE(silentTail, 0.065) << "of " << double(sound.size()) / kDecodedRate << " s";
     }
 }

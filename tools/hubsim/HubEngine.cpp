@@ -466,7 +466,7 @@ int tHubEngine::StartAnswerFrameSize(QByteArray& text)
 void tHubEngine::HandleDirect(const QByteArray& text, int64_t nowMs)
 {
     if (IsStreaming()) {
-        if (text == "T")
+        if (text == "T" && !StopIsLost())
             StopStream();
         return;
     }

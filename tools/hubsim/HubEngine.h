@@ -80,9 +80,10 @@ struct tFault {
         FrameNoHead,        // frames start with 0x00 instead of 0xFE (Nth: the nth frame)
         FrameNoTail,        // frames end with 0x00 instead of 0xFF (Nth: the nth frame)
         Unplug,             // 0xF6 in the data of port Value (Nth: the nth frame)
-        StopLost,           // hub: the stop byte is recorded but not taken, and a stream goes
-                            // on (Nth: the nth stop byte); a stop lost on the line, or never sent
-                            // by a program that ended mid-run
+        StopLost,           // the stop request (a hub's 0xFF, a direct sensor's "T" during a
+                            // stream) is recorded but not taken, and the stream goes on (Nth: the
+                            // nth stop request); a stop lost on the line, or never sent by a
+                            // program that ended mid-run
     };
     tFault() = default;
     tFault(eKind kind, QByteArray match = {}, int nth = 0, int value = 0, QByteArray text = {})
