@@ -6,6 +6,7 @@
 #include "main/MainFM.h"
 #include "main/MainIcons.h"
 #include "platform/Exception.h"
+#include "platform/ProcessSignals.h"
 #include "processing/ProcessFM.h"
 #include "processing/ProcessSetupFM.h"
 #include "scenarios/BxFM.h"
@@ -15,6 +16,7 @@
 #include "services/LogFile.h"
 #include "services/Paths.h"
 #include "services/StringTable.h"
+#include "services/UiPrompts.h"
 #include "video/CameraFM.h"
 #include "video/ImgProcessFM.h"
 #include "video/PreviewFM.h"
@@ -85,8 +87,11 @@ public:
     tLogScope() : FLog(std::make_unique<tLogFile>(ProgramPath(QStringLiteral(".log")))) { Log = FLog.get(); }
     ~tLogScope()
     {
+        // A thread that still writes (one given up at the end) must not meet the log half gone.
+        SilenceLog();
         Log = nullptr;
         FLog.reset();
+        ResumeLog();
     }
 
 private:
@@ -100,11 +105,33 @@ void RunInstance(const tApplicationOptions& options, tSingleInstance& instance)
         LogWrite(LoadStr(5000));
         // Qt's own dialogs and buttons speak Russian from the first window on.
         const tQtTranslation translation(options.TranslationsFolder);
+        // The end of the session (SIGTERM at logout, SIGHUP from a closed terminal, Ctrl+C) closes
+        // the main window as a logout does, without a question: the devices stop streaming and
+        // the windows save what a close saves. Until the process ends, a signal cannot cut a save
+        // short; while the windows are ending it only dismisses a box that would hold them up.
+        bool looping = false;
+        const tTerminationSignals termination([&looping](int signal) {
+            LogWrite(QStringLiteral("Signal %1: the program closes").arg(signal));
+            if (looping && fmMain)
+                fmMain->CloseUnattended();
+            else
+                DismissModalWindows();
+        });
         {
             tForms forms;
             QObject::connect(&instance, &tSingleInstance::RestoreRequested, &forms.MainWindow(),
                              GuardedSlot([&forms] { Restore(forms.MainWindow()); }));
+            // The display's library ends the process from inside the loop when the display goes
+            // (an X server ended at logout): the measuring threads must not outlive the data they
+            // write through, and the devices must not go on streaming.
+            const tProcessExitHook atExit([&forms] {
+                forms.MainWindow().EndWithoutLoop();
+                LogWrite(LoadStr(5001) + QStringLiteral("\r\n"));
+                SilenceLog();
+            });
+            looping = true;
             (options.Loop ? options.Loop : ShowMainWindowAndRun)(forms.MainWindow());
+            looping = false;
         }
         // The log writes its own line end after this one: the log ends with an empty line.
         LogWrite(LoadStr(5001) + QStringLiteral("\r\n"));

@@ -13,6 +13,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 tBoardMem BOARD_MEM;
 
@@ -76,24 +77,6 @@ bool IsCountRecord(const QByteArray& line)
 bool IsRecord(const QByteArray& line)
 {
     return line.size() >= 2 && line[0] == 'S' && line[1] >= '0' && line[1] <= '9';
-}
-
-// The lines of the file as read, without their ends (CR LF, LF or a lone CR).
-QList<QByteArray> SplitRecordLines(const QByteArray& data)
-{
-    QList<QByteArray> lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < data.size(); ++i) {
-        if (data[i] != '\n' && data[i] != '\r')
-            continue;
-        lines.append(data.mid(start, i - start));
-        if (data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < data.size())
-        lines.append(data.mid(start));
-    return lines;
 }
 
 void LoadDataLine(const QByteArray& line, int lineNumber, tBoardMem& mem)
@@ -163,6 +146,123 @@ QString Hex(uint32_t value, int minDigits)
     return QString::number(value, 16).toUpper().rightJustified(minDigits, QLatin1Char('0'));
 }
 
+// Reads an S-record file as it comes, a line at a time, keeping no more of the text than one
+// record: a damaged file is refused at its first bad line, and what stays in memory is the image.
+// Editors save a byte order mark, and blanks around a record or between records are layout;
+// anything else that is not a record is damage, and a firmware with a hole must not be flashed.
+class tSRecordReader {
+public:
+    explicit tSRecordReader(tBoardMem& mem) : FMem(mem) { FMem.Reset(); }
+
+    // The next bytes of the file; false once the end record was read (nothing after it counts).
+    bool Feed(const char* data, qsizetype size)
+    {
+        for (qsizetype i = 0; i < size && !FDone; ++i)
+            Take(data[i]);
+        return !FDone;
+    }
+
+    // The file ended: its last line, then the checks of the whole.
+    void Finish()
+    {
+        if (!FDone && FHead.size() > 0 && FHead.size() < kBom.size()) {
+            const QByteArray head = FHead;
+            FHead = kBom; // no mark: what was held is text
+            for (char c : head)
+                Take(c);
+        }
+        if (!FDone && !FLine.isEmpty())
+            EndLine();
+        if (FMem.ByteCount == 0)
+            throw Exception(QStringLiteral("S-record contains no valid data!\n"));
+        if (!FEnded)
+            throw Exception(QStringLiteral("S-record end record missing\n"));
+    }
+
+private:
+    static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
+    void Take(char c)
+    {
+        // The first bytes wait until they show whether they are a byte order mark.
+        if (FHead.size() < kBom.size()) {
+            FHead += c;
+            if (!kBom.startsWith(FHead)) {
+                const QByteArray head = FHead;
+                FHead = kBom;
+                for (char h : head)
+                    Take(h);
+            }
+            return;
+        }
+        if (FAfterCr) {
+            FAfterCr = false;
+            if (c == '\n')
+                return;
+        }
+        if (c == '\r' || c == '\n') {
+            FAfterCr = c == '\r';
+            EndLine();
+            return;
+        }
+        if (IsBlank(c)) {
+            // Blanks before a record are dropped; after it they count only when more follows.
+            if (FLine.isEmpty() || FOverlong)
+                return;
+            FBlanks += c;
+            FOverlong = FLine.size() + FBlanks.size() > MaxLineLength;
+            return;
+        }
+        // No record is longer: the rest of such a line is not read.
+        if (FOverlong || FLine.size() + FBlanks.size() >= MaxLineLength)
+            Fail("S-record parse error at line %1\n", FLineNumber + 1);
+        FLine += FBlanks;
+        FBlanks.clear();
+        FLine += c;
+    }
+
+    void EndLine()
+    {
+        ++FLineNumber;
+        const QByteArray line = std::exchange(FLine, QByteArray());
+        FBlanks.clear();
+        FOverlong = false;
+        if (line.isEmpty())
+            return;
+        if (!IsRecord(line))
+            Fail("S-record parse error at line %1\n", FLineNumber);
+        if (IsEndRecord(line)) {
+            CheckEndRecord(line, FLineNumber);
+            FEnded = true;
+            FDone = true;
+            return;
+        }
+        // A file cut at a line end looks whole line by line; only its end says it is: a
+        // start-address record, or a count of every data record as the last record (writers that
+        // have no start address to give end there).
+        FEnded = IsCountRecord(line);
+        if (AddressDigits(line[1]) > 0) {
+            LoadDataLine(line, FLineNumber, FMem);
+            ++FDataRecords;
+        } else if (FEnded) {
+            CheckCountRecord(line, FLineNumber, FDataRecords);
+        }
+    }
+
+    inline static const QByteArray kBom = QByteArrayLiteral("\xEF\xBB\xBF");
+
+    tBoardMem& FMem;
+    QByteArray FHead;
+    QByteArray FLine;
+    QByteArray FBlanks;
+    bool FOverlong = false;
+    bool FAfterCr = false;
+    int FLineNumber = 0;
+    int FDataRecords = 0;
+    bool FEnded = false;
+    bool FDone = false;
+};
+
 // Lets the window stay responsive during the byte loop. The pumping is bounded, so a burst of
 // events cannot hold the update up for long.
 void ProcessPendingEvents()
@@ -194,48 +294,16 @@ bool SendBootBlock(const QPointer<TfmProgress>& progress, tDevice& device, int a
 
 void LoadSRecords(const QString& fileName, tBoardMem& mem)
 {
-    mem.Reset();
-    ParseSRecords(ReadFileBytes(fileName, kFirmwareFileLimit), mem);
+    tSRecordReader reader(mem);
+    ReadFilePieces(fileName, kFirmwareFileLimit, [&reader](const char* data, qsizetype size) { return reader.Feed(data, size); });
+    reader.Finish();
 }
 
 void ParseSRecords(const QByteArray& bytes, tBoardMem& mem)
 {
-    mem.Reset();
-    // Editors save a byte order mark, and blanks around a record or between records are layout;
-    // anything else that is not a record is damage, and a firmware with a hole must not be
-    // flashed.
-    const QByteArray bom("\xEF\xBB\xBF");
-    const QList<QByteArray> lines = SplitRecordLines(bytes.startsWith(bom) ? bytes.mid(bom.size()) : bytes);
-    int lineNumber = 0;
-    int dataRecords = 0;
-    // A file cut at a line end looks whole line by line; only its end says it is: a start-address
-    // record, or a count of every data record as the last record (writers that have no start
-    // address to give end there).
-    bool ended = false;
-    for (const QByteArray& raw : lines) {
-        ++lineNumber;
-        const QByteArray line = raw.trimmed();
-        if (line.isEmpty())
-            continue;
-        if (line.size() > MaxLineLength || !IsRecord(line))
-            Fail("S-record parse error at line %1\n", lineNumber);
-        if (IsEndRecord(line)) {
-            CheckEndRecord(line, lineNumber);
-            ended = true;
-            break;
-        }
-        ended = IsCountRecord(line);
-        if (AddressDigits(line[1]) > 0) {
-            LoadDataLine(line, lineNumber, mem);
-            ++dataRecords;
-        } else if (ended) {
-            CheckCountRecord(line, lineNumber, dataRecords);
-        }
-    }
-    if (mem.ByteCount == 0)
-        throw Exception(QStringLiteral("S-record contains no valid data!\n"));
-    if (!ended)
-        throw Exception(QStringLiteral("S-record end record missing\n"));
+    tSRecordReader reader(mem);
+    reader.Feed(bytes.constData(), bytes.size());
+    reader.Finish();
 }
 
 int LoadSRecordFile(const QString& fileName)

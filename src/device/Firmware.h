@@ -38,9 +38,10 @@ inline constexpr qint64 kFirmwareFileLimit = (qint64(tBoardMem::AddressLimit) + 
 // end: with S7/S8/S9, or with S5/S6 as its last record. A UTF-8 byte order mark, blank lines and
 // blanks around a record are allowed, any other line is a parse error. Throws Exception with the
 // English text and its line number ("S-record checksum error at line 7\n"); a parse error leaves
-// the lines before it loaded. A file that cannot be read (missing, a folder, a pipe, larger than
-// kFirmwareFileLimit) throws EFOpenError with its name and the reason in Russian, without waiting
-// on a pipe.
+// the lines before it loaded. The file is read as it comes, one line kept at a time: a damaged
+// file is refused at its first bad line without the rest being read. A file that cannot be read
+// (missing, a folder, a pipe, larger than kFirmwareFileLimit) throws EFOpenError with its name and
+// the reason in Russian, without waiting on a pipe.
 void LoadSRecords(const QString& fileName, tBoardMem& mem);
 // The same over the file's bytes.
 void ParseSRecords(const QByteArray& bytes, tBoardMem& mem);

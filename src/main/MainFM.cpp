@@ -20,6 +20,7 @@
 #include "services/Settings.h"
 #include "services/StringTable.h"
 #include "windows/MDIFM.h"
+#include "windows/MeasureMDIFM.h"
 
 #include <algorithm>
 #include <QApplication>
@@ -60,6 +61,8 @@ namespace {
 const QString kTitle = QStringLiteral("Вельтрана - 1");
 constexpr int kCollapsedWidth = 22;
 constexpr int kMinExpandedWidth = 120;
+// How soon an unattended close tries again after it dismissed a modal window.
+constexpr int kUnattendedRetryMs = 50;
 
 TfmMain::tDialogCreator& AboutCreator()
 {
@@ -127,16 +130,20 @@ TfmMain::TfmMain(TdmMain* dataModule, QWidget* owner) : QMainWindow(owner), FDat
 TfmMain::~TfmMain()
 {
     Cleanup();
-    // The windows end with the frame, each its own way: sensor windows save their settings. What
-    // cannot be saved is said once for all of them.
-    if (FClientArea) {
-        tTeardownFailures failures;
-        for (TfmMDI* child : MdiChildrenOf<TfmMDI>(FClientArea))
-            child->Teardown();
-        Guarded([&failures] { failures.ThrowGathered(); });
-    }
+    // The windows end with the frame.
+    TeardownChildren();
     if (fmMain == this)
         fmMain = nullptr;
+}
+
+void TfmMain::TeardownChildren()
+{
+    if (!FClientArea)
+        return;
+    tTeardownFailures failures;
+    for (TfmMDI* child : MdiChildrenOf<TfmMDI>(FClientArea))
+        child->Teardown();
+    Guarded([&failures] { failures.ThrowGathered(); });
 }
 
 void TfmMain::SetAboutCreator(tDialogCreator creator) { AboutCreator() = std::move(creator); }
@@ -609,6 +616,17 @@ void TfmMain::Cleanup()
     // Probes of arrived devices read the settings: they end first.
     FArrivalProbes.clear();
     FSettings.reset();
+    // A device let go while it streams goes on streaming, and the next start finds it deaf: every
+    // one still measuring is told to stop first.
+    for (const auto& device : FDevices) {
+        if (!device->IsMeasuring())
+            continue;
+        try {
+            device->Stop();
+        } catch (...) {
+            LogWrite(QStringLiteral("TfmMain::Cleanup: a device could not be stopped"));
+        }
+    }
     FreeDevices();
     for (QPointer<QWidget>* form : {&FProcessForm, &FPreProcessForm, &FReportForm, &FBioForm}) {
         delete form->data();
@@ -693,6 +711,10 @@ void TfmMain::FormClose()
     tmStartup->stop();
     tmStartTime->stop();
     tmTime->stop();
+    // The run ends as Stop ends it: the devices are told to stop streaming and the windows keep
+    // what they measured, for the settings they save.
+    if (IsMeasuring())
+        StopRun();
 }
 
 void TfmMain::closeEvent(QCloseEvent* event)
@@ -723,6 +745,57 @@ void TfmMain::EndSession(bool ending)
     }
     FEndingSession = true;
     close();
+}
+
+void TfmMain::GoUnattended()
+{
+    if (FUnattended)
+        return;
+    FUnattended = std::make_unique<tUnattendedPrompts>();
+    FUnattendedScope.emplace(*FUnattended);
+}
+
+void TfmMain::CloseUnattended()
+{
+    GoUnattended();
+    FEndingSession = true;
+    if (DismissModalWindows()) {
+        // Each modal window runs a loop of its own, which closing this window would not end.
+        QTimer::singleShot(kUnattendedRetryMs, this, GuardedSlot([this] { CloseUnattended(); }));
+        return;
+    }
+    close();
+}
+
+void TfmMain::EndWithoutLoop()
+{
+    LogWrite(QStringLiteral("TfmMain: the program ends without its event loop"));
+    GoUnattended();
+    FEndingSession = true;
+    // Nothing here may reach the display: the display's library would end the process again, in
+    // the middle of this, at the first request that finds the display gone. So the run ends on the
+    // devices' side only, and the windows save their settings without being closed.
+    for (const auto& device : FDevices) {
+        try {
+            device->Stop();
+        } catch (...) {
+            LogWrite(QStringLiteral("TfmMain::EndWithoutLoop: a device could not be stopped"));
+        }
+    }
+    // Every thread that uses a device or the settings ends before the process's data goes.
+    FArrivalProbes.clear();
+    Guarded([this] { FreeDevices(); });
+    for (TfmMeasureMDI* window : MdiChildrenOf<TfmMeasureMDI>(FClientArea)) {
+        if (window->IsTornDown())
+            continue;
+        try {
+            window->SaveSettings();
+        } catch (const Exception& e) {
+            LogWrite(e.Message());
+        } catch (...) {
+            LogWrite(QStringLiteral("TfmMain::EndWithoutLoop: a window's settings could not be saved"));
+        }
+    }
 }
 
 bool TfmMain::eventFilter(QObject* watched, QEvent* event)

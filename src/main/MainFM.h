@@ -98,6 +98,15 @@ public:
     // session really ends, and brings the question back when it was called off.
     void QueryEndSession();
     void EndSession(bool ending);
+    // Closes the window as the end of the session does, for a signal that ends the program: from
+    // now on nothing is asked or shown (boxes are logged and answered as a close that keeps the
+    // user's work answers them); a modal window open now is dismissed first, and the close comes
+    // once its caller has gone on.
+    void CloseUnattended();
+    // The program ends without returning to its event loop (the display was lost): the devices
+    // stop streaming, their threads end and their ports close, and the sensor windows save their
+    // settings; nothing is shown, asked or closed.
+    void EndWithoutLoop();
 
     // Components, named as the form names them.
     tActionList* alMain = nullptr;
@@ -403,6 +412,11 @@ private:
     void ResetModeToTime();
     // Mode 5's point into the template dependency window.
     void AddDependencyPoint();
+    // Ends every child window its own way (sensor windows save their settings); what cannot be
+    // saved is said once for all of them.
+    void TeardownChildren();
+    // From now on every prompt is answered without a person (see CloseUnattended).
+    void GoUnattended();
     // Gives every child its resize handling once more after an arrangement.
     void ResizeChildren();
     void Tile(Qt::Orientation rows);
@@ -444,6 +458,9 @@ private:
     // The question of a USB removal is open.
     bool FRemoving = false;
     tAppBusReceiver* FBusReceiver = nullptr;
+    // Installed by GoUnattended until the window is gone.
+    std::unique_ptr<tUnattendedPrompts> FUnattended;
+    std::optional<tScopedPrompts> FUnattendedScope;
 };
 
 // The application's main window; null before the application body made it and after it freed it.

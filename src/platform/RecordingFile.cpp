@@ -31,7 +31,7 @@ QString TemporaryName(const QString& target, int attempt)
     const QFileInfo info(target);
     const QString mark = attempt == 0 ? QStringLiteral(" (запись)") : QStringLiteral(" (запись %1)").arg(attempt + 1);
     const QString suffix = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
-    return info.dir().filePath(info.completeBaseName() + mark + suffix);
+    return info.dir().filePath(FitFileName(info.path(), info.completeBaseName(), mark + suffix));
 }
 
 } // namespace

@@ -3,14 +3,17 @@
 #include "platform/Exception.h"
 #include "platform/FileError.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <vector>
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -121,8 +124,11 @@ QString DecodeUtf16(const QByteArray& bytes, QStringDecoder::Encoding encoding)
 // A new file beside `target`, with a name no other file has.
 int CreateTemporary(const QString& target, mode_t mode, QByteArray* name)
 {
+    const QFileInfo info(target);
+    const QString folder = info.path();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        *name = Native(target) + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        const QString tail = u'.' + QString::number(QRandomGenerator::global()->generate(), 36);
+        *name = Native(QDir(folder).filePath(FitFileName(folder, info.fileName(), tail)));
         const int fd = ::open(name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -160,6 +166,20 @@ int OpenRegularFile(const QString& path, struct stat& st)
 }
 
 } // namespace
+
+QString FitFileName(const QString& folder, const QString& stem, const QString& tail)
+{
+    const long limit = ::pathconf(Native(folder.isEmpty() ? QStringLiteral(".") : folder).constData(), _PC_NAME_MAX);
+    const qsizetype room = limit > 0 ? qsizetype(limit) : NAME_MAX;
+    QString kept = stem;
+    while (!kept.isEmpty() && Native(kept + tail).size() > room) {
+        kept.chop(1);
+        // Half of a surrogate pair is no character of its own.
+        if (!kept.isEmpty() && kept.back().isHighSurrogate())
+            kept.chop(1);
+    }
+    return kept + tail;
+}
 
 QString SaveTarget(const QString& path)
 {
@@ -269,6 +289,32 @@ QByteArray ReadFileBytes(const QString& path, qint64 limit)
         throw EFOpenError(FileReadFailure(path, FileTooLargeReason(limit)));
     bytes.truncate(used);
     return bytes;
+}
+
+void ReadFilePieces(const QString& path, qint64 limit, const std::function<bool(const char* data, qsizetype size)>& take)
+{
+    constexpr qsizetype kPiece = 64 * 1024;
+    struct stat st {};
+    tFd fd(OpenRegularFile(path, st));
+    if (st.st_size > limit)
+        throw EFOpenError(FileReadFailure(path, FileTooLargeReason(limit)));
+    std::vector<char> piece(kPiece);
+    qint64 total = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd.Get(), piece.data(), piece.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw EFOpenError(FileReadFailure(path, errno));
+        if (n == 0)
+            return;
+        total += n;
+        // The file grew while it was read.
+        if (total > limit)
+            throw EFOpenError(FileReadFailure(path, FileTooLargeReason(limit)));
+        if (!take(piece.data(), qsizetype(n)))
+            return;
+    }
 }
 
 QStringList ReadTextFile(const QString& path, qint64 limit)

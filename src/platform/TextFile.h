@@ -2,6 +2,7 @@
 class QFile;
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // Text files as the program reads and writes them: reads accept UTF-8 (with or without BOM),
@@ -28,9 +29,19 @@ QStringList SplitLines(const QString& text);
 // reason (in Russian) when it cannot be read, is a folder, a pipe or a device, or is larger.
 QStringList ReadTextFile(const QString& path, qint64 limit = kTextFileLimit);
 QByteArray ReadFileBytes(const QString& path, qint64 limit = kTextFileLimit);
+// The same checks and errors for a reader that takes the file in pieces as they arrive, so that
+// what it keeps is its own affair (a parser that refuses at the first bad line reads no further):
+// `take` gets each piece and returns false to stop reading.
+void ReadFilePieces(const QString& path, qint64 limit, const std::function<bool(const char* data, qsizetype size)>& take);
 // The same checks without reading, for a reader that takes a file in pieces (a video): throws
 // EFOpenError as above unless `path` is a regular file that can be opened for reading.
 void CheckReadableFile(const QString& path);
+
+// `stem` followed by `tail` as one file name in `folder`, with the stem shortened at its end, a
+// whole character at a time, where the name would be longer than the folder's file system takes
+// (NAME_MAX bytes as the system spells names). A temporary named after its target ("<name>.x1y2",
+// "<name> (запись).avi") thus fits wherever the target's own name does.
+QString FitFileName(const QString& folder, const QString& stem, const QString& tail);
 
 // The file a save of `path` replaces: a symbolic link stays a link and its target gets the new
 // contents.

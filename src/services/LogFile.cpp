@@ -7,7 +7,18 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 tLogFile* Log = nullptr;
+
+namespace {
+// Writers inside LogWrite now, and whether new ones are turned away. A writer counts itself in
+// before it looks, so whoever silences the log and then sees no writer knows that none is left.
+std::atomic<int> gWriters{0};
+std::atomic<bool> gSilenced{false};
+} // namespace
 
 tLogFile::tLogFile(const QString& fileName)
 {
@@ -42,6 +53,26 @@ void tLogFile::WriteRaw(const QByteArray& bytes)
 
 void LogWrite(const QString& text)
 {
-    if (Log)
-        Log->Write(text);
+    gWriters.fetch_add(1);
+    struct tLeave {
+        ~tLeave() { gWriters.fetch_sub(1); }
+    } leave;
+    if (gSilenced.load())
+        return;
+    if (tLogFile* log = Log)
+        log->Write(text);
 }
+
+bool SilenceLog(int timeoutMs)
+{
+    gSilenced.store(true);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (gWriters.load() > 0) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void ResumeLog() { gSilenced.store(false); }

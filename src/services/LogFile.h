@@ -29,5 +29,12 @@ private:
 // The process-wide log; null before the application body made it and after it freed it.
 extern tLogFile* Log;
 
-// Writes to the global log when there is one.
+// Writes to the global log when there is one and it is not silenced.
 void LogWrite(const QString& text);
+
+// Turns every later LogWrite away and waits up to timeoutMs for those under way to end; false when
+// one is still writing. Whoever frees or replaces the global log silences it first, and so does
+// the end of the process, whose clean-up must not meet a thread in the middle of a line.
+bool SilenceLog(int timeoutMs = 2000);
+// Lets LogWrite write again (to whatever log is global by then).
+void ResumeLog();

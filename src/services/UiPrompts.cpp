@@ -1,6 +1,7 @@
 #include "services/UiPrompts.h"
 
 #include "platform/PendingInput.h"
+#include "services/LogFile.h"
 #include "services/StringTable.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -104,14 +106,18 @@ public:
 
     void accept() override
     {
-        const QStringList files = selectedFiles();
-        if (files.isEmpty())
-            return;
-        if (QFileInfo(files.first()).isDir()) {
+        QString chosen = TypedNameWithQuotes();
+        if (chosen.isEmpty()) {
+            const QStringList files = selectedFiles();
+            if (files.isEmpty())
+                return;
+            chosen = files.first();
+        }
+        if (QFileInfo(chosen).isDir()) {
             QFileDialog::accept(); // steps into the folder
             return;
         }
-        const QString path = WithDefaultSuffix(files.first(), CurrentSuffix());
+        const QString path = WithDefaultSuffix(chosen, CurrentSuffix());
         const QFileInfo info(path);
         if (FOptions.PathMustExist && !info.absoluteDir().exists()) {
             Prompts().Warning(QStringLiteral("%1\r\nПуть не существует. Проверьте правильность пути.").arg(info.absolutePath()));
@@ -129,6 +135,18 @@ public:
     }
 
 private:
+    // Qt reads a typed name with double quotes as a list of quoted names and keeps a piece of it
+    // ("run "one" two.txt" became "one"); a dialog here takes one file, so the whole text is the
+    // name, in the dialog's folder unless it is a path of its own. Empty without quotes.
+    QString TypedNameWithQuotes() const
+    {
+        const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const QString typed = edit ? edit->text() : QString();
+        if (!typed.contains(u'"'))
+            return QString();
+        return directory().absoluteFilePath(typed);
+    }
+
     QString CurrentSuffix() const { return DefaultSuffixFor(FOptions.Filter, FilterIndex(), FOptions.DefaultExt); }
 
     tFileDialogOptions FOptions;
@@ -288,4 +306,70 @@ std::optional<QColor> tQtPrompts::ChooseColor(const QColor& initial)
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.selectedColor();
+}
+
+tMsgButton tUnattendedPrompts::Message(tMsgKind kind, int captionId, const QString& text, tMsgButtons buttons,
+                                       tMsgButton defaultButton)
+{
+    return CaptionMessage(kind, LoadStr(captionId), text, buttons, defaultButton);
+}
+
+tMsgButton tUnattendedPrompts::CaptionMessage(tMsgKind, const QString& caption, const QString& text, tMsgButtons buttons,
+                                              tMsgButton)
+{
+    tMsgButton answer = mbOK;
+    for (tMsgButton b : {mbYes, mbOK, mbNo, mbCancel}) {
+        if (buttons & b) {
+            answer = b;
+            break;
+        }
+    }
+    static const char* const names[] = {"None", "OK", "Cancel", "", "Yes", "", "", "", "No"};
+    LogWrite(QStringLiteral("Unattended box \"%1\": %2 -> %3").arg(caption, ForDisplay(text), QLatin1String(names[answer])));
+    return answer;
+}
+
+std::optional<QString> tUnattendedPrompts::InputBox(const QString& caption, const QString&, const QString&)
+{
+    LogWrite(QStringLiteral("Unattended input box \"%1\": cancelled").arg(caption));
+    return std::nullopt;
+}
+
+std::optional<QString> tUnattendedPrompts::OpenFile(const tFileDialogOptions& options, int*)
+{
+    LogWrite(QStringLiteral("Unattended file dialog \"%1\": cancelled").arg(options.Title));
+    return std::nullopt;
+}
+
+std::optional<QString> tUnattendedPrompts::SaveFile(const tFileDialogOptions& options)
+{
+    LogWrite(QStringLiteral("Unattended file dialog \"%1\": cancelled").arg(options.Title));
+    return std::nullopt;
+}
+
+int tUnattendedPrompts::ExecDialog(QDialog& dialog)
+{
+    LogWrite(QStringLiteral("Unattended dialog \"%1\": cancelled").arg(dialog.windowTitle()));
+    return QDialog::Rejected;
+}
+
+std::optional<QColor> tUnattendedPrompts::ChooseColor(const QColor&) { return std::nullopt; }
+
+bool DismissModalWindows()
+{
+    bool any = false;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || !window->isModal())
+            continue;
+        any = true;
+        LogWrite(QStringLiteral("Modal window \"%1\" closed unanswered").arg(window->windowTitle()));
+        auto* box = qobject_cast<QMessageBox*>(window);
+        if (box && box->escapeButton())
+            box->escapeButton()->click();
+        else if (auto* dialog = qobject_cast<QDialog*>(window))
+            dialog->reject();
+        else
+            window->close();
+    }
+    return any;
 }

@@ -108,6 +108,28 @@ public:
     void Beep() override;
 };
 
+// The prompts of a program that is ending without a person to answer (a signal from the session,
+// a lost display): nothing is shown and nothing waits. Every box is written to the log and
+// answered as a close that keeps the user's work would answer it: Yes where it is offered, else OK,
+// else its first button. Input boxes, file dialogs and other dialogs are cancelled.
+class tUnattendedPrompts : public UiPrompts {
+public:
+    tMsgButton Message(tMsgKind kind, int captionId, const QString& text, tMsgButtons buttons = mbOK,
+                       tMsgButton defaultButton = mbNone) override;
+    tMsgButton CaptionMessage(tMsgKind kind, const QString& caption, const QString& text, tMsgButtons buttons = mbOK,
+                              tMsgButton defaultButton = mbNone) override;
+    std::optional<QString> InputBox(const QString& caption, const QString& prompt, const QString& initial) override;
+    std::optional<QString> OpenFile(const tFileDialogOptions& options, int* chosenFilter = nullptr) override;
+    std::optional<QString> SaveFile(const tFileDialogOptions& options) override;
+    int ExecDialog(QDialog& dialog) override;
+    std::optional<QColor> ChooseColor(const QColor& initial) override;
+    void Beep() override {}
+};
+
+// Closes every modal window open now, as its Escape key would: a box gives its Escape answer, a
+// dialog is cancelled. Their callers go on once the event loop runs again. Whether any was open.
+bool DismissModalWindows();
+
 // Helpers of the file dialogs, public for tests.
 // "Name|*.a;*.b|All|*.*" -> "Name (*.a *.b);;All (*.*)".
 QString QtFileFilter(const QString& vclFilter);

@@ -204,6 +204,64 @@ TEST_F(FirmwareLoadTest, UnreadableFilesAreRefusedAtOnceWithTheirName)
     EXPECT_GE(kFirmwareFileLimit, (qint64(tBoardMem::AddressLimit) + 249) / 250 * longest);
 }
 
+// The peak of the process's memory so far, in kB.
+long PeakMemoryKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+// A damaged file is refused at its first bad line, however much follows it: nothing past that
+// line is read or kept. The files are sparse (zeros that cost no disk) and far larger than the
+// memory the load may take.
+TEST_F(FirmwareLoadTest, AHugeDamagedFileIsRefusedAtOnceWithoutBeingRead)
+{
+    constexpr qint64 kHuge = qint64(1) << 30;
+    const struct {
+        const char* Name;
+        QByteArray Head;
+        QString Message;
+    } cases[] = {
+        {"zeros", QByteArray(), QStringLiteral("S-record parse error at line 1\n")},
+        {"a record, then zeros", Record('1', 0, Bytes(4)) + "\r\n", QStringLiteral("S-record parse error at line 2\n")},
+        {"a record, then blanks and zeros", Record('1', 0, Bytes(4)) + "\n" + QByteArray(4000, ' '),
+         QStringLiteral("S-record parse error at line 2\n")},
+    };
+    for (const auto& c : cases) {
+        const QString path = Dir.Write(QStringLiteral("huge.s19"), c.Head);
+        ASSERT_TRUE(QFile::resize(path, kHuge));
+        const long peakBefore = PeakMemoryKb();
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(LoadPath(path), c.Message) << c.Name;
+        EXPECT_LT(clock.elapsed(), 500) << c.Name;
+        EXPECT_LT(PeakMemoryKb() - peakBefore, 16 * 1024) << c.Name;
+    }
+}
+
+// The file is read in pieces of 64 KiB: a CR LF split between two of them is one line end.
+TEST_F(FirmwareLoadTest, LinesCountTheSameWhereverTheFileIsCut)
+{
+    constexpr qsizetype kPiece = 64 * 1024;
+    const QByteArray record = Record('3', 0x100, Bytes(200));
+    const qsizetype step = record.size() + 2;
+    const qsizetype before = (kPiece - 1 - record.size() - 10) / step;
+    const qsizetype padding = kPiece - 1 - record.size() - before * step;
+    QByteArray file = QByteArray(padding - 2, ' ') + "\r\n";
+    for (int i = 0; i <= before + 20; ++i)
+        file += record + "\r\n";
+    ASSERT_EQ(file.at(kPiece - 1), '\r');
+    QByteArray badSum = Record('1', 0x20, Bytes(4));
+    badSum.back() = badSum.back() == '0' ? '1' : '0';
+    file += badSum + "\r\nS9030000FC\r\n";
+    EXPECT_EQ(LoadBytes(file), QStringLiteral("S-record checksum error at line %1\n").arg(before + 23));
+}
+
 TEST_F(FirmwareLoadTest, PartialLoad)
 {
     // The lines before a fault stay loaded.

@@ -215,6 +215,27 @@ TEST_F(MainWindowTest, TheEndOfTheSessionClosesWithoutTheQuestion)
     EXPECT_TRUE(Prompts.Records().isEmpty());
 }
 
+// A signal that ends the program finds a question open: the question gets its Escape answer, the
+// window then closes without its own question, and whatever the close asks is answered without a
+// person until the window is gone.
+TEST_F(MainWindowTest, AnUnattendedCloseDismissesAnOpenQuestionAndAsksNothing)
+{
+    auto window = Make();
+    window->show();
+    tQtPrompts real;
+    QTimer::singleShot(0, window.get(), [&window] { window->CloseUnattended(); });
+    EXPECT_EQ(real.Message(tMsgKind::Confirmation, 20003, QStringLiteral("Удалить?"), mbYes | mbNo), mbNo);
+    EXPECT_TRUE(PumpEventsUntil([&] { return !window->isVisible(); }, 3000));
+    EXPECT_FALSE(window->tmTime->isActive());
+    EXPECT_TRUE(Prompts.Records().isEmpty());
+    EXPECT_TRUE(::Prompts().Confirm(QStringLiteral("Сохранить?")));
+    EXPECT_EQ(::Prompts().SaveFile({}), std::nullopt);
+    EXPECT_TRUE(Prompts.Records().isEmpty());
+    EXPECT_TRUE(LogText().contains(QStringLiteral("Сохранить? -> Yes")));
+    window.reset();
+    EXPECT_EQ(&::Prompts(), &Prompts) << "the prompts of before come back with the window gone";
+}
+
 TEST_F(MainWindowTest, TheStartupTimerRunsOnceAndTheClockTicks)
 {
     auto window = Make();

@@ -231,6 +231,39 @@ TEST_F(SensorListTest, StartStreamsToTheWindowsAndStopEndsTheRun)
     EXPECT_TRUE(WaitUntil([&] { return !Hubs[0]->IsStreaming(); }, 2000, window.get()));
 }
 
+// The program closed in the middle of a run, by its user or by going away without a close: the
+// hub is told to stop, or it streams on and the next start finds it deaf.
+TEST_F(SensorListTest, LeavingDuringARunStopsTheDevices)
+{
+    const auto stoppedAfterStart = [this] {
+        bool started = false, stopped = false;
+        for (const hubsim::tRecord& record : Hubs.back()->Records()) {
+            started = started || record.Text().startsWith("START");
+            stopped = stopped || (started && record.Bytes == QByteArray(1, '\xFF'));
+        }
+        return stopped;
+    };
+    auto window = Connect({{"Q717", "NULL"}});
+    ShowConnected(*window);
+    window->alMain->UpdateAll();
+    window->acMeasureStart->Execute();
+    ASSERT_TRUE(WaitUntil([&] { return window->tmStartTime->isActive(); }, 3000, window.get()));
+    Prompts.AnswerMessage(mbYes);
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->IsMeasuring());
+    EXPECT_FALSE(Hubs[0]->IsStreaming());
+    EXPECT_TRUE(stoppedAfterStart());
+
+    window = Connect({{"Q717", "NULL"}});
+    ShowConnected(*window);
+    window->alMain->UpdateAll();
+    window->acMeasureStart->Execute();
+    ASSERT_TRUE(WaitUntil([&] { return window->tmStartTime->isActive(); }, 3000, window.get()));
+    window.reset();
+    EXPECT_FALSE(Hubs.back()->IsStreaming());
+    EXPECT_TRUE(stoppedAfterStart());
+}
+
 namespace {
 class DeviceListTest : public tMainHubFixture {};
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/Exception.h"
 #include "platform/FileError.h"
 #include "platform/IniFile.h"
+#include "platform/RecordingFile.h"
 #include "platform/TextFile.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestDir.h"
@@ -79,6 +80,44 @@ TEST(TextFile, SaveOntoAFolderOrIntoAMissingFolderSaysWhyInRussian)
     const QString missing = dir.Path("none/x.txt");
     const QString message = MessageOf([&] { WriteTextFile(missing, {"a"}); });
     EXPECT_EQ(message, QStringLiteral("Невозможно записать файл '%1'.\r\nСистема сообщает: Файл или папка не найдены.").arg(missing));
+}
+
+// A name at the system's limit saves and records like any other: the temporaries named after it
+// are shortened to fit, still beside it, and none is left.
+TEST(TextFile, TheLongestNamesSaveAndRecordThroughTemporariesThatFit)
+{
+    const QString cyrillic = QString(125, u'ж') + QStringLiteral(".txt");
+    const QString latinAndCyrillic = u'a' + cyrillic;
+    ASSERT_EQ(QFile::encodeName(cyrillic).size(), 254);
+    ASSERT_EQ(QFile::encodeName(latinAndCyrillic).size(), 255);
+    for (const QString& name : {cyrillic, latinAndCyrillic}) {
+        TestDir dir;
+        const QString path = dir.Path(name);
+        WriteTextFile(path, {QStringLiteral("новый")});
+        WriteTextFile(path, {QStringLiteral("ещё")});
+        EXPECT_EQ(dir.Read(name), QByteArray("ещё\r\n"));
+
+        tRecordingFile recording(path);
+        EXPECT_EQ(QFileInfo(recording.Temporary()).path(), dir.Root());
+        EXPECT_LE(QFile::encodeName(QFileInfo(recording.Temporary()).fileName()).size(), 255);
+        EXPECT_TRUE(QFileInfo(recording.Temporary()).fileName().endsWith(QStringLiteral(" (запись).txt")));
+        ASSERT_EQ(recording.WriteAt(0, reinterpret_cast<const uint8_t*>("AVI"), 3), 0);
+        recording.Commit();
+        EXPECT_EQ(dir.Read(name), QByteArray("AVI"));
+        EXPECT_EQ(FilesIn(dir), QStringList{name});
+    }
+    // The stem gives way a whole character at a time, also one of two UTF-16 units.
+    TestDir dir;
+    const QString stems[] = {QString(200, u'ж'), QString(100, u'ж') + QStringLiteral("😀").repeated(60), QString(300, u'a')};
+    for (const QString& stem : stems) {
+        const QString fitted = FitFileName(dir.Root(), stem, QStringLiteral(".x1y2z3"));
+        EXPECT_LE(QFile::encodeName(fitted).size(), 255);
+        EXPECT_GE(QFile::encodeName(fitted).size(), 252);
+        EXPECT_TRUE(stem.startsWith(fitted.chopped(7)));
+        EXPECT_FALSE(fitted.contains(QChar::ReplacementCharacter));
+        EXPECT_EQ(QString::fromUtf8(fitted.toUtf8()), fitted);
+    }
+    EXPECT_EQ(FitFileName(dir.Root(), QStringLiteral("опыт"), QStringLiteral(" (запись).avi")), QStringLiteral("опыт (запись).avi"));
 }
 
 TEST(TextFile, AppendGoesInWholeLinesOrNotAtAll)

@@ -6,6 +6,9 @@
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -98,6 +101,38 @@ TEST_F(LogTest, ThreadsNeverInterleaveALine)
         ASSERT_TRUE(m.hasMatch()) << line.toStdString();
         EXPECT_EQ(m.captured(2).at(0).unicode() - 'a', m.captured(1).toInt());
     }
+}
+
+// The global log is freed while threads still write to it, as at the end of the program: once it
+// is silenced no writer is inside it, and a write after that is dropped, not made into freed data.
+TEST_F(LogTest, TheGlobalLogSilencedWhileThreadsWriteIsFreedSafely)
+{
+    SetCommandLine({"-LOG"});
+    tLogFile* const old = Log;
+    for (int round = 0; round < 20; ++round) {
+        auto log = std::make_unique<tLogFile>(FDir.Path("v.log"));
+        Log = log.get();
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> writers;
+        for (int t = 0; t < 4; ++t)
+            writers.emplace_back([&stop] {
+                while (!stop.load())
+                    LogWrite(QStringLiteral("a line of a thread that goes on writing"));
+            });
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_TRUE(SilenceLog());
+        Log = nullptr;
+        log.reset();
+        LogWrite(QStringLiteral("dropped"));
+        ResumeLog();
+        stop = true;
+        for (auto& w : writers)
+            w.join();
+    }
+    Log = old;
+    const QByteArray written = FDir.Read("v.log");
+    EXPECT_FALSE(written.contains("dropped"));
+    EXPECT_TRUE(written.endsWith("writing\r\n"));
 }
 
 } // namespace

@@ -154,6 +154,20 @@ TEST_F(RealPromptsTest, SaveDialogAppendsTheExtensionAndAsksBeforeReplacing)
 
     WhenModalOpens([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
     EXPECT_EQ(Real.OpenFile(options), std::nullopt) << "cancelled";
+
+    // Double quotes are part of the name typed, not a list of names to pick one from.
+    struct tQuoted {
+        QString Typed, Saved;
+    };
+    const tQuoted quoted[] = {
+        {QStringLiteral("run \"one\" two.txt"), Home.Path(QStringLiteral("run \"one\" two.txt"))},
+        {QStringLiteral("\"a\" b"), Home.Path(QStringLiteral("\"a\" b.txt"))},
+        {Home.Path(QStringLiteral("\"x\".txt")), Home.Path(QStringLiteral("\"x\".txt"))},
+    };
+    for (const tQuoted& c : quoted) {
+        WhenModalOpens(typeName(c.Typed));
+        EXPECT_EQ(Real.SaveFile(options), c.Saved) << c.Typed.toStdString();
+    }
 }
 
 class tKeyCounter : public QWidget {

@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
-// One main for every test program: widgets need an application, and tests never need a display.
+// One main for every test program: widgets need an application, and tests never need a display
+// of their own.
 // The application is the program's own, so exceptions escaping handlers are shown through the
 // prompts; the prompts installed here have no script, so any box a test did not expect fails it
 // instead of blocking.
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A test that needs a real display for a process of its own names its platform.
+    const QByteArray platform = qgetenv("VELTRANA_TEST_QPA");
+    qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray("offscreen") : platform);
     ::testing::InitGoogleTest(&argc, argv);
     tApplication app(argc, argv);
     // Discovery probes only the simulated hubs a test names: the machine's own serial ports are
