@@ -89,7 +89,11 @@ QSize tBandLayout::RowSize(QSize (QLayoutItem::*measure)() const) const
 void tBandLayout::setGeometry(const QRect& rect)
 {
     QLayout::setGeometry(rect);
-    Arrange(rect, true);
+    const int needed = Arrange(rect, true);
+    // The bar keeps the height its rows take at this width: a window short of room takes it from
+    // what lies below the bar rather than cutting off the last row of bands.
+    if (QWidget* bar = parentWidget(); bar && bar->layout() == this && bar->minimumHeight() != needed)
+        bar->setMinimumHeight(needed);
 }
 
 int tBandLayout::Arrange(const QRect& rect, bool apply) const

@@ -1,4 +1,5 @@
 #include "windows/CountCharts.h"
+#include "platform/ReadoutLabel.h"
 #include "platform/chart/Axis.h"
 #include "platform/chart/LineMarker.h"
 #include "platform/chart/Plot.h"
@@ -20,21 +21,22 @@ constexpr int kLeastCountsHeight = 120;
 // Below this a chart is left to the splitter; the charts' own minimum (the counts' axis caption
 // stood on end) would otherwise squeeze the signal to nothing in a small window.
 constexpr int kLeastChartHeight = 20;
-// The plot areas a small window still keeps: the signal a readable one before the counts get
-// any room, and the counts one their axes do not overlap in, or none at all.
-constexpr int kReadableSignalField = 40;
-constexpr int kLeastCountsField = 20;
+// The plot area each chart keeps where the window lets it.
+constexpr int kReadableField = 40;
 
 // The splitter between the two charts: the signal keeps its height (the designed one, or where
-// the user last put the border) and the counts take the rest. A window too small for both takes
-// from the signal, down to two fifths of the room, but never below a readable plot area of the
-// signal; the counts then show only where their own field fits, and the charts draw with tight
-// spacing.
+// the user last put the border) and the counts, the window's result, take the rest. A window too
+// small for both takes from the signal, down to two fifths of the room, while each chart keeps a
+// readable plot area. A window too low for both one above the other has them side by side (the
+// window does that for every such splitter), the counts then taking two thirds of the width.
 class tSignalSplitter : public QSplitter {
 public:
     explicit tSignalSplitter(QWidget* parent) : QSplitter(Qt::Vertical, parent)
     {
-        connect(this, &QSplitter::splitterMoved, this, [this](int, int) { FSignalHeight = sizes().value(0); });
+        connect(this, &QSplitter::splitterMoved, this, [this](int, int) {
+            if (orientation() == Qt::Vertical)
+                FSignalHeight = sizes().value(0);
+        });
     }
 
 protected:
@@ -45,21 +47,19 @@ protected:
         auto* counts = qobject_cast<chart::Plot*>(widget(1));
         if (count() != 2 || !signal || !counts)
             return;
+        if (orientation() == Qt::Horizontal) {
+            const int room = width() - handleWidth();
+            if (room > 0)
+                setSizes({room / 3, room - room / 3});
+            return;
+        }
         const int room = height() - handleWidth();
         if (room <= 0)
             return;
-        const bool compact = room < kSignalHeight + kLeastCountsHeight;
-        signal->setCompact(compact);
-        counts->setCompact(compact);
         int top = std::min(FSignalHeight, std::max(room - kLeastCountsHeight, room * 2 / 5));
-        top = std::min(room, std::max(top, signal->fieldMargin() + kReadableSignalField));
-        // A counts chart with no field of its own would draw its axes over each other: it steps
-        // aside, border and all, until the window has room for it again.
-        const bool countsFit = room - top >= counts->fieldMargin() + kLeastCountsField;
-        if (counts->isHidden() == countsFit)
-            counts->setVisible(countsFit);
-        if (countsFit)
-            setSizes({top, room - top});
+        top = std::min(top, room - counts->fieldMargin() - kReadableField);
+        top = std::max(top, std::min(room, signal->fieldMargin() + kReadableField));
+        setSizes({top, room - top});
     }
 
 private:
@@ -92,7 +92,7 @@ tCountChartParts MakeParts(TfmMeasureMDI& window)
     parts.Line1 = &parts.Plot1->addSeries(QStringLiteral("Line1"));
     parts.LineMarker1 = &MakeMarker(*parts.Plot1, "LineMarker1", chart::MarkerRole::Moving, Qt::yellow);
     parts.StaticMarker1 = &MakeMarker(*parts.Plot1, "StaticMarker1", chart::MarkerRole::Static, QColor(0, 255, 0));
-    parts.lbData = new QLabel(window.cbMDI);
+    parts.lbData = new tReadoutLabel(window.cbMDI);
     parts.stbData = new QStatusBar(&window);
     return parts;
 }

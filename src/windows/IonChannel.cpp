@@ -1,4 +1,5 @@
 #include "windows/IonChannel.h"
+#include "platform/ReadoutLabel.h"
 #include "platform/Guard.h"
 #include "platform/chart/Axis.h"
 #include "platform/chart/LineMarker.h"
@@ -298,7 +299,7 @@ QString tIonChannel::StatusItem() const
 tIonChannels::tIonChannels(TfmDatMeasureMDI& Window, tCalibrationSession& Session)
     : QObject(&Window), Session(Session), FWindow(Window)
 {
-    lbData = new QLabel(Window.cbMDI);
+    lbData = new tReadoutLabel(Window.cbMDI);
     lbData->setObjectName(QStringLiteral("lbData"));
     lbData->hide();
     bb0 = MakeMarkerButton(Window);

@@ -2,20 +2,56 @@
 #include "platform/BandLayout.h"
 #include "platform/Exception.h"
 #include "platform/Guard.h"
+#include "platform/ReadoutLabel.h"
+#include "platform/chart/Plot.h"
 #include "services/LogFile.h"
 #include "windows/MainServices.h"
 #include "windows/ProcessColumns.h"
 #include "windows/ProcessWindow.h"
 #include "windows/WindowMessages.h"
 #include <QCloseEvent>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QMdiSubWindow>
+#include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 tTeardownFailures* gTeardownFailures = nullptr;
+
+// Four windows tiled on one screen leave each less than this of height: the window then takes its
+// compact form, so its charts keep a plot area that can be read.
+constexpr int kCompactBelowHeight = 320;
+// The tool bands' compact form: no handle, no frame, the buttons close together, smaller icons.
+const char* const kCompactBands = "QToolBar { spacing: 0px; padding: 0px; border: none; }"
+                                  "QToolButton { padding: 0px 2px; }";
+constexpr int kCompactIcon = 16;
+// A chart stack's chart needs this much plot area upright, or the stack stands side by side.
+constexpr int kLeastStackedField = 40;
+
+// A splitter holding charts one above the other: side by side where the charts would not each
+// get a readable plot area upright.
+void ArrangeChartStack(QSplitter& splitter)
+{
+    QList<chart::Plot*> plots;
+    for (int i = 0; i < splitter.count(); ++i)
+        if (auto* plot = qobject_cast<chart::Plot*>(splitter.widget(i)); plot && !plot->isHidden())
+            plots << plot;
+    if (plots.size() < 2)
+        return;
+    int needed = splitter.handleWidth() * int(plots.size() - 1);
+    for (chart::Plot* plot : plots)
+        needed += plot->fieldMargin() + kLeastStackedField;
+    const Qt::Orientation wanted = splitter.height() < needed ? Qt::Horizontal : Qt::Vertical;
+    if (splitter.orientation() == wanted)
+        return;
+    splitter.setOrientation(wanted);
+    // Side by side the charts share the width evenly; upright they keep their designed heights.
+    if (wanted == Qt::Horizontal)
+        splitter.setSizes(QList<int>(splitter.count(), splitter.width() / std::max(1, int(plots.size()))));
+}
 } // namespace
 
 tTeardownFailures::tTeardownFailures() : FOuter(gTeardownFailures) { gTeardownFailures = this; }
@@ -155,6 +191,35 @@ void TfmMDI::FormShow()
 
 void TfmMDI::FormResize() {}
 
+void TfmMDI::FormCompact(bool) {}
+
+void TfmMDI::ArrangeForHeight()
+{
+    const bool compact = height() < kCompactBelowHeight;
+    if (compact != FCompact) {
+        FCompact = compact;
+        cbMDI->setStyleSheet(compact ? QString::fromLatin1(kCompactBands) : QString());
+        for (QToolBar* band : cbMDI->findChildren<QToolBar*>()) {
+            // A band cannot be dragged off the bar: its handle only takes room.
+            band->setMovable(!compact);
+            if (compact)
+                band->setIconSize(QSize(kCompactIcon, kCompactIcon));
+            else
+                band->setIconSize(QSize());
+        }
+        for (chart::Plot* plot : findChildren<chart::Plot*>())
+            plot->setCompact(compact);
+        FormCompact(compact);
+    }
+    // A read-out of many lines goes into columns no higher than a tool row.
+    const int rows = std::max(1, tbMDI->sizeHint().height() / std::max(1, fontMetrics().lineSpacing()));
+    for (tReadoutLabel* label : cbMDI->findChildren<tReadoutLabel*>()) {
+        // A read-out designed large is no larger than the window's own text then.
+        label->setLargestText(compact ? QFontInfo(font()).pixelSize() : 0);
+        label->setMaxRows(compact ? rows : 0);
+    }
+}
+
 void TfmMDI::Teardown()
 {
     if (FTornDown)
@@ -209,7 +274,13 @@ void TfmMDI::showEvent(QShowEvent* event)
 void TfmMDI::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    Guard([this] { ArrangeForHeight(); });
     Guard([this] { FormResize(); });
+    // Each splitter is looked at as it gets its own size (once: installing again changes nothing).
+    for (QSplitter* splitter : findChildren<QSplitter*>()) {
+        splitter->installEventFilter(this);
+        Guard([splitter] { ArrangeChartStack(*splitter); });
+    }
 }
 
 bool TfmMDI::eventFilter(QObject* watched, QEvent* event)
@@ -217,5 +288,7 @@ bool TfmMDI::eventFilter(QObject* watched, QEvent* event)
     // A control bar that changed its height changes the client area: lay the window out again.
     if (watched == cbMDI && event->type() == QEvent::Resize)
         Guard([this] { FormResize(); });
+    if (auto* splitter = qobject_cast<QSplitter*>(watched); splitter && event->type() == QEvent::Resize)
+        Guard([splitter] { ArrangeChartStack(*splitter); });
     return QWidget::eventFilter(watched, event);
 }

@@ -131,6 +131,12 @@ protected:
     virtual void FormShow();
     // The form's size (or its control bar's height) changed; windows arrange their charts here.
     virtual void FormResize();
+    // Whether the window is low (four windows tiled on one screen): its tool bands, read-outs and
+    // charts then take their compact form, and charts stacked in a splitter stand side by side.
+    bool IsCompact() const { return FCompact; }
+    // The window became low or high again, before FormResize; windows that place controls of
+    // their own differently when low do so here. Base: nothing.
+    virtual void FormCompact(bool Compact);
 
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -142,6 +148,10 @@ private:
     int FTag = 0;
     bool FPostOnClose = true;
     bool FTornDown = false;
+    // Takes the compact form below a height, or the designed one above it (on every resize).
+    void ArrangeForHeight();
+
+    bool FCompact = false;
     tBandLayout* FBandLayout = nullptr;
     QVBoxLayout* FClientLayout = nullptr;
     QVBoxLayout* FFormLayout = nullptr;

@@ -1,4 +1,5 @@
 #include "windows/MarkerSet.h"
+#include "platform/ReadoutLabel.h"
 #include "platform/Guard.h"
 #include "services/Guarded.h"
 #include "platform/chart/Axis.h"
@@ -69,7 +70,7 @@ tMarkerSet::tMarkerSet(TfmMeasureMDI& window, chart::Plot& plot, chart::Series& 
     plot.installEventFilter(this);
     window.cbMDI->installEventFilter(this);
 
-    lbData = new QLabel(window.cbMDI);
+    lbData = new tReadoutLabel(window.cbMDI);
     lbData->setObjectName(QStringLiteral("lbData"));
     lbData->hide();
     lbData->installEventFilter(this);

@@ -21,3 +21,11 @@ tSensorWindowCreator FindSensorWindowClass(const QString& className)
     const auto found = Classes().find(className);
     return found == Classes().end() ? tSensorWindowCreator() : found->second;
 }
+
+QStringList SensorWindowClassNames()
+{
+    QStringList names;
+    for (const auto& [name, creator] : Classes())
+        names << name;
+    return names;
+}

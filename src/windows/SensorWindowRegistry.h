@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -22,6 +23,8 @@ using tSensorWindowCreator = std::function<std::unique_ptr<TfmMeasureMDI>(IMainS
 void RegisterSensorWindowClass(const QString& className, tSensorWindowCreator creator);
 // The creator of a class; empty when none is registered.
 tSensorWindowCreator FindSensorWindowClass(const QString& className);
+// The names of every registered class, sorted.
+QStringList SensorWindowClassNames();
 
 struct tSensorWindowRegistration {
     tSensorWindowRegistration(const char* className, tSensorWindowCreator creator)

@@ -1,4 +1,5 @@
 #include "windows/TwoChannelMDIFM.h"
+#include "platform/ReadoutLabel.h"
 #include "platform/Action.h"
 #include "platform/ActionList.h"
 #include "platform/Guard.h"
@@ -87,7 +88,7 @@ TfmTwoChannelMDI::TfmTwoChannelMDI(const tTwoChannelDesign& Form, IMainServices*
     cbInterpol->setCurrentIndex(-1);
     cbInterpol->setVisible(FDesign.Interpolation);
 
-    lbData = new QLabel(cbMDI);
+    lbData = new tReadoutLabel(cbMDI);
     lbData->setObjectName(QStringLiteral("lbData"));
     QFont font = lbData->font();
     font.setBold(true);

@@ -50,6 +50,9 @@ TEST_F(UnknownHubTest, AnUnlistedSensorPlotsTheHubsStreamAndExportsTheMarkedPoin
 
     // Between runs: a click puts the marker on the nearest point, the marker button keeps that
     // point for the export (no processing window is open), and Alt+E writes it.
+    // Over the whole run the points lie less than a pixel apart, so which one is nearest to a
+    // pixel would depend on the chart's width to the last fraction: the user zooms in first.
+    w->Plot0->bottomAxis().setMinMax(0, 1);
     w->Plot0->replotNow();
     QWidget* plot = w->Plot0->customPlot();
     const chart::Axis& x = w->Line0->xAxis();

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QShowEvent>
+#include <QSplitter>
 #include <QRubberBand>
 #include <qcustomplot.h>
 #include <algorithm>
@@ -78,6 +79,9 @@ quint64 NextCreationSerial()
     static quint64 next = 0;
     return ++next;
 }
+
+// The plot area a compact chart keeps at the least.
+constexpr int kReadableField = 40;
 
 // A press and release further apart than this is a drag, not a click.
 constexpr int kClickTolerance = 4;
@@ -374,6 +378,13 @@ QSize Plot::minimumSizeHint() const
     for (const Axis* axis : {FAxes[0].get(), FAxes[2].get()})
         if (axis->visible() && !axis->caption().isEmpty())
             caption = std::max(caption, QFontMetrics(axis->qcpAxis()->labelFont()).horizontalAdvance(axis->caption()));
+    // A compact chart keeps no height for its caption (the caption is shortened instead), only a
+    // plot area that can be read; in a splitter the splitter decides.
+    if (FCompact) {
+        if (!qobject_cast<const QSplitter*>(parentWidget()))
+            hint.setHeight(std::max(hint.height(), fieldMargin() + kReadableField));
+        return hint;
+    }
     if (caption == 0)
         return hint;
     // The room above and below the field: the minimum top margin and what the bottom axis needs

@@ -1,4 +1,5 @@
 #include "sensors/calibrated/H755FM.h"
+#include "platform/ReadoutLabel.h"
 #include "platform/chart/Axis.h"
 #include "platform/chart/LineMarker.h"
 #include "platform/chart/Plot.h"
@@ -22,7 +23,7 @@ constexpr int kHiddenLine = 14;
 TfmH755::TfmH755(IMainServices* mainServices, QWidget* parent) : TfmDatCMeasureMDI(mainServices, parent)
 {
     setObjectName(QStringLiteral("fmH755"));
-    lbData = new QLabel(cbMDI);
+    lbData = new tReadoutLabel(cbMDI);
     lbData->setObjectName(QStringLiteral("lbData"));
     lbData->hide();
     AddBand(lbData);

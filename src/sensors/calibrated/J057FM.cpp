@@ -138,10 +138,14 @@ void TfmJ057::FormResize()
     TfmDatCMeasureMDI::FormResize();
     if (!FCharts)
         return;
-    const int w = FCharts->width() / 2;
-    const int h = FCharts->height() / 3;
+    // Two columns of three; a low window (tiled with others) has one row of all six, as three
+    // rows would leave no chart a plot area to read.
+    const int columns = IsCompact() ? ChannelCount : 2;
+    const int rows = (ChannelCount + columns - 1) / columns;
+    const int w = FCharts->width() / columns;
+    const int h = FCharts->height() / rows;
     for (int c = 0; c < ChannelCount; ++c)
-        FSensors[size_t(c)].Plot->setGeometry(c < 3 ? 0 : w, (c % 3) * h, w, h);
+        FSensors[size_t(c)].Plot->setGeometry((c / rows) * w, (c % rows) * h, w, h);
 }
 
 bool TfmJ057::eventFilter(QObject* watched, QEvent* event)

@@ -435,6 +435,21 @@ void TfmR756::FormResize()
         SetClientHeight(bar);
         return;
     }
+    if (IsCompact()) {
+        // A low window (tiled with others) has the charts side by side, each the whole height
+        // below the bar: one above the other, none would keep a plot area to read.
+        const int w = width() / k;
+        int left = 0;
+        for (int i = InputCount - 1; i >= 0; --i) {
+            tGateChart& gate = Gate(i);
+            if (gate.Plot->isHidden())
+                continue;
+            gate.Plot->setGeometry(left, bar, w, height() - bar);
+            gate.PlaceButton(bar + 5);
+            left += w;
+        }
+        return;
+    }
     const int h = (height() - bar) / k;
     int top = bar;
     for (int i = InputCount - 1; i >= 0; --i) {

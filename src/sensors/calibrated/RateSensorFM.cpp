@@ -1,4 +1,5 @@
 #include "sensors/calibrated/RateSensorFM.h"
+#include "platform/ReadoutLabel.h"
 #include "platform/chart/Axis.h"
 #include "platform/chart/LineMarker.h"
 #include "platform/chart/Plot.h"
@@ -79,7 +80,7 @@ void TfmRateSensor::BuildRateChart()
     slV->addWidget(Plot1);
     ClientLayout()->addWidget(slV, 1);
 
-    lbData1 = new QLabel(cbMDI);
+    lbData1 = new tReadoutLabel(cbMDI);
     lbData1->setObjectName(QStringLiteral("lbData1"));
     lbData1->hide();
     AddBand(lbData1);

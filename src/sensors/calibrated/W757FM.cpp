@@ -21,12 +21,14 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QListWidget>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -164,7 +166,10 @@ void TfmW757::BuildForm()
     Plot0->setParent(tsChart);
     chart->addWidget(Plot0);
     ClientLayout()->addWidget(chList);
-    ClientLayout()->addWidget(pcMain, 1);
+    FPagesRow = new QHBoxLayout;
+    FPagesRow->setContentsMargins(0, 0, 0, 0);
+    FPagesRow->addWidget(pcMain, 1);
+    ClientLayout()->addLayout(FPagesRow, 1);
 
     vleData = new tValueListEditor(tsData);
     vleData->setObjectName(QStringLiteral("vleData"));
@@ -223,6 +228,14 @@ void TfmW757::BuildForm()
     cbMode->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(cbMode, &QComboBox::activated, this, GuardedSlot([this](int) { cbModeChange(); }));
     AddBand(cbMode);
+
+    // In a low window the pages' tabs give their row to the chart: this button turns to the values
+    // and back instead.
+    FPagesBand = AddButtonBand(QStringLiteral("tbPages"));
+    sbData = AddTextButton(*FPagesBand, "sbData", QStringLiteral("Показания"), true);
+    FPagesBand->hide();
+    connect(sbData, &QToolButton::toggled, this, [this](bool on) { pcMain->setCurrentWidget(on ? tsData : tsChart); });
+    connect(pcMain, &QTabWidget::currentChanged, this, [this](int) { sbData->setChecked(pcMain->currentWidget() == tsData); });
 
     while (cbInterpol->count() > kAdc + 1)
         cbInterpol->removeItem(cbInterpol->count() - 1);
@@ -531,6 +544,41 @@ void TfmW757::FormResize()
 {
     TfmCalibratedSensor::FormResize();
     PlaceLabels();
+}
+
+void TfmW757::FormCompact(bool Compact)
+{
+    // Low, the check list stands beside the pages, a name a line, and leaves its row to the chart.
+    ClientLayout()->removeWidget(chList);
+    FPagesRow->removeWidget(chList);
+    chList->setFlow(Compact ? QListView::TopToBottom : QListView::LeftToRight);
+    chList->setWrapping(!Compact);
+    chList->setVerticalScrollBarPolicy(Compact ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    if (Compact) {
+        chList->setMinimumHeight(0);
+        chList->setMaximumHeight(QWIDGETSIZE_MAX);
+        chList->setFixedWidth(chList->sizeHintForColumn(0) + 2 * chList->frameWidth() +
+                              chList->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+        FPagesRow->insertWidget(0, chList);
+        // The long items of the selectors show shortened, and the status row is no higher than
+        // its text.
+        for (QComboBox* combo : {cbMode, cbChannel}) {
+            combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            combo->setMinimumContentsLength(11);
+        }
+        stbData->setMinimumHeight(stbData->fontMetrics().height() + 2);
+    } else {
+        for (QComboBox* combo : {cbMode, cbChannel})
+            combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        stbData->setMinimumHeight(stbData->fontMetrics().height() + 8);
+        chList->setMinimumWidth(0);
+        chList->setMaximumWidth(QWIDGETSIZE_MAX);
+        chList->setFixedHeight(chList->fontMetrics().height() + 10);
+        ClientLayout()->insertWidget(0, chList);
+    }
+    pcMain->tabBar()->setVisible(!Compact);
+    pcMain->setDocumentMode(Compact); // no frame around the page either
+    FPagesBand->setVisible(Compact);
 }
 
 bool TfmW757::eventFilter(QObject* Watched, QEvent* Event)

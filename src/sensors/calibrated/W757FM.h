@@ -7,10 +7,12 @@
 #include <vector>
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QListWidget;
 class QPainter;
 class QTabWidget;
+class QToolBar;
 class QToolButton;
 class tValueListEditor;
 namespace chart {
@@ -89,6 +91,7 @@ public:
     QComboBox* cbMode = nullptr;
     QToolButton* sbSetPoint = nullptr;
     QToolButton* sbDropPoint = nullptr;
+    QToolButton* sbData = nullptr; // the values' page, in a low window whose tabs are hidden
     chart::Series* Line1 = nullptr;
     chart::Series* Line2 = nullptr;
     chart::Series* Line3 = nullptr;
@@ -123,6 +126,7 @@ protected:
     virtual void Plot0DrawEnd(QPainter& Painter, const QRect& Field);
     virtual void Plot0MouseUp(Qt::MouseButton Button, QPoint Pos);
     void FormResize() override;
+    void FormCompact(bool Compact) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
@@ -163,4 +167,6 @@ private:
     int FModeTag = 0;          // the mode before the last change, to go back to
     std::optional<int> FInterpolBefore; // while an experiment sets the interpolation: the one it replaces
     bool FListUpdating = false; // the list's check marks are being set from code
+    QToolBar* FPagesBand = nullptr;
+    QHBoxLayout* FPagesRow = nullptr; // the pages, with the check list beside them in a low window
 };

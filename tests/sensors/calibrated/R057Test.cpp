@@ -217,18 +217,18 @@ TEST_F(R057Test, TheSignalChartKeepsItsHeightAndStaysInSightInASmallWindow)
     }
 }
 
-// Both counting windows tiled small in the main window's area (four tiled windows leave each
-// about 956 × 180): the signal keeps a readable plot area before the counts get any, and the
-// counts show only with a plot area of their own, so their axes never overlap; given room again
-// they come back.
-TEST_F(R057Test, TheSignalKeepsAReadablePlotAreaInASmallTiledWindow)
+// Both counting windows tiled small in the main window's area (four tiled windows on 1280 × 800
+// leave each about 960 × 172 inside its frame): both charts keep a readable plot area, the counts (the window's result) as
+// well as the signal; too low for one above the other they stand side by side, and given room
+// again one above the other.
+TEST_F(R057Test, BothChartsKeepAReadablePlotAreaInASmallTiledWindow)
 {
-    struct tCase {
+    const struct {
         QSize Size;
-        std::optional<bool> CountsShown; // none: either, as the window's bands leave room
+        std::optional<Qt::Orientation> Orientation; // none: either, as the window's bands leave room
     } cases[] = {
-        {{956, 180}, false}, {{956, 220}, std::nullopt},
-        {{956, 260}, true},  {{634, 424}, true},  {{956, 180}, false}, {{1280, 900}, true},
+        {{960, 172}, Qt::Horizontal}, {{960, 220}, std::nullopt}, {{960, 260}, std::nullopt},
+        {{634, 424}, Qt::Vertical},   {{960, 172}, Qt::Horizontal}, {{1280, 900}, Qt::Vertical},
     };
     QMdiArea area;
     area.resize(2000, 1200);
@@ -238,24 +238,25 @@ TEST_F(R057Test, TheSignalKeepsAReadablePlotAreaInASmallTiledWindow)
     ASSERT_TRUE(r057 && r077);
     for (TfmMeasureMDI* w : {static_cast<TfmMeasureMDI*>(r057), static_cast<TfmMeasureMDI*>(r077)}) {
         SCOPED_TRACE(w->objectName().toStdString());
+        auto* slV = w->findChild<QSplitter*>(QStringLiteral("slV"));
         auto* plot0 = w->findChild<chart::Plot*>(QStringLiteral("Plot0"));
         auto* plot1 = w->findChild<chart::Plot*>(QStringLiteral("Plot1"));
-        ASSERT_TRUE(plot0 && plot1);
+        ASSERT_TRUE(slV && plot0 && plot1);
         QMdiSubWindow* sub = area.addSubWindow(w);
         sub->show();
-        for (const tCase& c : cases) {
+        for (const auto& c : cases) {
             SCOPED_TRACE(QStringLiteral("%1 x %2").arg(c.Size.width()).arg(c.Size.height()).toStdString());
-            sub->resize(c.Size);
+            sub->resize(c.Size + (sub->size() - w->size()));
             QCoreApplication::processEvents();
-            plot0->replotNow();
-            EXPECT_GE(plot0->customPlot()->axisRect()->height(), 40);
-            if (c.CountsShown) {
-                EXPECT_EQ(!plot1->isHidden(), *c.CountsShown);
+            if (c.Orientation) {
+                EXPECT_EQ(slV->orientation(), *c.Orientation);
             }
-            if (plot1->isHidden())
-                continue;
-            plot1->replotNow();
-            EXPECT_GE(plot1->customPlot()->axisRect()->height(), 20);
+            for (chart::Plot* plot : {plot0, plot1}) {
+                EXPECT_TRUE(plot->isVisible());
+                plot->replotNow();
+                EXPECT_GE(plot->customPlot()->axisRect()->height(), 40);
+                EXPECT_GE(plot->customPlot()->axisRect()->width(), 40);
+            }
         }
     }
 }
