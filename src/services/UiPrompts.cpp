@@ -141,9 +141,13 @@ private:
     QString TypedNameWithQuotes() const
     {
         const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        const QString typed = edit ? edit->text() : QString();
+        QString typed = edit ? edit->text() : QString();
         if (!typed.contains(u'"'))
             return QString();
+        // One pair around the whole name is how a name is quoted in a file dialog: it is the name
+        // inside them.
+        if (typed.size() > 2 && typed.startsWith(u'"') && typed.endsWith(u'"') && typed.count(u'"') == 2)
+            typed = typed.mid(1, typed.size() - 2);
         return directory().absoluteFilePath(typed);
     }
 

@@ -163,6 +163,7 @@ TEST_F(RealPromptsTest, SaveDialogAppendsTheExtensionAndAsksBeforeReplacing)
         {QStringLiteral("run \"one\" two.txt"), Home.Path(QStringLiteral("run \"one\" two.txt"))},
         {QStringLiteral("\"a\" b"), Home.Path(QStringLiteral("\"a\" b.txt"))},
         {Home.Path(QStringLiteral("\"x\".txt")), Home.Path(QStringLiteral("\"x\".txt"))},
+        {QStringLiteral("\"report.txt\""), Home.Path(QStringLiteral("report.txt"))},
     };
     for (const tQuoted& c : quoted) {
         WhenModalOpens(typeName(c.Typed));
