@@ -1,6 +1,7 @@
 #include "video/AudioSource.h"
 
 #include "platform/Exception.h"
+#include "services/LogFile.h"
 #include "video/AudioOutput.h"
 
 #include <algorithm>
@@ -113,9 +114,13 @@ void tAudioSource::Run()
                 return; // a block in another format than the device announced: nothing to do with it
             // A block is stamped when it is handed on and taken for the time of its last sample:
             // a generated one waits until then, as a sound card's does.
-            if (paced)
+            if (paced) {
+                const bool first = pacer.StartUs() == 0;
                 FStop.WaitUs(pacer.Delay(frame.pts, timeBase,
                                          av_rescale_q(frame.nb_samples, AVRational{1, frame.sample_rate}, timeBase)));
+                if (first)
+                    LogWrite(QStringLiteral("Test microphone \"%1\" starts at %2 us").arg(FDevice.Name).arg(pacer.StartUs()));
+            }
             if (!resampler) {
                 SwrContext* swr = nullptr;
                 if (swr_alloc_set_opts2(&swr, &frame.ch_layout, AV_SAMPLE_FMT_S16, frame.sample_rate, &frame.ch_layout,
@@ -129,8 +134,9 @@ void tAudioSource::Run()
             uint8_t* out[1] = {reinterpret_cast<uint8_t*>(block.data())};
             const int got = swr_convert(resampler.get(), out, frame.nb_samples,
                                         const_cast<const uint8_t**>(frame.extended_data), frame.nb_samples);
+            // A generated block is heard when it is due, however late the machine hands it on.
             if (got > 0 && !FStop.Raised())
-                Deliver(block.data(), got);
+                Deliver(block.data(), got, paced ? pacer.DueUs() : 0);
         });
     } catch (const Exception& e) {
         error = e.Message();
@@ -151,9 +157,9 @@ void tAudioSource::Run()
     FRecordingEnded.notify_all(); // nothing more comes to end a recording with
 }
 
-void tAudioSource::Deliver(const int16_t* samples, int64_t frames)
+void tAudioSource::Deliver(const int16_t* samples, int64_t frames, int64_t heardUs)
 {
-    const int64_t now = SteadyNowUs();
+    const int64_t now = heardUs > 0 ? heardUs : SteadyNowUs();
     FSamples += frames;
     std::lock_guard lock(FMutex);
     if (FOutput)

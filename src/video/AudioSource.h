@@ -58,7 +58,8 @@ signals:
 
 private:
     void Run();
-    void Deliver(const int16_t* samples, int64_t frames);
+    // `heardUs`: when the last sample was heard (steady clock); 0 for when it came.
+    void Deliver(const int16_t* samples, int64_t frames, int64_t heardUs = 0);
     void EndRecording(const QString& error);
 
     tAudioDevice FDevice;

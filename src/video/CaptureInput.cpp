@@ -34,6 +34,7 @@ int64_t tPacer::Delay(int64_t pts, AVRational timeBase, int64_t duration)
     }
     const int64_t dueUs = FStartUs + av_rescale_q(pts + std::max<int64_t>(duration, 0) - FFirstPts, timeBase,
                                                   AVRational{1, 1000000});
+    FDueUs = dueUs;
     return std::max<int64_t>(dueUs - now, 0);
 }
 

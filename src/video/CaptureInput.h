@@ -37,10 +37,15 @@ public:
     // `timeBase`): it is due when it ends, counted from the start of the first frame, as a device
     // hands on what it captured once it has it. A jump back starts the count again.
     int64_t Delay(int64_t pts, AVRational timeBase, int64_t duration = 0);
+    // When the frame last given to Delay was due (steady clock, microseconds): its capture time.
+    int64_t DueUs() const { return FDueUs; }
+    // When the stream started (steady clock, microseconds); 0 before the first frame.
+    int64_t StartUs() const { return FStartUs; }
 
 private:
     int64_t FFirstPts = AV_NOPTS_VALUE;
     int64_t FStartUs = 0;
+    int64_t FDueUs = 0;
 };
 
 // An opened capture device: its demuxer and the decoder of its best stream of one kind.

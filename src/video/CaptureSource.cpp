@@ -1,6 +1,7 @@
 #include "video/CaptureSource.h"
 
 #include "platform/Exception.h"
+#include "services/LogFile.h"
 
 #include <QFile>
 
@@ -121,12 +122,17 @@ void tCaptureSource::Run()
         const bool paced = FDevice.Kind == tVideoDevice::tKind::Lavfi;
         const AVRational timeBase = FInput.Stream().time_base;
         error = FInput.Read(FStop, QStringLiteral("устройство перестало передавать кадры"), [&](AVFrame& frame) {
-            if (paced)
+            if (paced) {
+                const bool first = pacer.StartUs() == 0;
                 FStop.WaitUs(pacer.Delay(
                     frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp : frame.pts, timeBase));
+                if (first)
+                    LogWrite(QStringLiteral("Test camera \"%1\" starts at %2 us").arg(FDevice.Name).arg(pacer.StartUs()));
+            }
             const QImage image = converter.ToImage(frame);
+            // A generated picture is taken when it is due, however late the machine hands it on.
             if (!image.isNull() && !FStop.Raised())
-                Deliver(image);
+                Deliver(image, paced ? pacer.DueUs() : 0);
         });
     } catch (const Exception& e) {
         error = e.Message();
@@ -145,9 +151,9 @@ void tCaptureSource::Run()
     FRunning = false;
 }
 
-void tCaptureSource::Deliver(const QImage& image)
+void tCaptureSource::Deliver(const QImage& image, int64_t capturedUs)
 {
-    const int64_t now = SteadyNowUs();
+    const int64_t now = capturedUs > 0 ? capturedUs : SteadyNowUs();
     {
         std::lock_guard lock(FFrameMutex);
         FLatest = image;

@@ -69,7 +69,8 @@ signals:
 
 private:
     void Run();
-    void Deliver(const QImage& image);
+    // `capturedUs`: when the picture was taken (steady clock); 0 for when it came.
+    void Deliver(const QImage& image, int64_t capturedUs = 0);
     void EndRecording(const QString& error);
     void NotifyNewFrame();
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <QCryptographicHash>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -532,10 +533,23 @@ std::vector<double> BeepOnsets(const QString& file)
     return onsets;
 }
 
+// When the test device `kind` ("camera", "microphone") last started, by the log; seconds.
+double LastStart(const QString& log, const QString& kind)
+{
+    const QRegularExpression line(QStringLiteral("Test %1 \"[^\"]*\" starts at (\\d+) us").arg(kind));
+    double start = -1;
+    for (auto it = line.globalMatch(log); it.hasNext();)
+        start = it.next().captured(1).toDouble() / 1e6;
+    return start;
+}
+
 } // namespace
 
 // A clap in front of the camera and the microphone at once: through the capture manager, with each
-// sound compressor, the flash and the beep come out of the file within one frame of each other.
+// sound compressor, the flash and the beep come out of the file within one frame of each other. The
+// test devices clap at the same time after each started, and a busy machine may start one later
+// than the other: the beep comes out as much after the flash as the microphone started after the
+// camera.
 TEST_F(CaptureManagerTest, PictureAndSoundOfOneMomentStayTogether)
 {
     tScopedCameras cameras(kFlashingCamera);
@@ -547,6 +561,7 @@ TEST_F(CaptureManagerTest, PictureAndSoundOfOneMomentStayTogether)
             continue; // not built into this FFmpeg
         SCOPED_TRACE(name.toStdString());
         const QString file = Home.Path(QStringLiteral("clap%1.avi").arg(name.size()));
+        double skew = 0;
         {
             TdxCaptureManager m(nullptr, {}, false);
             m.SetAudioCompressDeviceName(name);
@@ -555,15 +570,20 @@ TEST_F(CaptureManagerTest, PictureAndSoundOfOneMomentStayTogether)
             m.FCaptureFileName = file;
             ASSERT_EQ(m.StartCapture(), 0);
             ASSERT_TRUE(QTest::qWaitFor([&] { return m.Source()->RecordedSlots() >= 50; }, 10000));
+            const QString log = LogText();
+            skew = LastStart(log, QStringLiteral("microphone")) - LastStart(log, QStringLiteral("camera"));
             m.StopCapture();
             ASSERT_EQ(m.LastRecording().Failure, "");
         }
+        ASSERT_LT(std::abs(skew), 0.5);
         const std::vector<double> flashes = FlashOnsets(file);
         const std::vector<double> beeps = BeepOnsets(file);
         ASSERT_GE(flashes.size(), 1u);
         ASSERT_EQ(beeps.size(), flashes.size());
         for (size_t i = 0; i < flashes.size(); ++i)
-            EXPECT_LT(std::abs(beeps[i] - flashes[i]), 0.04) << "flash at " << flashes[i] << " s, beep at " << beeps[i] << " s";
+            EXPECT_LT(std::abs(beeps[i] - flashes[i] - skew), 0.04)
+                << "flash at " << flashes[i] << " s, beep at " << beeps[i] << " s, the microphone started " << skew
+                << " s after the camera";
     }
 }
 
