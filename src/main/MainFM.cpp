@@ -785,6 +785,15 @@ void TfmMain::EndWithoutLoop()
     // Every thread that uses a device or the settings ends before the process's data goes.
     FArrivalProbes.clear();
     Guarded([this] { FreeDevices(); });
+    for (TfmMDI* window : MdiChildrenOf<TfmMDI>(FClientArea)) {
+        if (window->IsTornDown())
+            continue;
+        try {
+            window->EndWithoutLoop();
+        } catch (...) {
+            LogWrite(QStringLiteral("TfmMain::EndWithoutLoop: a window's files could not be finished"));
+        }
+    }
     for (TfmMeasureMDI* window : MdiChildrenOf<TfmMeasureMDI>(FClientArea)) {
         if (window->IsTornDown())
             continue;

@@ -485,6 +485,14 @@ void TfmCamera::FormClose()
     TfmMDI::FormClose();
 }
 
+void TfmCamera::EndWithoutLoop()
+{
+    // Left to the process's end, the capture threads would write on while its data is torn down,
+    // and the recording would stay a temporary file beside the one the user named.
+    if (FCaptureManager)
+        FCaptureManager->EndWithoutDisplay();
+}
+
 void TfmCamera::FormResize() { UpdateStatusBar(); }
 
 template <class F>

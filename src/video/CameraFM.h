@@ -68,6 +68,8 @@ public:
     void DetachImage() override;
     // Writes the camera's sensor entry of a scenario: ID 7, Name "CAMERA", Freq 20000.
     void SaveExperiment(tIniFile& Ini, const QString& Section) override;
+    // A recording in progress is finished into its file.
+    void EndWithoutLoop() override;
     // ICompressorOwner
     void ConfigureCompressor(const QString& name) override;
 

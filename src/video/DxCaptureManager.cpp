@@ -257,6 +257,13 @@ void TdxCaptureManager::StopCapture()
     ConstructGraph(false, false);
 }
 
+void TdxCaptureManager::EndWithoutDisplay()
+{
+    FCapturing = false;
+    FView.clear();
+    ResetGraph(true, true);
+}
+
 int TdxCaptureManager::ShowPreviewWindow()
 {
     if (!FPreview || !FVideoDevice || !FSource)

@@ -67,6 +67,9 @@ public:
     int SetVideoRect(const QRect& rect);
     int StartCapture();
     void StopCapture();
+    // Ends the capture where nothing may reach the display any more: a recording is finished into
+    // its file and the preview window is left to the process's end.
+    void EndWithoutDisplay();
     int ShowPreviewWindow();
     // An RGB888 copy of the latest frame; `frame` is emptied first and stays empty on failure.
     int GetFrame(QImage& frame);

@@ -87,6 +87,10 @@ public:
     // Ends the window: FormDestroy, Cleanup, deferred deletion. Safe to call more than once.
     void Teardown();
     bool IsTornDown() const { return FTornDown; }
+    // The program ends without returning to its event loop (the display was lost): the window
+    // ends what its threads write to files, without reaching the display, and is left as it is.
+    // Base: nothing.
+    virtual void EndWithoutLoop() {}
 
     // The frame of the window in its MDI area (the sub-window's geometry), or its own geometry.
     QRect FrameGeometry() const;

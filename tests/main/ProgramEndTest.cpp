@@ -8,21 +8,48 @@
 #include "platform/Action.h"
 #include "platform/ActionList.h"
 #include "services/StringTable.h"
+#include "support/FakePrompts.h"
 #include "support/TestDir.h"
 #include "support/UiHelpers.h"
+#include "video/CameraFM.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <csignal>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace {
 const char* const kInstancesVariable = "VELTRANA_END_TEST_INSTANCES";
+// Where the child records the camera during its run, when set.
+const char* const kRecordingVariable = "VELTRANA_END_TEST_RECORDING";
+
+// The child's part: the camera window opened and recording to `path` once the run is going.
+void RecordTheCameraWhenMeasuring(const QString& path)
+{
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, path] {
+        if (!fmMain || !fmMain->IsMeasuring())
+            return;
+        poll->deleteLater();
+        fmMain->acMeasureCamera->Execute();
+        const QList<TfmCamera*> cameras = fmMain->findChildren<TfmCamera*>();
+        if (cameras.isEmpty())
+            return;
+        tFakePrompts prompts;
+        tScopedPrompts use(prompts);
+        prompts.AnswerFile(path);
+        cameras.first()->acViewRecord->Execute();
+    });
+    poll->start(50);
+}
 
 // The child's part: the program as it starts, whose user checks nothing and presses Start once
 // the sensor list is up.
@@ -99,6 +126,36 @@ protected:
         EXPECT_TRUE(log.trimmed().endsWith(LoadStr(5001).toUtf8())) << log.right(200).constData();
     }
 
+    // An X server of the test's own, and the environment that puts the child on it; nothing where
+    // there is no Xvfb.
+    std::optional<QProcessEnvironment> StartDisplay(QProcess& server)
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            return std::nullopt;
+        server.setProgram(xvfb);
+        server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                             QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24")});
+        server.start();
+        EXPECT_TRUE(server.waitForStarted(10000));
+        QByteArray display;
+        EXPECT_TRUE(PumpEventsUntil(
+            [&] {
+                server.waitForReadyRead(100);
+                display += server.readAllStandardOutput();
+                return display.contains('\n');
+            },
+            20000));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(display.trimmed()));
+        environment.insert(QStringLiteral("VELTRANA_TEST_QPA"), QStringLiteral("xcb"));
+        // A process ended from inside its loop frees none of its windows, nor what the display's
+        // library holds: that is no leak of the program's own.
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+        return environment;
+    }
+
     TestDir Home;
     TestDir Instances;
     hubsim::tPtyHub Hub{hubsim::MakeConfig({"Q717"})};
@@ -112,6 +169,8 @@ TEST(ProgramEndChild, DISABLED_RunsUntilItIsEnded)
     tApplicationOptions options;
     options.InstanceFolder = qEnvironmentVariable(kInstancesVariable);
     PressStartWhenConnected();
+    if (const QString recording = qEnvironmentVariable(kRecordingVariable); !recording.isEmpty())
+        RecordTheCameraWhenMeasuring(recording);
     EXPECT_EQ(RunApplication(options), 0);
 }
 
@@ -130,33 +189,37 @@ TEST_F(ProgramEndTest, TheSessionsSignalsCloseTheProgramAsALogoutDoes)
 
 TEST_F(ProgramEndTest, ALostDisplayEndsTheRunBeforeTheProcess)
 {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty())
-        GTEST_SKIP() << "no Xvfb";
     QProcess server;
-    server.setProgram(xvfb);
-    server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                         QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24")});
-    server.start();
-    ASSERT_TRUE(server.waitForStarted(10000));
-    QByteArray display;
-    ASSERT_TRUE(PumpEventsUntil(
-        [&] {
-            server.waitForReadyRead(100);
-            display += server.readAllStandardOutput();
-            return display.contains('\n');
-        },
-        20000));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(display.trimmed()));
-    environment.insert(QStringLiteral("VELTRANA_TEST_QPA"), QStringLiteral("xcb"));
-    // A process ended from inside its loop frees none of its windows, nor what the display's
-    // library holds: that is no leak of the program's own.
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
-    ASSERT_TRUE(StartRunningChild(environment)) << Child.readAll().toStdString();
+    const std::optional<QProcessEnvironment> environment = StartDisplay(server);
+    if (!environment)
+        GTEST_SKIP() << "no Xvfb";
+    ASSERT_TRUE(StartRunningChild(*environment)) << Child.readAll().toStdString();
     server.kill();
     server.waitForFinished(10000);
     // The display's library ends the process with 1 when its connection breaks.
     ExpectAnOrderlyEnd({1}, "the program ends without its event loop");
+}
+
+// A recording that goes on when the display goes is finished into the file the user named, not
+// left as its temporary with threads writing while the process ends.
+TEST_F(ProgramEndTest, ALostDisplayFinishesTheCamerasRecording)
+{
+    QProcess server;
+    std::optional<QProcessEnvironment> environment = StartDisplay(server);
+    if (!environment)
+        GTEST_SKIP() << "no Xvfb";
+    TestDir videos;
+    const QString target = videos.Path(QStringLiteral("run.avi"));
+    environment->insert(QString::fromLatin1(kRecordingVariable), target);
+    environment->insert(QStringLiteral("VELTRANA_TEST_CAMERA"), QStringLiteral("testsrc=size=160x120:rate=25"));
+    ASSERT_TRUE(StartRunningChild(*environment)) << Child.readAll().toStdString();
+    ASSERT_TRUE(PumpEventsUntil([&] { return QFileInfo(videos.Path(QStringLiteral("run (запись).avi"))).size() > 0; }, 30000))
+        << Child.readAll().toStdString();
+    server.kill();
+    server.waitForFinished(10000);
+    ExpectAnOrderlyEnd({1}, "the program ends without its event loop");
+    EXPECT_EQ(QDir(videos.Root()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("run.avi")});
+    QFile video(target);
+    ASSERT_TRUE(video.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(video.read(12).startsWith("RIFF")) << "a whole AVI file";
 }

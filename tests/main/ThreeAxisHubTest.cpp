@@ -42,6 +42,8 @@ protected:
         w->acToolsSetZero->Execute();
         EXPECT_EQ(rows, QStringList({"ZERO_X=2048", "ZERO_Y=2048", "ZERO_Z=2048"}));
         EXPECT_EQ(shown, readings);
+        // The hub takes the last writes on its own thread, which a busy machine may run late.
+        WaitUntil([this] { return SensorCommands().size() >= 12; }, 5000);
         const QList<QByteArray> sent = SensorCommands();
         ASSERT_GE(sent.size(), 12);
         EXPECT_EQ(sent.mid(0, 9), (QList<QByteArray>{"ZERO_X=?", "ZERO_Y=?", "ZERO_Z=?", "ZERO_X=2048", "ZERO_Y=2048",
