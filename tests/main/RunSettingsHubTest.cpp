@@ -14,23 +14,7 @@
 
 namespace {
 
-class RunSettingsHubTest : public tHubMainFixture {
-protected:
-    // Starts a run, waits until the window has had `blocks` of data, stops it; the run's length
-    // in seconds.
-    double Run(TfmMain& main, const std::function<bool()>& dataSeen)
-    {
-        main.alMain->UpdateAll();
-        QElapsedTimer clock;
-        clock.start();
-        main.acMeasureStart->Execute();
-        EXPECT_TRUE(main.acMeasureStop->Enabled());
-        EXPECT_TRUE(WaitUntil(dataSeen, 10000, &main));
-        WaitUntil([] { return false; }, 1000, &main);
-        main.acMeasureStop->Execute();
-        return clock.elapsed() / 1000.0;
-    }
-};
+class RunSettingsHubTest : public tHubMainFixture {};
 
 TEST_F(RunSettingsHubTest, APeriodChosenDuringARunIsNotShownOrUsedWithoutTheSensor)
 {
@@ -53,8 +37,7 @@ TEST_F(RunSettingsHubTest, APeriodChosenDuringARunIsNotShownOrUsedWithoutTheSens
         ASSERT_EQ(w->GetFreqValue(), period);
 
         // During the run: the period command, one step down and OK, as a user would.
-        int blocksSeen = 0;
-        const auto seen = [&] { return counter ? counter->Line0->count() > 0 : ++blocksSeen > 20; };
+        const auto seen = [&] { return !counter || counter->Line0->count() > 0; };
         main->alMain->UpdateAll();
         main->acMeasureStart->Execute();
         ASSERT_TRUE(main->acMeasureStop->Enabled());
@@ -78,14 +61,21 @@ TEST_F(RunSettingsHubTest, APeriodChosenDuringARunIsNotShownOrUsedWithoutTheSens
         w->alTools->UpdateAll();
         EXPECT_TRUE(w->acToolsFreq->Enabled()) << "offered again after the stop";
 
-        // The next run's time axis runs with the clock: the sensor's samples at the window's period.
+        // The next run's time axis runs with the clock: the sensor's samples at the window's
+        // period. Timed from the first data the window plotted, so a slow start does not count.
         if (counter) {
-            blocksSeen = 0;
-            const double seconds = Run(*main, [&] { return counter->Line0->count() > 0; });
-            ASSERT_GT(counter->Line0->count(), 0);
-            const double plotted = counter->Line0->x(counter->Line0->count() - 1);
-            EXPECT_GT(plotted, 0.4 * seconds) << plotted << " s plotted in a run of " << seconds << " s";
-            EXPECT_LT(plotted, 1.4 * seconds) << plotted << " s plotted in a run of " << seconds << " s";
+            main->alMain->UpdateAll();
+            main->acMeasureStart->Execute();
+            ASSERT_TRUE(WaitUntil([&] { return counter->Line0->count() > 0; }, 10000, main.get()));
+            const double from = counter->Line0->x(counter->Line0->count() - 1);
+            QElapsedTimer clock;
+            clock.start();
+            WaitUntil([] { return false; }, 1500, main.get());
+            main->acMeasureStop->Execute();
+            const double seconds = clock.elapsed() / 1000.0;
+            const double plotted = counter->Line0->x(counter->Line0->count() - 1) - from;
+            EXPECT_GT(plotted, 0.4 * seconds) << plotted << " s plotted in " << seconds << " s";
+            EXPECT_LT(plotted, 1.4 * seconds) << plotted << " s plotted in " << seconds << " s";
         }
     }
 }
