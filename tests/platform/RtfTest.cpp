@@ -525,8 +525,7 @@ TEST(RtfReader, RaisedAndLoweredTextReadsAsSuperscriptAndSubscript)
         {"{\\up6 a\\plain b}", u"ab", "^."},
         {"{\\up-4 a}{\\dn-4 b}", u"ab", "_^"},
         {"{\\sub\\up6 a\\nosupersub b}", u"ab", "_^"},
-        {"x{{\\*\\updnprop8000}\\up8\\rtlch \\ltrch\\loch\n2}{{\\*\\updnprop8000}\\dn8\\rtlch \\ltrch\\loch\n3}y",
-         u"x23y", ".^_."},
+        {"x{\\loch{\\*\\updnprop8000}\\up8\\loch\n2}{\\loch{\\*\\updnprop8000}\\dn2\\loch\n3}y", u"x23y", ".^_."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Rtf);
