@@ -7,6 +7,7 @@
 #include "main/MainIcons.h"
 #include "platform/Exception.h"
 #include "platform/ProcessSignals.h"
+#include "platform/TextFile.h"
 #include "processing/ProcessFM.h"
 #include "processing/ProcessSetupFM.h"
 #include "scenarios/BxFM.h"
@@ -22,6 +23,7 @@
 #include "video/PreviewFM.h"
 #include "windows/FramePreview.h"
 #include "windows/PictureMarkup.h"
+#include "windows/WindowSettings.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -103,6 +105,11 @@ void RunInstance(const tApplicationOptions& options, tSingleInstance& instance)
     tLogScope log;
     try {
         LogWrite(LoadStr(5000));
+        // A copy ended in the middle of saving the settings (killed, the power gone) left the
+        // temporary of that save beside them. This copy holds the instance lock, so no save of
+        // the settings is going on: what is there now is left over.
+        for (const QString& left : RemoveSaveTemporaries(tWindowSettings::FileName()))
+            LogWrite(QStringLiteral("Removed %1, left by a settings save that did not end").arg(left));
         // Qt's own dialogs and buttons speak Russian from the first window on.
         const tQtTranslation translation(options.TranslationsFolder);
         // The end of the session (SIGTERM at logout, SIGHUP from a closed terminal, Ctrl+C) closes

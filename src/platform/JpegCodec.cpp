@@ -6,7 +6,9 @@
 
 #include <QTransform>
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -138,6 +140,30 @@ bool DecodeInto(jpeg_decompress_struct& info, tJpegError& error, const QByteArra
     return true;
 }
 
+// Encodes `rgb` (RGB888) into `out`, a buffer the library allocates; false with the library's
+// message in `error` when it gave up. As in the decoder no object with a destructor lives here.
+bool EncodeInto(jpeg_compress_struct& info, tJpegError& error, const QImage& rgb, int quality, unsigned char*& out,
+                unsigned long& size)
+{
+    if (setjmp(error.Jump))
+        return false;
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = static_cast<JDIMENSION>(rgb.width());
+    info.image_height = static_cast<JDIMENSION>(rgb.height());
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(rgb.constScanLine(static_cast<int>(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    return true;
+}
+
 } // namespace
 
 QImage tJpegCodec::Decode(const QByteArray& bytes)
@@ -173,4 +199,24 @@ QImage tJpegCodec::DecodeFile(const QString& path)
         // The library's English says what is wrong inside; the user also needs to know which file.
         throw Exception(PictureFailure(path, QStringLiteral("JPEG"), e.Message()));
     }
+}
+
+QByteArray tJpegCodec::Encode(const QImage& image, int quality)
+{
+    if (image.isNull())
+        return {};
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    jpeg_compress_struct info{};
+    tJpegError error;
+    info.err = jpeg_std_error(&error.Manager);
+    error.Manager.error_exit = OnJpegError;
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    const bool encoded = EncodeInto(info, error, rgb, std::clamp(quality, 1, 100), out, size);
+    jpeg_destroy_compress(&info);
+    QByteArray bytes;
+    if (encoded && out)
+        bytes = QByteArray(reinterpret_cast<const char*>(out), static_cast<qsizetype>(size));
+    std::free(out);
+    return bytes;
 }

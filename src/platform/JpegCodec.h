@@ -5,8 +5,7 @@
 #include <QImage>
 #include <QString>
 
-// JPEG pictures as the camera and picture windows open them, over libjpeg-turbo. Only decoding:
-// the program never writes JPEG files.
+// JPEG pictures as the camera and picture windows open and save them, over libjpeg-turbo.
 class tJpegCodec {
 public:
     // The largest picture taken: a side of 32768 points and 2^27 points in all (384 MiB as
@@ -22,6 +21,9 @@ public:
     // that says so.
     static QImage DecodeFile(const QString& path);
     static QImage Decode(const QByteArray& bytes);
+    // The picture as the bytes of a baseline JPEG file of the given quality (1 to 100); empty for
+    // a null picture or one the library cannot encode.
+    static QByteArray Encode(const QImage& image, int quality = 90);
 
     // What Decode raises for a picture larger than the bounds.
     class ETooLarge : public Exception {

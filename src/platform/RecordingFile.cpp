@@ -39,6 +39,11 @@ QString TemporaryName(const QString& target, int attempt)
 tRecordingFile::tRecordingFile(const QString& target) : FTarget(target)
 {
     FTarget = SaveTarget(target);
+    // The temporary's name is shortened to fit beside the target, but the target's own name has to
+    // fit too: a recording that could never take its place is refused before it begins.
+    const QFileInfo info(FTarget);
+    if (FitFileName(info.path(), info.fileName(), QString()) != info.fileName())
+        FailWrite(target, ENAMETOOLONG);
     const std::optional<unsigned> mode = ReplacedFileMode(target, FTarget);
     const bool exists = mode.has_value();
 

@@ -45,7 +45,7 @@ enum class tKind {
     Ansicpg, Mac, Pc, Pca, Deff,
     FontTable, ColorTable, Font, Charset, Red, Green, Blue,
     Plain, Bold, Italic, Underline, UnderlineNone, Strike, Hidden, FontSize, Fore, Highlight, Back,
-    Super, Sub, NoSuperSub,
+    Super, Sub, NoSuperSub, Up, Down,
     Pard, Par, AlignLeft, AlignRight, AlignCenter, AlignJustify, LeftIndent, RightIndent, FirstIndent,
     SpaceBefore, SpaceAfter, Page, Sect, Cell, Row, Pn, PnContinue, ListOverride, ListLevel,
     Char, Uc, U, Bin,
@@ -98,6 +98,10 @@ const std::unordered_map<std::string_view, tKeyword>& Keywords()
         add("super", tKind::Super);
         add("sub", tKind::Sub);
         add("nosupersub", tKind::NoSuperSub);
+        // Raised and lowered text by a distance (LibreOffice's superscript and subscript, Word's
+        // raised text): shown as superscript and subscript, the only shifts the editor has.
+        add("up", tKind::Up);
+        add("dn", tKind::Down);
         add("pard", tKind::Pard);
         add("par", tKind::Par);
         add("ql", tKind::AlignLeft);
@@ -181,6 +185,7 @@ struct tCharProps {
     int Fore = 0; // colour table indexes; 0 is "automatic"
     int Back = 0;
     int Vertical = 0; // 1 superscript, -1 subscript
+    int Shift = 0;    // 1 raised, -1 lowered by \up or \dn; \nosupersub leaves it
     bool operator==(const tCharProps&) const = default;
 };
 
@@ -685,6 +690,9 @@ private:
         case tKind::Super: ch.Vertical = 1; break;
         case tKind::Sub: ch.Vertical = -1; break;
         case tKind::NoSuperSub: ch.Vertical = 0; break;
+        // No number is the default distance of three points; \up0 and \dn0 end the shift.
+        case tKind::Up: ch.Shift = hasParam ? (param > 0) - (param < 0) : 1; break;
+        case tKind::Down: ch.Shift = hasParam ? (param < 0) - (param > 0) : -1; break;
         case tKind::Pard: para = tParaProps{}; break;
         case tKind::Par: Paragraph(); break;
         case tKind::AlignLeft: para.Align = Qt::AlignLeft; break;
@@ -966,9 +974,8 @@ private:
             f.setForeground(c);
         if (const QColor c = Colour(p.Back); c.isValid())
             f.setBackground(c);
-        if (p.Vertical)
-            f.setVerticalAlignment(p.Vertical > 0 ? QTextCharFormat::AlignSuperScript
-                                                  : QTextCharFormat::AlignSubScript);
+        if (const int vertical = p.Vertical ? p.Vertical : p.Shift)
+            f.setVerticalAlignment(vertical > 0 ? QTextCharFormat::AlignSuperScript : QTextCharFormat::AlignSubScript);
         return f;
     }
 

@@ -121,13 +121,44 @@ QString DecodeUtf16(const QByteArray& bytes, QStringDecoder::Encoding encoding)
     return text;
 }
 
+// The tail of a save's temporary: a dot and a random number in base 36 from 36^6 up to 2^32 - 1,
+// so always seven letters and digits beginning with "1": nothing a person names a copy, and a
+// temporary a killed program left is known again by its name.
+constexpr quint64 kTemporaryLow = 2176782336ULL; // 36^6
+constexpr quint64 kTemporaryHigh = 0xFFFFFFFFULL;
+
+QString TemporaryTail()
+{
+    return u'.' + QString::number(QRandomGenerator::global()->bounded(kTemporaryLow, kTemporaryHigh + 1), 36);
+}
+
+// True for the tail of a temporary: one TemporaryTail makes, or one of six or seven letters and
+// digits (with a digit among them) that the earlier unbounded numbers made; a copy a person named
+// ".bak", ".old" or ".backup" is none.
+bool IsTemporaryTail(const QString& tail)
+{
+    if (tail.size() < 7 || tail.size() > 8 || tail.front() != u'.')
+        return false;
+    bool digit = false;
+    for (qsizetype i = 1; i < tail.size(); ++i) {
+        const QChar c = tail.at(i);
+        if (!(c >= u'0' && c <= u'9') && !(c >= u'a' && c <= u'z'))
+            return false;
+        digit = digit || c.isDigit();
+    }
+    bool ok = false;
+    const quint64 value = tail.mid(1).toULongLong(&ok, 36);
+    // No leading zero: QString::number never writes one.
+    return digit && ok && tail.at(1) != u'0' && value <= kTemporaryHigh;
+}
+
 // A new file beside `target`, with a name no other file has.
 int CreateTemporary(const QString& target, mode_t mode, QByteArray* name)
 {
     const QFileInfo info(target);
     const QString folder = info.path();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString tail = u'.' + QString::number(QRandomGenerator::global()->generate(), 36);
+        const QString tail = TemporaryTail();
         *name = Native(QDir(folder).filePath(FitFileName(folder, info.fileName(), tail)));
         const int fd = ::open(name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST)
@@ -380,4 +411,26 @@ void OpenAppendFile(QFile& file)
         ::close(fd);
         FailWrite(file.fileName(), EBADF);
     }
+}
+
+QStringList RemoveSaveTemporaries(const QString& path)
+{
+    const QFileInfo info(SaveTarget(path));
+    const QString folder = info.path();
+    const QDir dir(folder);
+    QStringList removed;
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        // The part before the tail is the target's name, shortened as FitFileName shortens it.
+        const qsizetype dot = name.lastIndexOf(u'.');
+        if (dot <= 0 || !IsTemporaryTail(name.mid(dot)) || FitFileName(folder, info.fileName(), name.mid(dot)) != name)
+            continue;
+        const QByteArray native = Native(dir.filePath(name));
+        struct stat st {};
+        // Only a plain file of this user: never what a link points to, nor another user's save.
+        if (::lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        if (::unlink(native.constData()) == 0)
+            removed << dir.filePath(name);
+    }
+    return removed;
 }

@@ -51,6 +51,12 @@ QString SaveTarget(const QString& path);
 // target cannot be replaced: a folder, not a regular file, or write-protected.
 std::optional<unsigned> ReplacedFileMode(const QString& path, const QString& target);
 
+// Removes the temporaries that saves of `path` (through WriteTextFile) left beside the file they
+// were to replace when the program was ended in the middle of one: plain files of this user named
+// after it, nothing else. Only for a file no other running program saves: the temporary of a save
+// going on would go too. Returns the paths removed.
+QStringList RemoveSaveTemporaries(const QString& path);
+
 // Writes every line followed by CR LF. Every write and the final flush to the disk are checked
 // before the new file takes the old one's place: on any failure (a full disk, a file-size limit,
 // no permission) Exception is thrown with the file's name and the reason, the old file keeps every

@@ -86,6 +86,13 @@ QString RecordingFailureText(const tRecordingEnd& end)
     return text;
 }
 
+// A picture file opened and saved as JPEG; any other name is a Windows bitmap.
+bool IsJpegName(const QString& fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
+}
+
 tFileDialogOptions StillOptions()
 {
     tFileDialogOptions options;
@@ -640,7 +647,17 @@ void TfmCamera::acViewSaveExecute()
     acFileCloseExecute();
     pcMain->setCurrentWidget(tsFile);
     FPlayer->Close();
-    SaveBitmapFile(*name, frame, QStringLiteral("Не удалось создать изображение."));
+    const QString error = QStringLiteral("Не удалось создать изображение.");
+    // The file is written as its name says, since that is how it is opened again (here and by
+    // any viewer): a frame named "x.jpg" is a JPEG picture whichever filter the dialog showed.
+    if (IsJpegName(*name)) {
+        const QByteArray bytes = tJpegCodec::Encode(frame);
+        if (bytes.isEmpty())
+            throw EFOpenError(error);
+        WriteWholeFile(*name, [&bytes](const QString& path) { WriteTextFileRaw(path, bytes); });
+    } else {
+        SaveBitmapFile(*name, frame, error);
+    }
     OpenPicture(*name);
 }
 
@@ -781,9 +798,8 @@ void TfmCamera::OpenVideo(const QString& fileName)
 
 void TfmCamera::OpenPicture(const QString& fileName)
 {
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
     QImage picture;
-    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) {
+    if (IsJpegName(fileName)) {
         picture = tJpegCodec::DecodeFile(fileName);
     } else {
         // Read through the program's reader: a pipe, a folder or a huge file is refused with a

@@ -269,18 +269,35 @@ void TfmMeasureMDI::ApplyFrequency(int Period)
         SendCommand("FREQ=" + QByteArray::number(Period), 0);
 }
 
+QList<tAction*> TfmMeasureMDI::DeviceCommands() const
+{
+    return {acToolsFreq, acCorrector, acParams, acSetNumber};
+}
+
 void TfmMeasureMDI::OnStart()
 {
     FAxisRanges.Clear();
     cbChoose->setEnabled(false);
     cbMultiSensor->setEnabled(false);
     FMarkedPoints.clear();
+    // While the device streams the main window relays nothing to its sensors: a setting chosen
+    // now would never reach the sensor, and the window would show and plot with one it has not.
+    FDisabledForRun.clear();
+    for (tAction* a : DeviceCommands())
+        if (a->Enabled()) {
+            a->SetEnabled(false);
+            FDisabledForRun.append(a);
+        }
 }
 
 void TfmMeasureMDI::OnStop()
 {
     cbChoose->setEnabled(true);
     cbMultiSensor->setEnabled(true);
+    for (const QPointer<tAction>& a : std::as_const(FDisabledForRun))
+        if (a)
+            a->SetEnabled(true);
+    FDisabledForRun.clear();
 }
 
 void TfmMeasureMDI::InitExperiment(const tMySensor& Sensor)

@@ -4,6 +4,7 @@
 #include "windows/ZoomHistory.h"
 #include <QByteArray>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <map>
@@ -166,6 +167,10 @@ public:
 
     // Enables or disables every action of the window (runs do this).
     void SetActionsEnabled(bool enabled);
+    // The commands that talk to the sensor (period, configuration keys, parameters, serial
+    // number). OnStart disables those that are enabled and OnStop enables them again, whatever
+    // else a window leaves enabled during a run.
+    QList<tAction*> DeviceCommands() const;
     // Every action of the window's action lists.
     QList<tAction*> Actions() const;
 
@@ -287,7 +292,8 @@ protected:
     bool FSwitchingSensor = false;
     bool FDottedDate = false;
     std::vector<int> FMarkedPoints;     // points recorded by marker read-outs without a processing window
-    int FFreq = 100;                    // sampling period, µs
+    int FFreq = 100;                    // sampling period, µs (the one the sensor took)
+    QList<QPointer<tAction>> FDisabledForRun; // device commands OnStart disabled, for OnStop
     int FMaxFreq = 100000;
     int FMinFreq = 100;
     bool FFixMinX = false;

@@ -102,8 +102,12 @@ void TfmMeasureMDI::acToolsFreqExecute(QObject*)
     if (Prompts().ExecDialog(*dialog.Dialog) != QDialog::Accepted || !self || !dialog.Dialog
         || !dialog.Dialog->Chosen())
         return;
-    FFreq = dialog.Dialog->GetFreq();
-    ApplyFrequency(FFreq);
+    const int period = dialog.Dialog->GetFreq();
+    // A sensor's own period is taken from its acknowledgement (OnSetFreq): one the sensor or the
+    // relay refused is neither shown nor used. The hub sets the period of the others itself.
+    if (IsMainSetFrequency())
+        FFreq = period;
+    ApplyFrequency(period);
 }
 
 void TfmMeasureMDI::acCorrectorExecute(QObject*)

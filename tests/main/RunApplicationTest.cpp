@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <QLabel>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -118,6 +119,38 @@ TEST_F(RunApplicationTest, ANormalRunLogsStartAndStopAndLetsTheNextStartIn)
 
     tSingleInstance next(Instances.Root());
     EXPECT_TRUE(next.Acquire());
+}
+
+// A copy killed while it saved the settings left the save's temporary beside them; the next start
+// removes it, and only such temporaries: copies a person made, other files' temporaries, links,
+// folders and names of another form stay.
+TEST_F(RunApplicationTest, AStartRemovesTheTemporariesOfASettingsSaveThatDidNotEnd)
+{
+    const QString ini = QFileInfo(ProgramPath(QStringLiteral(".ini"))).fileName();
+    Home.Write(ini, QByteArrayLiteral("[a]\r\nb=1\r\n"));
+    const QStringList stale = {ini + ".1k3z9q2", ini + ".z3k9qp", ini + ".1z141z3", ini + ".4fzyo8"};
+    const QStringList kept = {ini + ".bak",     ini + ".backup",   ini + ".old",     ini + ".1",
+                              ini + ".1K3Z9Q2", ini + ".1z141z4",  ini + ".01k3z9q", ini + ".1k3z9q2x",
+                              ini + ".12345",   "other.ini.1k3z9q2", "veltrana.cfg", ini};
+    for (const QString& name : stale + kept)
+        if (!QFile::exists(Home.Path(name)))
+            Home.Write(name, QByteArrayLiteral("[a]\r\n"));
+    ASSERT_TRUE(QDir(Home.Root()).mkdir(ini + ".1a2b3c4"));
+    TestDir elsewhere;
+    const QString target = elsewhere.Write(QStringLiteral("x"), QByteArrayLiteral("kept"));
+    ASSERT_TRUE(QFile::link(target, Home.Path(ini + ".1b2c3d4")));
+
+    QStringList seen;
+    EXPECT_EQ(Run([&](TfmMain&) { seen = QDir(Home.Root()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System); }), 0);
+    QStringList expected = kept + QStringList{ini + ".1a2b3c4", ini + ".1b2c3d4", QFileInfo(ProgramPath(QStringLiteral(".log"))).fileName()};
+    expected.removeDuplicates();
+    expected.sort();
+    seen.sort();
+    EXPECT_EQ(seen.join(u' ').toStdString(), expected.join(u' ').toStdString());
+    EXPECT_EQ(QFile(target).size(), 4);
+    const QString log = LogText();
+    for (const QString& name : stale)
+        EXPECT_TRUE(log.contains(Home.Path(name))) << name.toStdString();
 }
 
 TEST_F(RunApplicationTest, ErrorsThatReachTheTopAreShownAnAbortSilently)

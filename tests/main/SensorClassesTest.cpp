@@ -1,8 +1,11 @@
 // The window classes the program can make, by the class name the factory's table gives.
 #include "main/SensorFactory.h"
+#include "platform/Action.h"
+#include "platform/ActionList.h"
 #include "support/FakeMainServices.h"
 #include "support/UiFixture.h"
 #include "windows/MeasureMDIFM.h"
+#include "windows/SensorWindowRegistry.h"
 
 namespace {
 class SensorClassesTest : public tUiFixture {};
@@ -32,5 +35,37 @@ TEST_F(SensorClassesTest, EveryBuiltClassIsMadeUnderItsOwnName)
     for (const char* name : classes) {
         std::unique_ptr<TfmMeasureMDI> w = MakeSensorWindow(QString::fromLatin1(name), &main);
         EXPECT_STREQ(w->metaObject()->className(), name);
+    }
+}
+
+// While the devices stream the main window relays no command to a sensor, so no window offers
+// one during a run (the period, the configuration keys, the parameters, the serial number) and
+// each takes them back at the stop, as they were. The placeholder of a class not built is a row too.
+TEST_F(SensorClassesTest, NoWindowOffersACommandToItsSensorDuringARun)
+{
+    tFakeMainServices main;
+    QStringList classes = SensorWindowClassNames();
+    classes << QStringLiteral("TfmNotBuiltYet");
+    for (const QString& name : classes) {
+        SCOPED_TRACE(name.toStdString());
+        std::unique_ptr<TfmMeasureMDI> w = MakeSensorWindow(name, &main);
+        w->show();
+        QList<bool> before;
+        for (tAction* a : w->DeviceCommands())
+            before << a->Enabled();
+        main.Measuring = true;
+        w->OnStart();
+        for (tActionList* list : w->findChildren<tActionList*>())
+            list->UpdateAll();
+        for (tAction* a : w->DeviceCommands())
+            EXPECT_FALSE(a->Enabled()) << a->objectName().toStdString();
+        main.Measuring = false;
+        w->OnStop();
+        for (tActionList* list : w->findChildren<tActionList*>())
+            list->UpdateAll();
+        QList<bool> after;
+        for (tAction* a : w->DeviceCommands())
+            after << a->Enabled();
+        EXPECT_EQ(after, before);
     }
 }

@@ -3,6 +3,8 @@
 #include "support/TestDir.h"
 
 #include <QBuffer>
+#include <algorithm>
+#include <cstdlib>
 #include <QColor>
 #include <QImage>
 #include <cstdio>
@@ -261,4 +263,30 @@ TEST(JpegCodecTest, PicturesBeyondTheBoundsAreRefusedBeforeDecoding)
     } catch (const Exception& e) {
         EXPECT_FALSE(e.Message().contains(QStringLiteral("велик"))) << e.Message().toStdString();
     }
+}
+
+// A frame saved as JPEG opens again at its size and with its colours; a null picture gives no
+// bytes.
+TEST(JpegCodecTest, EncodedPicturesDecodeAsTheyWere)
+{
+    QImage picture(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixelColor(x, y, QColor(x * 4, y * 5, 128));
+    for (const QImage& source : {picture, picture.convertToFormat(QImage::Format_Grayscale8)}) {
+        const QByteArray bytes = tJpegCodec::Encode(source);
+        ASSERT_TRUE(bytes.startsWith("\xFF\xD8\xFF"));
+        const QImage decoded = tJpegCodec::Decode(bytes);
+        ASSERT_EQ(decoded.size(), source.size());
+        int worst = 0;
+        const QImage expected = source.convertToFormat(QImage::Format_RGB888);
+        for (int y = 0; y < decoded.height(); ++y)
+            for (int x = 0; x < decoded.width(); ++x) {
+                const QColor a = decoded.pixelColor(x, y), b = expected.pixelColor(x, y);
+                worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                  std::abs(a.blue() - b.blue())});
+            }
+        EXPECT_LE(worst, 12);
+    }
+    EXPECT_TRUE(tJpegCodec::Encode(QImage()).isEmpty());
 }

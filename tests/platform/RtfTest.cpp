@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -504,6 +506,79 @@ TEST(RtfReader, CharacterAndParagraphFormats)
     EXPECT_EQ(first.next().next().blockFormat().alignment(), Qt::AlignLeft);
     EXPECT_EQ(doc.lastBlock().blockFormat().alignment(), Qt::AlignJustify);
     EXPECT_EQ(doc.lastBlock().text(), QString("x\ty") + QChar(0x2028) + "z");
+}
+
+// Raised and lowered text: Word writes raised text as \up, LibreOffice its superscript and
+// subscript with the distance it gives them ({\*\updnprop8000}\up8 for HTML's <sup> in a 12-point
+// text). Each character's shift is given as '^' (superscript), '_' (subscript) or '.' (on the line).
+TEST(RtfReader, RaisedAndLoweredTextReadsAsSuperscriptAndSubscript)
+{
+    const struct {
+        const char* Rtf;
+        const char16_t* Text;
+        const char* Shifts;
+    } cases[] = {
+        {"3\\'b710{\\up6 8}", u"3·108", "....^"},
+        {"H{\\dn4 2}O", u"H2O", "._."},
+        {"a{\\up b}{\\dn c}d", u"abcd", ".^_."},
+        {"{\\up6 a\\up0 b}{\\dn6 c\\dn0 d}", u"abcd", "^._."},
+        {"{\\up6 a\\plain b}", u"ab", "^."},
+        {"{\\up-4 a}{\\dn-4 b}", u"ab", "_^"},
+        {"{\\sub\\up6 a\\nosupersub b}", u"ab", "_^"},
+        {"x{\\loch{\\*\\updnprop8000}\\up8\\loch\n2}{\\loch{\\*\\updnprop8000}\\dn2\\loch\n3}y", u"x23y", ".^_."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Rtf);
+        QTextDocument doc;
+        Read(doc, QByteArray("{\\rtf1\\ansi\\ansicpg1251 ") + c.Rtf + "}");
+        ASSERT_EQ(doc.toPlainText(), QString::fromUtf16(c.Text));
+        QString shifts;
+        for (int i = 0; i < doc.toPlainText().size(); ++i) {
+            QTextCursor cursor(&doc);
+            cursor.setPosition(i + 1);
+            switch (cursor.charFormat().verticalAlignment()) {
+            case QTextCharFormat::AlignSuperScript: shifts += u'^'; break;
+            case QTextCharFormat::AlignSubScript: shifts += u'_'; break;
+            default: shifts += u'.';
+            }
+        }
+        EXPECT_EQ(shifts.toStdString(), std::string(c.Shifts));
+    }
+}
+
+// The same through LibreOffice itself, where it is installed: HTML's <sup> and <sub> saved as RTF.
+TEST(RtfReader, LibreOfficesSuperscriptAndSubscriptReadAsSuch)
+{
+    QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (office.isEmpty())
+        office = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
+    if (office.isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    TestDir dir;
+    dir.Write(QStringLiteral("t.html"), QByteArray("<html><body><p>3&middot;10<sup>8</sup> H<sub>2</sub>O</p></body></html>"));
+    QProcess process;
+    process.start(office, {QStringLiteral("-env:UserInstallation=file://") + dir.Path(QStringLiteral("profile")),
+                           QStringLiteral("--headless"), QStringLiteral("--infilter=HTML (StarWriter)"),
+                           QStringLiteral("--convert-to"), QStringLiteral("rtf"), QStringLiteral("--outdir"), dir.Root(),
+                           dir.Path(QStringLiteral("t.html"))});
+    ASSERT_TRUE(process.waitForFinished(180000));
+    const QByteArray rtf = dir.Read(QStringLiteral("t.rtf"));
+    ASSERT_FALSE(rtf.isEmpty()) << process.readAllStandardError().toStdString();
+    QTextDocument doc;
+    Read(doc, rtf);
+    const QString text = doc.toPlainText();
+    const qsizetype at = text.indexOf(QString::fromUtf16(u"3·108 H2O"));
+    ASSERT_GE(at, 0) << text.toStdString();
+    const auto shift = [&doc](qsizetype i) {
+        QTextCursor cursor(&doc);
+        cursor.setPosition(int(i) + 1);
+        return cursor.charFormat().verticalAlignment();
+    };
+    EXPECT_EQ(shift(at + 3), QTextCharFormat::AlignNormal);
+    EXPECT_EQ(shift(at + 4), QTextCharFormat::AlignSuperScript);
+    EXPECT_EQ(shift(at + 6), QTextCharFormat::AlignNormal);
+    EXPECT_EQ(shift(at + 7), QTextCharFormat::AlignSubScript);
+    EXPECT_EQ(shift(at + 8), QTextCharFormat::AlignNormal);
 }
 
 TEST(RtfReader, ListsTablesAndBreaks)

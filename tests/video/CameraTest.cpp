@@ -261,17 +261,36 @@ TEST_F(CameraTest, ARecordingThatCannotStartIsReportedAndTheLivePictureComesBack
 {
     TfmCamera& w = Make();
     ASSERT_TRUE(WaitForFrame(w));
-    Prompts.AnswerFile(Files.Path(QStringLiteral("no/such/folder/rec.avi"))).AnswerMessage(mbOK);
-    ASSERT_TRUE(w.acViewRecord->Execute());
-    ASSERT_EQ(Prompts.Records().size(), 2);
-    EXPECT_EQ(Prompts.Records()[1].CaptionId, 20001);
-    EXPECT_EQ(Prompts.Records()[1].Text, QStringLiteral("Невозможно начать запись видео.\r\nНевозможно записать файл '%1'.\r\n"
-                                                        "Система сообщает: Файл или папка не найдены.")
-                                             .arg(Files.Path(QStringLiteral("no/such/folder/rec.avi"))));
-    EXPECT_FALSE(w.acViewRecord->Checked());
-    EXPECT_TRUE(w.cbCamera->isEnabled());
-    EXPECT_FALSE(w.CaptureManager()->IsCapturing());
-    EXPECT_TRUE(WaitForFrame(w));
+    // A name longer than the file system takes (256 and 300 bytes) could never hold the
+    // recording: it is refused before the recording begins, not at its Stop.
+    const struct {
+        QString Name;
+        const char* Reason;
+    } cases[] = {
+        {QStringLiteral("no/such/folder/rec.avi"), "Файл или папка не найдены."},
+        {QStringLiteral("ab") + QString(125, u'ж') + QStringLiteral(".avi"), nullptr},
+        {QString(296, u'a') + QStringLiteral(".avi"), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name.toStdString());
+        const QString path = Files.Path(c.Name);
+        Prompts.Clear();
+        Prompts.AnswerFile(path).AnswerMessage(mbOK);
+        ASSERT_TRUE(w.acViewRecord->Execute());
+        ASSERT_EQ(Prompts.Records().size(), 2);
+        EXPECT_EQ(Prompts.Records()[1].CaptionId, 20001);
+        const QString start = QStringLiteral("Невозможно начать запись видео.\r\nНевозможно записать файл '%1'.\r\n").arg(path);
+        if (c.Reason)
+            EXPECT_EQ(Prompts.Records()[1].Text, start + QStringLiteral("Система сообщает: ") + QString::fromUtf8(c.Reason));
+        else
+            EXPECT_TRUE(Prompts.Records()[1].Text.startsWith(start)) << Prompts.Records()[1].Text.toStdString();
+        EXPECT_FALSE(w.acViewRecord->Checked());
+        EXPECT_TRUE(w.cbCamera->isEnabled());
+        EXPECT_FALSE(w.CaptureManager()->IsCapturing());
+        const QStringList left = QDir(Files.Root()).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+        EXPECT_TRUE(WaitForFrame(w));
+    }
 }
 
 TEST_F(CameraTest, AStillIsSavedAndOpenedOnlyOnceAFrameHasArrived)
@@ -290,13 +309,28 @@ TEST_F(CameraTest, AStillIsSavedAndOpenedOnlyOnceAFrameHasArrived)
     w.cbCamera->setCurrentIndex(1);
     w.cbCameraChange();
     ASSERT_TRUE(WaitForFrame(w));
-    const QString still = Files.Path(QStringLiteral("still.bmp"));
-    Prompts.AnswerFile(still);
-    w.acViewSaveExecute();
-    ASSERT_TRUE(QFile::exists(still));
-    EXPECT_EQ(w.pcMain->currentWidget(), w.tsFile);
-    EXPECT_EQ(w.Picture().size(), QSize(160, 120));
-    EXPECT_NE(w.Controller().Axis(), nullptr);
+    // Each file holds what its name says, whatever the dialog's filter, and opens again here.
+    const struct {
+        const char* Name;
+        QByteArray Start;
+    } stills[] = {{"still.bmp", "BM"}, {"still.jpg", "\xFF\xD8\xFF"}, {"STILL.JPEG", "\xFF\xD8\xFF"}, {"still", "BM"}};
+    bool first = true;
+    for (const auto& c : stills) {
+        SCOPED_TRACE(c.Name);
+        const QString still = Files.Path(QLatin1String(c.Name));
+        Prompts.AnswerFile(still);
+        // The picture saved before, with its axis, is closed first.
+        if (!first)
+            Prompts.AnswerMessage(mbNo);
+        first = false;
+        w.acViewSaveExecute();
+        ASSERT_TRUE(QFile::exists(still));
+        EXPECT_TRUE(Files.Read(QLatin1String(c.Name)).startsWith(c.Start));
+        // The file just written is the one shown.
+        EXPECT_EQ(w.pcMain->currentWidget(), w.tsFile);
+        EXPECT_EQ(w.Picture().size(), QSize(160, 120));
+        EXPECT_NE(w.Controller().Axis(), nullptr);
+    }
 }
 
 TEST_F(CameraTest, AnAttachedLabelGetsLiveFramesUntilDetachedOrGone)

@@ -89,6 +89,46 @@ TEST_F(ServiceCommandsTest, SamplingPeriodIsSentOrPostedOnOkOnly)
     EXPECT_TRUE(Main.Relay.Transcript().empty());
 }
 
+// The window shows and uses the period its sensor has: one the relay refused (no device, or one
+// that is measuring) or the sensor answered with an error is not adopted.
+TEST_F(ServiceCommandsTest, APeriodTheSensorDidNotTakeIsNeitherShownNorUsed)
+{
+    tProbeWindow* w = Window(); // period 1000
+    const struct {
+        const char* Name;
+        bool Device;
+        QByteArray Answer;
+        int Period;
+    } cases[] = {
+        {"acknowledged", true, tFakeRelay::Ok(), 2000},
+        {"the relay refused", false, {}, 1000},
+        {"the sensor refused", true, tFakeRelay::Error(), 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        w->FFreq = 1000;
+        Main.Relay.SetDevice(c.Device);
+        Main.Relay.Answer("FREQ=2000", c.Answer);
+        Prompts.Clear();
+        Prompts.AnswerDialog([](QDialog& d) {
+            dynamic_cast<TfmSetFreq&>(d).cbTimeout->setCurrentText("2");
+            return int(QDialog::Accepted);
+        });
+        // The error box is cancelled: OK would silence later boxes of every window.
+        if (c.Answer.startsWith("CONNECT: Error"))
+            Prompts.AnswerMessage(mbCancel);
+        ASSERT_TRUE(w->acToolsFreq->Execute());
+        EXPECT_EQ(w->FFreq, c.Period);
+        // The period dialog shows it too.
+        Prompts.AnswerDialog([&c](QDialog& d) {
+            EXPECT_EQ(dynamic_cast<TfmSetFreq&>(d).GetFreq(), c.Period);
+            return int(QDialog::Rejected);
+        });
+        w->acToolsFreq->Execute();
+    }
+    Main.Relay.SetDevice(true);
+}
+
 TEST_F(ServiceCommandsTest, MainSetPeriodCodePostsAndSendsNothing)
 {
     tProbeWindow* w = Window(QStringLiteral("R756"));
