@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // What the Windows-era file-information record of an AVI file holds. Scale / rate is the duration
 // of one frame in seconds; length is the number of frames.
@@ -83,6 +84,9 @@ private:
     void FillInfo();
     int64_t CountPackets();
     void Survey();
+    void ScanInputs();
+    int64_t InputSlot(int64_t picture) const;
+    std::optional<int64_t> KeyFrameAt(int64_t chunk) const;
     bool CanDecodeOnTo(int64_t n) const;
     int SeekEntryFor(int64_t n) const;
     int KeyEntryBefore(int entry) const;
@@ -117,7 +121,11 @@ private:
     std::optional<int64_t> FLastSlot; // of the last picture decoded since the start or the seek
     bool FReorders = false;     // the stream has B-frames: slots come from presentation stamps...
     int64_t FShift = 0;         // ...less the writer's shift...
-    bool FPacked = false;       // ...or, in packed MPEG-4, from the chunks with data...
-    int FDepth = 0;             // ...less the decoder's reorder depth
+    int FDepth = 0;             // ...for the decoder's reorder depth
+    bool FInputTimeline = false;   // Xvid and DivX: the n-th picture belongs to the n-th frame fed in...
+    std::vector<int64_t> FInputs;  // ...whose chunks these are
+    std::vector<std::pair<int64_t, int64_t>> FKeyFrames; // the chunk and frame of each key frame
+    int64_t FPicture = 0;          // the place among them of the next picture decoded
+    bool FSkipToKey = true;        // pictures before the key frame decoding starts from are passed over
     std::function<void(int64_t)> FSeekHook;
 };
