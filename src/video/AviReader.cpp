@@ -43,6 +43,12 @@ const char* const kErrFrame = "Cannot get AVI frame";
 // The most pictures a decoder holds back to put them in presentation order (H.264's limit).
 constexpr int kMaxReorder = 16;
 
+// x264 writes its name and options into the first picture of each encoding, and only there.
+bool SaysX264Began(const uint8_t* data, int size)
+{
+    return data && size > 0 && QByteArray::fromRawData(reinterpret_cast<const char*>(data), size).contains("x264 - core");
+}
+
 uint32_t Clamp32(int64_t v) { return v <= 0 ? 0 : v > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(v); }
 
 } // namespace
@@ -245,6 +251,7 @@ void tAviReader::Survey()
     std::vector<int64_t> stamps;
     int depth = 0;
     int64_t sentBeforeFirst = 0;
+    bool encoderBegan = false; // the first picture is the first its encoder coded
     tFramePtr frame = NewFrame();
     for (;;) {
         const int rc = avcodec_receive_frame(FDecoder.get(), frame.get());
@@ -271,6 +278,8 @@ void tAviReader::Survey()
         if (FPacket->stream_index == FStream->index && FPacket->size > 0) {
             if (first && mpeg4)
                 FInputTimeline = FInputTimeline || Mpeg4SaysXvidOrDivX(FPacket->data, FPacket->size);
+            if (first)
+                encoderBegan = SaysX264Began(FPacket->data, FPacket->size);
             const int64_t chunk = FPacket->dts != AV_NOPTS_VALUE ? FPacket->dts : FNextChunk;
             FNextChunk = chunk + 1;
             FPacket->pts = FPacket->dts = chunk;
@@ -295,7 +304,10 @@ void tAviReader::Survey()
         const int64_t span = stamps.size() > size_t(depth) && stamps[size_t(depth)] != AV_NOPTS_VALUE
                                  ? stamps[size_t(depth)] - first
                                  : depth;
-        const bool cut = sentBeforeFirst > depth + 1;
+        // H.264 cut out with its group closed leans on nothing before it, but keeps the shift all
+        // the same; only x264 says where it began, and so where a later first stamp means a late start.
+        const bool h264 = par.codec_id == AV_CODEC_ID_H264;
+        const bool cut = sentBeforeFirst > depth + 1 || (h264 && !encoderBegan);
         FShift = std::max<int64_t>(0, cut ? std::min(span, first) : first > span ? 0 : first);
     }
     Open();
@@ -567,9 +579,13 @@ const tAviReader::tDecoded* tAviReader::DecodeOnTo(int64_t n)
         if (!FNext) {
             FNext = DecodeNext();
             // An empty slot shows the frame before it, but only a later frame proves the slot
-            // empty, or the end of a whole file: its index is written when it is closed, so the
-            // slots after the last picture are the encoder's dropped last frames. Past the data of
-            // a file cut short the frame is missing.
+            // empty, or the end of a whole file: its index is written when it is closed, and its
+            // chunks reach the length its header gives, so the slots after the last picture are
+            // the encoder's dropped last frames. Past the data of a file cut short the frame is
+            // missing. A seek after which nothing at all comes out (to a place an index cut short
+            // does not hold) starts again further back.
+            if (!FNext && !FCurrent && FStartEntry >= 0)
+                return nullptr;
             if (!FNext && !(FCurrent && (FHasIndex || FNextChunk >= FrameCount())))
                 Throw(kErrFrame);
             if (!FNext)

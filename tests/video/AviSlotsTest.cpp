@@ -264,13 +264,18 @@ public:
     // hold that picture (the encoder lost it, or a trim starts after it), the slot may show a
     // neighbour: the picture before or after it that the file holds. Where FFmpeg's decoder
     // garbles it (Xvid's B-frames that lean on a key frame), the slot may show what that decoder
-    // gives in its place.
-    std::string Judge(int k, const QImage& image, std::vector<std::string>& excused) const
+    // gives in its place. The last slot of a file that ends before its last picture's own slot
+    // may show that picture, so that it is shown at all.
+    std::string Judge(int k, const QImage& image, int fileSlots, std::vector<std::string>& excused) const
     {
         const int wanted = FTwin[size_t(k)];
         const int shown = PictureNumber(image);
         if (shown == wanted)
             return {};
+        if (k == fileSlots - 1 && fileSlots < SlotCount() && !FClean.empty() && shown == FClean.rbegin()->first) {
+            excused.push_back(Describe(k, shown, wanted) + "e");
+            return {};
+        }
         if (!FClean.count(wanted)) {
             const auto after = FClean.upper_bound(wanted);
             const auto before = after == FClean.begin() ? FClean.end() : std::prev(after);
@@ -301,8 +306,6 @@ private:
 };
 
 class AviSlots : public ::testing::TestWithParam<tSlotCase> {};
-
-const char* const kFirstTen = "select=gte(n\\,10)";
 
 } // namespace
 
@@ -347,11 +350,12 @@ TEST_P(AviSlots, EverySlotShowsThePictureTheIntraOnlyTwinShows)
     const int twinSlots = judge.SlotCount();
     ASSERT_GT(twinSlots, 0);
     tAviReader reader(path);
-    // A stream whose encoder stamps its first picture late by its reorder delay (MPEG-4 and H.264
-    // with B-frames that begin after the capture did) has its first chunk put at 0 all the same,
-    // and so ends that many slots before its twin: those last slots are not the file's.
+    // The writer ends a file at its last chunk's decoding time. A stream with B-frames is dated
+    // back by its reorder delay (two frames at most here) and shifted forward only where it would
+    // begin before zero; where the capture began late or lost its last frames the file ends up
+    // to that many slots before its twin: those last slots are not the file's.
     ASSERT_LE(reader.FrameCount(), twinSlots);
-    ASSERT_GE(reader.FrameCount(), twinSlots - (c.Filter == kFirstTen ? 2 : 0)) << "the twin's slots";
+    ASSERT_GE(reader.FrameCount(), twinSlots - 2) << "the twin's slots";
     const int slotCount = int(reader.FrameCount());
 
     std::vector<std::string> excused;
@@ -360,7 +364,7 @@ TEST_P(AviSlots, EverySlotShowsThePictureTheIntraOnlyTwinShows)
         QImage image;
         const QString error = ErrorOf([&] { image = r.Frame(k); });
         const std::string verdict =
-            error.isEmpty() ? judge.Judge(k, image, excused) : std::to_string(k) + ":" + error.toStdString();
+            error.isEmpty() ? judge.Judge(k, image, slotCount, excused) : std::to_string(k) + ":" + error.toStdString();
         if (!verdict.empty())
             wrong[how].push_back(verdict);
     };
@@ -382,11 +386,13 @@ TEST_P(AviSlots, EverySlotShowsThePictureTheIntraOnlyTwinShows)
     for (const char* how : {"forwards", "backwards", "at random", "first read"})
         summary << how << " " << wrong[how].size() << " wrong; ";
     std::set<std::string> excusedSlots(excused.begin(), excused.end());
-    std::cout << c.Name << ": " << summary.str() << "excused (a neighbour, or g: FFmpeg's garbled picture):";
+    std::cout << c.Name << ": " << summary.str() << "excused (a neighbour, g: FFmpeg's garbled picture, e: the last picture at the end):";
     for (const std::string& e : excusedSlots)
         std::cout << ' ' << e;
     std::cout << '\n';
     for (const auto& [how, slotsWrong] : wrong) {
+        if (slotsWrong.empty())
+            continue;
         std::ostringstream list;
         for (size_t i = 0; i < slotsWrong.size() && i < 40; ++i)
             list << slotsWrong[i] << ' ';
@@ -399,6 +405,7 @@ namespace {
 // Frames a camera dropped, as in the earlier cases: 20 to 24, 41 and every seventh after 50.
 const char* const kMiddleGaps = "select=not(between(n\\,20\\,24))*not(eq(n\\,41))*not(gt(n\\,50)*not(mod(n\\,7)))";
 const char* const kTwoGaps = "select=not(between(n\\,30\\,32))*not(eq(n\\,60))";
+const char* const kFirstTen = "select=gte(n\\,10)";
 const char* const kX264 = "-c:v libx264 -crf 18 -g 12 -bf 2";
 const char* const kX264Open = "-c:v libx264 -crf 18 -g 12 -bf 2 -x264-params open-gop=1";
 
