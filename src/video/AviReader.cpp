@@ -289,7 +289,6 @@ void tAviReader::Survey()
         av_packet_unref(FPacket.get());
     }
     FReorders = depth > 0;
-    FDepth = depth;
     FShift = 0;
     if (FInputTimeline) {
         FReorders = true;
@@ -374,15 +373,13 @@ void tAviReader::ResetDecodeState()
     FSkipped = 0;
     FLastSlot.reset();
     FPicture = 0;
-    FSkipToKey = true;
+    FSkipToKey = !FKeyFrames.empty();
 }
 
 int tAviReader::SeekEntryFor(int64_t n) const
 {
     if (!FReorders)
         return av_index_search_timestamp(FStream, n, AVSEEK_FLAG_BACKWARD);
-    // A picture is never given out before its own chunk is decoded, so the picture of slot n lies in
-    // the chunk that lets it out or before. The index holds the chunks with data only.
     if (FInputTimeline) {
         // The last key frame at or before the frame slot n shows: the pictures after it in
         // presentation order lean on nothing before it.
@@ -397,6 +394,8 @@ int tAviReader::SeekEntryFor(int64_t n) const
         const AVIndexEntry* e = entry < 0 ? nullptr : avformat_index_get_entry(FStream, entry);
         return e && KeyFrameAt(e->timestamp) ? entry : -1;
     }
+    // A picture is never given out before its own chunk is decoded, so the picture of slot n lies in
+    // the chunk that lets it out or before. The index holds the chunks with data only.
     const int64_t release = n + FShift;
     const int key = av_index_search_timestamp(FStream, release, AVSEEK_FLAG_BACKWARD);
     // The B-frames that lean on the group before a key frame come out before it: one key frame
@@ -485,7 +484,6 @@ std::optional<int64_t> tAviReader::SlotOf(const AVFrame& frame)
     if (!FReorders && FDecoder->has_b_frames > 0) {
         // A stream that begins without reordering and takes it up later: its stamps were never shifted.
         FReorders = true;
-        FDepth = std::min(FDecoder->has_b_frames, kMaxReorder);
     }
     if (FInputTimeline) {
         // What comes out before the key frame decoding started from leans on pictures before it.

@@ -6,6 +6,10 @@
 namespace {
 
 constexpr uint8_t kVopCode = 0xB6;
+constexpr int64_t kMostHeld = 16;
+// How far before a picture the empty chunks of the frames held for it are looked for, past the
+// chunks with data: a key frame's interval at most, as where a cut put its key frame at the start.
+constexpr int64_t kLookBack = 1024;
 
 // Reads bits from the most significant on; past the end it reads zeros and says so.
 class tBits {
@@ -151,11 +155,14 @@ void tEncoderInputs::Add(int64_t chunk, const std::vector<tMpeg4Vop>& vops)
         FCoded = std::max(FCoded, *frame);
     }
     // The frames fed in so far: those before the file, the held ones and one a chunk with data.
-    int64_t missing = FCoded + 1 - (FBefore + int64_t(FHeld.size()) + int64_t(FData.size()));
+    // No encoder holds back more frames than H.264 may reorder: times beyond that are damaged,
+    // and cost no more than that.
+    int64_t missing = std::min(FCoded + 1 - (FBefore + int64_t(FHeld.size()) + int64_t(FData.size())), kMostHeld);
     if (missing <= 0)
         return;
     std::vector<int64_t> held;
-    for (int64_t c = chunk - 1; missing > 0 && c > FData.front(); --c) {
+    const int64_t from = std::max(FData.front(), chunk - 1 - missing - kLookBack);
+    for (int64_t c = chunk - 1; missing > 0 && c > from; --c) {
         if (std::binary_search(FData.begin(), FData.end(), c) || std::binary_search(FHeld.begin(), FHeld.end(), c))
             continue;
         held.push_back(c);
@@ -163,7 +170,7 @@ void tEncoderInputs::Add(int64_t chunk, const std::vector<tMpeg4Vop>& vops)
     }
     FHeld.insert(FHeld.end(), held.begin(), held.end());
     std::sort(FHeld.begin(), FHeld.end());
-    FBefore += missing;
+    FBefore = std::min(FBefore + missing, kMostHeld);
 }
 
 std::vector<int64_t> tEncoderInputs::Chunks() const

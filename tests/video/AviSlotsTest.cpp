@@ -346,6 +346,18 @@ TEST_P(AviSlots, EverySlotShowsThePictureTheIntraOnlyTwinShows)
         path = dir.Write(QStringLiteral("index.avi"), CutIndex(whole.readAll(), c.After));
     }
 
+    if (QByteArray(c.Encoder) == "libxvid" && !c.Filter && !c.Trim && c.After == tAfter::Nothing) {
+        // The case holds what it is about: an empty chunk past the start, where Xvid takes on its
+        // B-frames after the noise and holds a frame back for them.
+        AVFormatContext* raw = nullptr;
+        ASSERT_EQ(avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr), 0);
+        tInputContext ctx(raw);
+        AVStream* st = ctx->streams[0];
+        bool later = false;
+        for (int i = 3; i < avformat_index_get_entries_count(st); ++i)
+            later = later || avformat_index_get_entry(st, i)->timestamp > avformat_index_get_entry(st, i - 1)->timestamp + 1;
+        EXPECT_TRUE(later) << "Xvid held no frame back past the start";
+    }
     const tSlotJudge judge(IntraSlots(twin), DecodeInOneGo(path));
     const int twinSlots = judge.SlotCount();
     ASSERT_GT(twinSlots, 0);
