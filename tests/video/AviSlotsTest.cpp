@@ -7,6 +7,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <random>
@@ -242,20 +243,24 @@ class tSlotJudge {
 public:
     tSlotJudge(std::vector<int> twin, tDecodedFile decoded) : FTwin(std::move(twin)), FDecoded(std::move(decoded))
     {
-        // A picture is in the file when FFmpeg's decoder gives it in its place, after the one
-        // before and before the one after; what it gives out of order or unreadable is garbled.
+        // A picture is in the file when FFmpeg's decoder gives it in order: the longest run of
+        // rising numbers in its decoding order. What it gives out of that order or unreadable is
+        // garbled.
         const std::vector<int>& n = FDecoded.Numbers;
+        std::vector<size_t> tails, previous(n.size(), SIZE_MAX);
         for (size_t i = 0; i < n.size(); ++i) {
             if (n[i] < 0)
                 continue;
-            size_t before = i, after = i + 1;
-            while (before > 0 && n[before - 1] < 0)
-                --before;
-            while (after < n.size() && n[after] < 0)
-                ++after;
-            if ((before == 0 || n[before - 1] < n[i]) && (after == n.size() || n[i] < n[after]))
-                FClean[n[i]] = i;
+            const auto at = std::lower_bound(tails.begin(), tails.end(), n[i], [&](size_t t, int v) { return n[t] < v; });
+            if (at != tails.begin())
+                previous[i] = *std::prev(at);
+            if (at == tails.end())
+                tails.push_back(i);
+            else
+                *at = i;
         }
+        for (size_t i = tails.empty() ? SIZE_MAX : tails.back(); i != SIZE_MAX; i = previous[i])
+            FClean[n[i]] = i;
     }
 
     int SlotCount() const { return int(FTwin.size()); }
