@@ -4,6 +4,7 @@
 #include "platform/FileError.h"
 #include "platform/TextFile.h"
 #include "services/LogFile.h"
+#include "video/EncoderInputs.h"
 
 #include <QFile>
 #include <algorithm>
@@ -42,33 +43,10 @@ const char* const kErrFrame = "Cannot get AVI frame";
 // The most pictures a decoder holds back to put them in presentation order (H.264's limit).
 constexpr int kMaxReorder = 16;
 
-// Packed MPEG-4 names itself in its user data as FFmpeg's decoder reads it: "DivX", the version,
-// "b" or "Build", the build, and "p" when packed ("DivX503b1393p").
-bool SaysPacked(const uint8_t* data, int size)
+// x264 writes its name and options into the first picture of each encoding, and only there.
+bool SaysX264Began(const uint8_t* data, int size)
 {
-    if (!data || size <= 0)
-        return false;
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), size);
-    const auto digits = [&](qsizetype& i) {
-        const qsizetype from = i;
-        while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9')
-            ++i;
-        return i > from;
-    };
-    for (qsizetype at = bytes.indexOf("DivX"); at >= 0; at = bytes.indexOf("DivX", at + 4)) {
-        qsizetype i = at + 4;
-        if (!digits(i))
-            continue;
-        if (bytes.mid(i, 5) == "Build")
-            i += 5;
-        else if (i < bytes.size() && bytes[i] == 'b')
-            ++i;
-        else
-            continue;
-        if (digits(i))
-            return i < bytes.size() && bytes[i] == 'p';
-    }
-    return false;
+    return data && size > 0 && QByteArray::fromRawData(reinterpret_cast<const char*>(data), size).contains("x264 - core");
 }
 
 uint32_t Clamp32(int64_t v) { return v <= 0 ? 0 : v > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(v); }
@@ -268,10 +246,12 @@ void tAviReader::Survey()
     // The first pictures tell whether the stream reorders, how deep, and how its writer stamped
     // them; every slot and every seek needs that, so it is read before the first frame is asked for.
     const AVCodecParameters& par = *FStream->codecpar;
-    FPacked = par.codec_id == AV_CODEC_ID_MPEG4 && SaysPacked(par.extradata, par.extradata_size);
+    const bool mpeg4 = par.codec_id == AV_CODEC_ID_MPEG4;
+    FInputTimeline = mpeg4 && Mpeg4SaysXvidOrDivX(par.extradata, par.extradata_size);
     std::vector<int64_t> stamps;
     int depth = 0;
     int64_t sentBeforeFirst = 0;
+    bool encoderBegan = false; // the first picture is the first its encoder coded
     tFramePtr frame = NewFrame();
     for (;;) {
         const int rc = avcodec_receive_frame(FDecoder.get(), frame.get());
@@ -296,8 +276,10 @@ void tAviReader::Survey()
             continue;
         }
         if (FPacket->stream_index == FStream->index && FPacket->size > 0) {
-            if (first && par.codec_id == AV_CODEC_ID_MPEG4)
-                FPacked = FPacked || SaysPacked(FPacket->data, FPacket->size);
+            if (first && mpeg4)
+                FInputTimeline = FInputTimeline || Mpeg4SaysXvidOrDivX(FPacket->data, FPacket->size);
+            if (first)
+                encoderBegan = SaysX264Began(FPacket->data, FPacket->size);
             const int64_t chunk = FPacket->dts != AV_NOPTS_VALUE ? FPacket->dts : FNextChunk;
             FNextChunk = chunk + 1;
             FPacket->pts = FPacket->dts = chunk;
@@ -307,9 +289,11 @@ void tAviReader::Survey()
         av_packet_unref(FPacket.get());
     }
     FReorders = depth > 0;
-    FDepth = depth;
     FShift = 0;
-    if (FReorders && !FPacked && stamps.front() != AV_NOPTS_VALUE) {
+    if (FInputTimeline) {
+        FReorders = true;
+        ScanInputs();
+    } else if (FReorders && stamps.front() != AV_NOPTS_VALUE) {
         // The encoder dates its first chunks back by the span its first pictures take for the
         // reorder depth, and the writer shifts every stamp by that where they would begin before
         // zero. A first stamp beyond that span was never shifted: the recording began late. A
@@ -319,10 +303,60 @@ void tAviReader::Survey()
         const int64_t span = stamps.size() > size_t(depth) && stamps[size_t(depth)] != AV_NOPTS_VALUE
                                  ? stamps[size_t(depth)] - first
                                  : depth;
-        const bool cut = sentBeforeFirst > depth + 1;
+        // H.264 cut out with its group closed leans on nothing before it, but keeps the shift all
+        // the same; only x264 says where it began, and so where a later first stamp means a late start.
+        const bool h264 = par.codec_id == AV_CODEC_ID_H264;
+        const bool cut = sentBeforeFirst > depth + 1 || (h264 && !encoderBegan);
         FShift = std::max<int64_t>(0, cut ? std::min(span, first) : first > span ? 0 : first);
     }
     Open();
+}
+
+void tAviReader::ScanInputs()
+{
+    // Which chunks stand for frames fed to the encoder needs every chunk's VOP headers; they are
+    // read once, at open, without decoding.
+    Open();
+    const AVCodecParameters& par = *FStream->codecpar;
+    std::optional<int> resolution = Mpeg4TimeResolution(par.extradata, par.extradata_size);
+    std::optional<tEncoderInputs> inputs;
+    int64_t next = 0;
+    while (av_read_frame(FContext.get(), FPacket.get()) >= 0) {
+        if (FPacket->stream_index == FStream->index && FPacket->size > 0) {
+            const int64_t chunk = FPacket->dts != AV_NOPTS_VALUE ? FPacket->dts : next;
+            next = chunk + 1;
+            if (!resolution)
+                resolution = Mpeg4TimeResolution(FPacket->data, FPacket->size);
+            if (!inputs) {
+                // The VOP time of one frame: the layer's ticks a second over the frames a second.
+                const AVRational tb = FStream->time_base;
+                const int64_t ticks = resolution && tb.den > 0 ? int64_t(*resolution) * tb.num : 0;
+                inputs.emplace(resolution.value_or(0), ticks > 0 && ticks % tb.den == 0 ? int(ticks / tb.den) : 0);
+            }
+            inputs->Add(chunk, Mpeg4Vops(FPacket->data, FPacket->size, resolution.value_or(0)));
+        }
+        av_packet_unref(FPacket.get());
+    }
+    FInputs = inputs ? inputs->Chunks() : std::vector<int64_t>{};
+    FKeyFrames = inputs ? inputs->KeyFrames() : std::vector<std::pair<int64_t, int64_t>>{};
+    Open();
+}
+
+std::optional<int64_t> tAviReader::KeyFrameAt(int64_t chunk) const
+{
+    const auto key = std::lower_bound(FKeyFrames.begin(), FKeyFrames.end(), std::pair<int64_t, int64_t>(chunk, INT64_MIN));
+    if (key == FKeyFrames.end() || key->first != chunk)
+        return std::nullopt;
+    return key->second;
+}
+
+int64_t tAviReader::InputSlot(int64_t picture) const
+{
+    if (FInputs.empty())
+        return picture;
+    if (picture < int64_t(FInputs.size()))
+        return FInputs[size_t(picture)];
+    return FInputs.back() + 1 + (picture - int64_t(FInputs.size()));
 }
 
 void tAviReader::ResetDecodeState()
@@ -338,23 +372,31 @@ void tAviReader::ResetDecodeState()
     FSkipUntilChunk = -1;
     FSkipped = 0;
     FLastSlot.reset();
+    FPicture = 0;
+    FSkipToKey = !FKeyFrames.empty();
 }
 
 int tAviReader::SeekEntryFor(int64_t n) const
 {
     if (!FReorders)
         return av_index_search_timestamp(FStream, n, AVSEEK_FLAG_BACKWARD);
+    if (FInputTimeline) {
+        // The last key frame at or before the frame slot n shows: the pictures after it in
+        // presentation order lean on nothing before it.
+        const int64_t frame = std::upper_bound(FInputs.begin(), FInputs.end(), n) - FInputs.begin() - 1;
+        int64_t chunk = -1;
+        for (const auto& [keyChunk, keyFrame] : FKeyFrames)
+            if (keyFrame <= frame)
+                chunk = keyChunk;
+        if (chunk < 0)
+            return -1;
+        const int entry = av_index_search_timestamp(FStream, chunk, AVSEEK_FLAG_BACKWARD);
+        const AVIndexEntry* e = entry < 0 ? nullptr : avformat_index_get_entry(FStream, entry);
+        return e && KeyFrameAt(e->timestamp) ? entry : -1;
+    }
     // A picture is never given out before its own chunk is decoded, so the picture of slot n lies in
     // the chunk that lets it out or before. The index holds the chunks with data only.
-    int64_t release = n + FShift;
-    if (FPacked) {
-        const int entries = avformat_index_get_entries_count(FStream);
-        const AVIndexEntry* e =
-            avformat_index_get_entry(FStream, static_cast<int>(std::min<int64_t>(n + FDepth, entries - 1)));
-        if (!e)
-            return -1;
-        release = e->timestamp;
-    }
+    const int64_t release = n + FShift;
     const int key = av_index_search_timestamp(FStream, release, AVSEEK_FLAG_BACKWARD);
     // The B-frames that lean on the group before a key frame come out before it: one key frame
     // further back. Where that is still not enough, Frame goes back further.
@@ -402,14 +444,18 @@ bool tAviReader::SeekFurtherBack(int64_t n)
         return false; // the start of the file: nothing lies before it
     if (FSeekHook)
         FSeekHook(n);
-    SeekToEntry(KeyEntryBefore(FStartEntry));
+    int entry = KeyEntryBefore(FStartEntry);
+    // Xvid marks the placeholder after a key frame as one too: only a key frame itself will do.
+    while (FInputTimeline && entry >= 0 && !KeyFrameAt(avformat_index_get_entry(FStream, entry)->timestamp))
+        entry = KeyEntryBefore(entry);
+    SeekToEntry(entry);
     return true;
 }
 
 void tAviReader::SeekToEntry(int entry)
 {
     const AVIndexEntry* from = entry < 0 ? nullptr : avformat_index_get_entry(FStream, entry);
-    if (!from) {
+    if (!from || (FInputTimeline && !KeyFrameAt(from->timestamp))) {
         Open();
         return;
     }
@@ -424,10 +470,9 @@ void tAviReader::SeekToEntry(int entry)
     FAtStart = false;
     FNextChunk = fromChunk;
     FStartEntry = entry;
-    for (int i = 0; i < entry; ++i)
-        if (const AVIndexEntry* e = avformat_index_get_entry(FStream, i); e && e->size > 0)
-            ++FDataChunks;
-    if (FReorders)
+    if (FInputTimeline)
+        FPicture = KeyFrameAt(fromChunk).value_or(0);
+    else if (FReorders)
         FSkipUntilChunk = fromChunk;
 }
 
@@ -439,7 +484,17 @@ std::optional<int64_t> tAviReader::SlotOf(const AVFrame& frame)
     if (!FReorders && FDecoder->has_b_frames > 0) {
         // A stream that begins without reordering and takes it up later: its stamps were never shifted.
         FReorders = true;
-        FDepth = std::min(FDecoder->has_b_frames, kMaxReorder);
+    }
+    if (FInputTimeline) {
+        // What comes out before the key frame decoding started from leans on pictures before it.
+        if (FSkipToKey && !frame.key_frame && FSkipped++ < kMaxReorder)
+            return std::nullopt;
+        FSkipToKey = false;
+        int64_t slot = InputSlot(FPicture++);
+        if (FLastSlot)
+            slot = std::max(slot, *FLastSlot + 1);
+        FLastSlot = slot;
+        return slot;
     }
     if (FSkipUntilChunk >= 0) {
         // What comes out before the key frame the seek went to leans on the group before it. No
@@ -454,8 +509,6 @@ std::optional<int64_t> tAviReader::SlotOf(const AVFrame& frame)
     // The pictures the decoder still held when the input ended carry no stamp: like FFmpeg, take
     // them as following on.
     int64_t slot = frame.pkt_dts != AV_NOPTS_VALUE ? frame.pkt_dts - FShift : chunk - FShift;
-    if (FPacked)
-        slot = FDataChunks - 1 - FDepth;
     if (FLastSlot)
         slot = std::max(slot, *FLastSlot + 1);
     FLastSlot = slot;
@@ -524,10 +577,14 @@ const tAviReader::tDecoded* tAviReader::DecodeOnTo(int64_t n)
         if (!FNext) {
             FNext = DecodeNext();
             // An empty slot shows the frame before it, but only a later frame proves the slot
-            // empty, or the end of a whole file: its index is written when it is closed, so the
-            // slots after the last picture are the encoder's dropped last frames. Past the data of
-            // a file cut short the frame is missing.
-            if (!FNext && !(FCurrent && FHasIndex))
+            // empty, or the end of a whole file: its index is written when it is closed, and its
+            // chunks reach the length its header gives, so the slots after the last picture are
+            // the encoder's dropped last frames. Past the data of a file cut short the frame is
+            // missing. A seek after which nothing at all comes out (to a place an index cut short
+            // does not hold) starts again further back.
+            if (!FNext && !FCurrent && FStartEntry >= 0)
+                return nullptr;
+            if (!FNext && !(FCurrent && (FHasIndex || FNextChunk >= FrameCount())))
                 Throw(kErrFrame);
             if (!FNext)
                 return &*FCurrent;

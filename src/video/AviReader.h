@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // What the Windows-era file-information record of an AVI file holds. Scale / rate is the duration
 // of one frame in seconds; length is the number of frames.
@@ -40,14 +41,15 @@ struct tAviFileInfo {
 // by its reorder delay, and where that would begin before zero every stamp of the file is late by
 // it: the slot is the stamp less that delay. The delay is the span the first pictures' stamps take
 // for the decoder's reorder depth; a file whose first stamp lies beyond that span began late (its
-// first frames are missing) and is not shifted, unless its first chunks lean on pictures the file
-// does not hold (cut out of a longer one, which kept the shift). Packed MPEG-4 (Xvid, DivX) is
-// different: its encoder writes an empty chunk for every frame it holds back, at the start and
-// wherever it takes on more B-frames, and each chunk with data lets out one picture; there a
-// picture's slot is the number of chunks with data before the one that let it out, less the
-// decoder's reorder depth. After a seek, the decoder drops or garbles the B-frames that lean on
-// the group before its key frame, so decoding starts one key frame further back than needed and
-// passes over what comes out before that key frame's own picture.
+// first frames are missing) and is not shifted, unless it was cut out of a longer one, which kept
+// the shift: its first chunks lean on pictures the file does not hold, or it is H.264 whose first
+// picture does not say x264 began there. After a seek, the decoder drops or garbles the B-frames
+// that lean on the group before its key frame, so decoding starts one key frame further back than
+// needed and passes over what comes out before that key frame's own picture.
+// Xvid and DivX are different: their writer puts each chunk at the frame fed to the encoder when
+// the encoder gave it out, so the n-th picture belongs to the n-th frame fed in, at the chunk that
+// stands for it (tEncoderInputs): decoding starts at the key frame of the slot's picture or before,
+// passes over what comes out before that key frame and counts the pictures from its frame on.
 // A file that cannot be read throws EFOpenError, one that is no video the program can show
 // Exception, each with the file's name and the reason in Russian; a frame the file does not have
 // throws "Cannot get AVI frame", as the camera window has always said.
@@ -83,6 +85,9 @@ private:
     void FillInfo();
     int64_t CountPackets();
     void Survey();
+    void ScanInputs();
+    int64_t InputSlot(int64_t picture) const;
+    std::optional<int64_t> KeyFrameAt(int64_t chunk) const;
     bool CanDecodeOnTo(int64_t n) const;
     int SeekEntryFor(int64_t n) const;
     int KeyEntryBefore(int entry) const;
@@ -116,8 +121,11 @@ private:
     int FSkipped = 0;             // how many were
     std::optional<int64_t> FLastSlot; // of the last picture decoded since the start or the seek
     bool FReorders = false;     // the stream has B-frames: slots come from presentation stamps...
-    int64_t FShift = 0;         // ...less the writer's shift...
-    bool FPacked = false;       // ...or, in packed MPEG-4, from the chunks with data...
-    int FDepth = 0;             // ...less the decoder's reorder depth
+    int64_t FShift = 0;         // ...less the writer's shift
+    bool FInputTimeline = false;   // Xvid and DivX: the n-th picture belongs to the n-th frame fed in...
+    std::vector<int64_t> FInputs;  // ...at these chunks
+    std::vector<std::pair<int64_t, int64_t>> FKeyFrames; // the chunk and frame of each key frame
+    int64_t FPicture = 0;          // the frame of the next picture decoded
+    bool FSkipToKey = true;        // pictures before the key frame decoding starts from are passed over
     std::function<void(int64_t)> FSeekHook;
 };

@@ -4,23 +4,92 @@
 
 #include <gtest/gtest.h>
 
+#include <QtEndian>
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <map>
+#include <optional>
 #include <random>
+#include <set>
+#include <sstream>
 
 using namespace videotest;
 
 namespace {
 
-// A numbered frame with a block that drifts, then darts and then stands still below the number:
-// enough change between frames for Xvid to vary how many B-frames it puts between its P-frames.
-QImage MovingFrame(int index)
+constexpr int kPictureWidth = 320;
+constexpr int kPictureHeight = 240;
+constexpr int kNumberBits = 12;
+constexpr int kCapture = 100; // frames of the capture every case is made from
+constexpr int kBarLeft = 16, kBarTop = 100, kBarWidth = 24, kBarHeight = 20;
+
+// Picture n of the capture: its number as a 12-bit bar code with the complement row under it, on
+// a grey band, over content that changes pace so that the encoders vary their B-frames: noise
+// (no B-frames at all), a box that darts about, a slow pan and at last a still picture.
+QImage NumberedPicture(int n)
 {
-    QImage image = PatternFrame(index);
+    QImage image(kPictureWidth, kPictureHeight, QImage::Format_RGB888);
+    const int phase = n % kCapture;
+    if (phase < 15) {
+        std::mt19937 noise(uint32_t(n) * 7919u + 1);
+        for (int y = 0; y < kPictureHeight; ++y) {
+            uchar* row = image.scanLine(y);
+            for (int x = 0; x < kPictureWidth * 3; ++x)
+                row[x] = uchar(noise());
+        }
+    } else if (phase < 40) {
+        image.fill(QColor(90, 140, 60));
+        QPainter p(&image);
+        const int k = phase - 15;
+        p.fillRect((k * 37) % (kPictureWidth - 40), 20 + (k * 23) % (kPictureHeight - 60), 40, 30, QColor(220, 40, 200));
+    } else {
+        // The pan moves two points a frame; from frame 65 on it stands.
+        const int shift = 2 * std::min(phase - 40, 25);
+        for (int y = 0; y < kPictureHeight; ++y) {
+            uchar* row = image.scanLine(y);
+            for (int x = 0; x < kPictureWidth; ++x) {
+                const int xx = x + shift;
+                row[3 * x] = uchar((xx / 8) % 2 ? 200 : 60);
+                row[3 * x + 1] = uchar((xx * 3) % 256);
+                row[3 * x + 2] = uchar((y * 2) % 256);
+            }
+        }
+    }
     QPainter p(&image);
-    const int speed = index < 40 ? 3 : index < 70 ? 36 : 0;
-    const int x = kWidth / 4 + (index * speed) % (kWidth / 2);
-    p.fillRect(x, kHeight * 3 / 4, 24, 20, QColor::fromHsv((index * 37) % 360, 200, 40 + (index * 53) % 200));
+    p.fillRect(8, kBarTop - 8, kPictureWidth - 16, 2 * kBarHeight + 16, QColor(128, 128, 128));
+    for (int bit = 0; bit < kNumberBits; ++bit) {
+        const bool one = (n >> bit) & 1;
+        const int x = kBarLeft + bit * kBarWidth;
+        p.fillRect(x, kBarTop, kBarWidth, kBarHeight, one ? Qt::white : Qt::black);
+        p.fillRect(x, kBarTop + kBarHeight, kBarWidth, kBarHeight, one ? Qt::black : Qt::white);
+    }
     return image;
+}
+
+// The number a picture carries; -1 when a bar and its complement do not read as opposites (a
+// garbled picture or none of ours).
+int PictureNumber(const QImage& image)
+{
+    if (image.width() != kPictureWidth || image.height() != kPictureHeight)
+        return -1;
+    const auto mean = [&](int x0, int y0) {
+        int sum = 0;
+        for (int y = y0 + 4; y < y0 + kBarHeight - 4; ++y)
+            for (int x = x0 + 6; x < x0 + kBarWidth - 6; ++x)
+                sum += qGray(image.pixel(x, y));
+        return sum / ((kBarHeight - 8) * (kBarWidth - 12));
+    };
+    int n = 0;
+    for (int bit = 0; bit < kNumberBits; ++bit) {
+        const int x = kBarLeft + bit * kBarWidth;
+        const int top = mean(x, kBarTop), bottom = mean(x, kBarTop + kBarHeight);
+        if (top > 160 && bottom < 96)
+            n |= 1 << bit;
+        else if (!(top < 96 && bottom > 160))
+            return -1;
+    }
+    return n;
 }
 
 bool FFmpegHasEncoder(const QString& name)
@@ -33,168 +102,392 @@ bool FFmpegHasEncoder(const QString& name)
     return list.contains(' ' + name.toLatin1() + ' ');
 }
 
-// Runs ffmpeg, the frames (if any) fed in as raw RGB at 25 per second; false when it failed.
-bool RunFFmpeg(const QStringList& arguments, const std::vector<QImage>& frames = {})
+// Runs ffmpeg with `input` fed to it; an empty text when it ran well, else what it said.
+QString RunFFmpeg(const QStringList& arguments, const QByteArray& input = {})
 {
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y"} + arguments);
     if (!ffmpeg.waitForStarted(20000))
-        return false;
-    for (const QImage& frame : frames)
-        for (int y = 0; y < frame.height(); ++y)
-            ffmpeg.write(reinterpret_cast<const char*>(frame.constScanLine(y)), frame.width() * 3);
+        return QStringLiteral("ffmpeg does not start");
+    ffmpeg.write(input);
     ffmpeg.closeWriteChannel();
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0)
+        return QStringLiteral("ffmpeg %1: %2").arg(arguments.join(' '), QString::fromLocal8Bit(ffmpeg.readAllStandardError()));
+    return {};
 }
 
-// The chunks of the video stream's index, in order (empty chunks have no entry).
-std::vector<int64_t> IndexedChunks(const QString& path)
+// The capture as raw RGB frames, 25 a second.
+const QByteArray& CaptureBytes()
 {
-    std::vector<int64_t> chunks;
-    AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
-        return chunks;
-    tInputContext ctx(raw);
-    AVStream* st = ctx->streams[0];
-    for (int i = 0; i < avformat_index_get_entries_count(st); ++i)
-        chunks.push_back(avformat_index_get_entry(st, i)->timestamp);
-    return chunks;
+    static const QByteArray bytes = [] {
+        QByteArray all;
+        for (int n = 0; n < kCapture; ++n) {
+            const QImage image = NumberedPicture(n);
+            for (int y = 0; y < image.height(); ++y)
+                all.append(reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * 3);
+        }
+        return all;
+    }();
+    return bytes;
 }
+
+QStringList Words(const char* text) { return QString::fromLatin1(text).split(' ', Qt::SkipEmptyParts); }
+
+enum class tAfter {
+    Nothing,
+    Unpack,    // ffmpeg's mpeg4_unpack_bframes, as it advises for packed B-frames
+    NoIndex,   // the file ends before its idx1
+    HalfIndex, // idx1 holds the first half of its entries
+};
 
 struct tSlotCase {
     const char* Name;
     const char* Encoder;
-    QStringList Options; // after the input: filters and the encoder's settings
-    bool Moving;
-    int Frames;
-    std::function<bool(int)> Kept; // the frames of the capture the file holds; empty: all
-    const char* Trim;              // a later start cut out with -c copy, in seconds
-    int Origin;                    // the frame of the capture at slot 0
-    bool Garbles;                  // the decoder garbles some B-frames: a picture whose number is off must be
-                                   // the one FFmpeg's own decoding gives in that place
-    int LostAtEnd;                 // so many last slots may show another of the last frames: the encoder
-                                   // lost them, or the writer put its first chunk at 0 however late it was
-                                   // and the file ends a slot early
+    const char* Filter; // the capture's frames the file holds (ffmpeg -vf); nullptr: all
+    const char* Codec;  // the encoder's options
+    const char* Trim;   // a later start cut out with -c copy (-ss after -i), in seconds; nullptr: none
+    tAfter After;
 };
 
-QStringList Options(const char* text) { return QString::fromLatin1(text).split(' ', Qt::SkipEmptyParts); }
+void PrintTo(const tSlotCase& c, std::ostream* os) { *os << c.Name; }
+
+// The pictures FFmpeg's decoder gives for a file, read in one go from its start in decoding order:
+// their numbers and the pictures themselves.
+struct tDecodedFile {
+    std::vector<int> Numbers;
+    std::vector<QImage> Images;
+};
+
+tDecodedFile DecodeInOneGo(const QString& path)
+{
+    tDecodedFile decoded;
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+        return decoded;
+    tInputContext ctx(raw);
+    AVStream* st = ctx->streams[0];
+    const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
+    tCodecContext dec(avcodec_alloc_context3(codec));
+    avcodec_parameters_to_context(dec.get(), st->codecpar);
+    dec->thread_count = 1;
+    if (avcodec_open2(dec.get(), codec, nullptr) < 0)
+        return decoded;
+    tPacketPtr pkt = NewPacket();
+    tFramePtr frame = NewFrame();
+    tFrameConverter converter;
+    const auto drain = [&] {
+        while (avcodec_receive_frame(dec.get(), frame.get()) == 0) {
+            decoded.Images.push_back(converter.ToImage(*frame));
+            decoded.Numbers.push_back(PictureNumber(decoded.Images.back()));
+        }
+    };
+    while (av_read_frame(ctx.get(), pkt.get()) >= 0) {
+        if (pkt->stream_index == st->index && pkt->size > 0) {
+            avcodec_send_packet(dec.get(), pkt.get());
+            drain();
+        }
+        av_packet_unref(pkt.get());
+    }
+    avcodec_send_packet(dec.get(), nullptr);
+    drain();
+    return decoded;
+}
+
+// What each slot of an intra-only file shows: every chunk is a slot, an empty chunk shows the
+// picture before it. As many slots as the header says.
+std::vector<int> IntraSlots(const QString& path)
+{
+    std::vector<int> pictures;
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+        return pictures;
+    tInputContext ctx(raw);
+    AVStream* st = ctx->streams[0];
+    const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
+    tCodecContext dec(avcodec_alloc_context3(codec));
+    avcodec_parameters_to_context(dec.get(), st->codecpar);
+    if (avcodec_open2(dec.get(), codec, nullptr) < 0)
+        return pictures;
+    pictures.assign(size_t(std::max<int64_t>(st->nb_frames, 0)), -1);
+    tPacketPtr pkt = NewPacket();
+    tFramePtr frame = NewFrame();
+    tFrameConverter converter;
+    int64_t chunk = 0;
+    while (av_read_frame(ctx.get(), pkt.get()) >= 0) {
+        if (pkt->stream_index == st->index && pkt->size > 0) {
+            chunk = pkt->dts != AV_NOPTS_VALUE ? pkt->dts : chunk;
+            if (avcodec_send_packet(dec.get(), pkt.get()) == 0 && avcodec_receive_frame(dec.get(), frame.get()) == 0)
+                for (size_t k = size_t(chunk); k < pictures.size(); ++k)
+                    pictures[k] = PictureNumber(converter.ToImage(*frame));
+            ++chunk;
+        }
+        av_packet_unref(pkt.get());
+    }
+    return pictures;
+}
+
+// The file ends before its idx1, or holds half of its entries.
+QByteArray CutIndex(const QByteArray& file, tAfter after)
+{
+    const qsizetype at = file.lastIndexOf("idx1");
+    if (at < 0)
+        return file;
+    if (after == tAfter::NoIndex)
+        return file.left(at);
+    const uint32_t size = qFromLittleEndian<uint32_t>(file.constData() + at + 4);
+    return file.left(at + 8 + (size / 16 / 2) * 16);
+}
+
+// How the slots of a case read, against the intra-only twin.
+class tSlotJudge {
+public:
+    tSlotJudge(std::vector<int> twin, tDecodedFile decoded) : FTwin(std::move(twin)), FDecoded(std::move(decoded))
+    {
+        // A picture is in the file when FFmpeg's decoder gives it in order: the longest run of
+        // rising numbers in its decoding order. What it gives out of that order or unreadable is
+        // garbled.
+        const std::vector<int>& n = FDecoded.Numbers;
+        std::vector<size_t> tails, previous(n.size(), SIZE_MAX);
+        for (size_t i = 0; i < n.size(); ++i) {
+            if (n[i] < 0)
+                continue;
+            const auto at = std::lower_bound(tails.begin(), tails.end(), n[i], [&](size_t t, int v) { return n[t] < v; });
+            if (at != tails.begin())
+                previous[i] = *std::prev(at);
+            if (at == tails.end())
+                tails.push_back(i);
+            else
+                *at = i;
+        }
+        for (size_t i = tails.empty() ? SIZE_MAX : tails.back(); i != SIZE_MAX; i = previous[i])
+            FClean[n[i]] = i;
+    }
+
+    int SlotCount() const { return int(FTwin.size()); }
+
+    // Empty when slot k shows what it must: the twin's picture of slot k. Where the file does not
+    // hold that picture (the encoder lost it, or a trim starts after it), the slot may show a
+    // neighbour: the picture before or after it that the file holds. Where FFmpeg's decoder
+    // garbles it (Xvid's B-frames that lean on a key frame), the slot may show what that decoder
+    // gives in its place. The last slot of a file that ends before its last picture's own slot
+    // may show that picture, so that it is shown at all.
+    std::string Judge(int k, const QImage& image, int fileSlots, std::vector<std::string>& excused) const
+    {
+        const int wanted = FTwin[size_t(k)];
+        const int shown = PictureNumber(image);
+        if (shown == wanted)
+            return {};
+        if (k == fileSlots - 1 && fileSlots < SlotCount() && !FClean.empty() && shown == FClean.rbegin()->first) {
+            excused.push_back(Describe(k, shown, wanted) + "e");
+            return {};
+        }
+        if (!FClean.count(wanted)) {
+            const auto after = FClean.upper_bound(wanted);
+            const auto before = after == FClean.begin() ? FClean.end() : std::prev(after);
+            if ((before != FClean.end() && shown == before->first) || (after != FClean.end() && shown == after->first)) {
+                excused.push_back(Describe(k, shown, wanted));
+                return {};
+            }
+            const size_t from = before != FClean.end() ? before->second + 1 : 0;
+            const size_t to = after != FClean.end() ? after->second : FDecoded.Images.size();
+            for (size_t i = from; i < to; ++i)
+                if (FDecoded.Images[i] == image) {
+                    excused.push_back(Describe(k, shown, wanted) + "g");
+                    return {};
+                }
+        }
+        return Describe(k, shown, wanted);
+    }
+
+    static std::string Describe(int k, int shown, int wanted)
+    {
+        return std::to_string(k) + ":" + std::to_string(shown) + "(" + std::to_string(wanted) + ")";
+    }
+
+private:
+    std::vector<int> FTwin;
+    tDecodedFile FDecoded;
+    std::map<int, size_t> FClean; // number -> place in decoding order
+};
+
+class AviSlots : public ::testing::TestWithParam<tSlotCase> {};
 
 } // namespace
 
-// Every slot of files ffmpeg writes with B-frames shows the frame of the capture that belongs
-// there: the n-th frame of a constant rate at slot n, a frame the camera dropped leaves its slot
-// showing the one before, a capture whose first frames are missing keeps them as slots, a trim
-// starts where the same trim of a file without B-frames does (1.3 s at 25 per second: frame 33 at
-// slot 0). Xvid's empty chunks (the frames it holds back for its B-frames, at the start and where it
-// takes on more of them) are no dropped frames. Read forwards, backwards, in a random order and by
-// fresh readers whose first read is a seek; H.264 with two key frames within its reorder delay
-// seeks back far enough.
-TEST(AviSlots, EverySlotShowsTheFrameOfItsTime)
+// A slot is one frame period of the file's own timeline, and its picture is the one the same
+// capture shows in that slot when it is encoded intra-only through the same filter or trim (MJPEG,
+// where every chunk is a slot). Each case is encoded beside its MJPEG twin at test time and read
+// forwards, backwards, at random and by fresh readers whose first read is a seek; every slot must
+// show its twin's picture, bar the precise exceptions tSlotJudge names.
+TEST_P(AviSlots, EverySlotShowsThePictureTheIntraOnlyTwinShows)
 {
-    const auto middleGaps = [](int n) { return !(n >= 20 && n <= 24) && n != 41 && !(n > 50 && n % 7 == 0); };
-    const char* const dropFilter = "-vf select=not(between(n\\,20\\,24))*not(eq(n\\,41))*not(gt(n\\,50)*not(mod(n\\,7)))";
-    const tSlotCase cases[] = {
-        {"mpeg4", "mpeg4", Options("-c:v mpeg4 -bf 2 -q:v 3"), false, 60, {}, nullptr, 0, false, 0},
-        {"xvid, one B-frame", "libxvid", Options("-c:v libxvid -bf 1 -q:v 2"), true, 100, {}, nullptr, 0, true, 3},
-        {"xvid, two B-frames", "libxvid", Options("-c:v libxvid -bf 2 -q:v 2"), true, 100, {}, nullptr, 0, true, 4},
-        {"x264, close key frames", "libx264",
-         Options("-c:v libx264 -crf 18 -g 12 -bf 2 -force_key_frames expr:eq(n,30)+eq(n,31)"), false, 60, {}, nullptr, 0,
-         false, 0},
-        {"mpeg4, first ten missing", "mpeg4", Options("-vf select=gte(n\\,10) -c:v mpeg4 -bf 2 -q:v 3"), false,
-         80,
-         [](int n) { return n >= 10; }, nullptr, 0, false, 1},
-        {"x264, first ten missing", "libx264", Options("-vf select=gte(n\\,10) -c:v libx264 -crf 18 -g 12 -bf 2"),
-         false, 80,
-         [](int n) { return n >= 10; }, nullptr, 0, false, 2},
-        {"mpeg4, frames dropped", "mpeg4",
-         Options(dropFilter) + Options("-c:v mpeg4 -bf 2 -q:v 3"),
-         false, 84, middleGaps, nullptr, 0, false, 0},
-        {"x264, frames dropped, close key frames", "libx264",
-         Options(dropFilter) + Options("-c:v libx264 -crf 18 -g 12 -bf 2 -force_key_frames expr:eq(n,64)+eq(n,65)"),
-         false, 84, middleGaps, nullptr, 0, false, 0},
-        {"mpeg4, trimmed", "mpeg4", Options("-c:v mpeg4 -bf 2 -q:v 3"), false, 100, {}, "1.3", 33, false, 0},
-    };
-    for (const tSlotCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        if (!FFmpegHasEncoder(QString::fromLatin1(c.Encoder))) {
-            std::cout << "ffmpeg or its encoder " << c.Encoder << " is not there: row skipped\n";
-            continue;
-        }
-        TestDir dir;
-        std::vector<QImage> frames;
-        for (int n = 0; n < c.Frames; ++n)
-            frames.push_back(c.Moving ? MovingFrame(n) : PatternFrame(n));
-        QString path = dir.Path("capture.avi");
-        const QStringList input{"-f",         "rawvideo", "-pix_fmt", "rgb24", "-s", QStringLiteral("%1x%2").arg(kWidth).arg(kHeight),
-                                "-framerate", "25",       "-i",       "-"};
-        ASSERT_TRUE(RunFFmpeg(input + c.Options + QStringList{"-pix_fmt", "yuv420p", path}, frames));
-        if (c.Trim) {
-            const QString trimmed = dir.Path("trimmed.avi");
-            ASSERT_TRUE(RunFFmpeg({"-i", path, "-ss", c.Trim, "-c", "copy", trimmed}));
-            path = trimmed;
-        }
-        if (QByteArray(c.Name) == "xvid, two B-frames") {
-            // The case holds what it is about: an empty chunk past the start, where Xvid takes on a
-            // second B-frame.
-            const std::vector<int64_t> chunks = IndexedChunks(path);
-            bool later = false;
-            for (size_t i = 3; i < chunks.size(); ++i)
-                later = later || chunks[i] > chunks[i - 1] + 1;
-            EXPECT_TRUE(later) << "Xvid kept one B-frame throughout";
-        }
+    const tSlotCase& c = GetParam();
+    av_log_set_level(AV_LOG_ERROR); // the twin's full-range JPEG pictures draw the scaler's warnings
+    for (const char* encoder : {c.Encoder, "mjpeg"})
+        if (!FFmpegHasEncoder(QString::fromLatin1(encoder)))
+            GTEST_SKIP() << "ffmpeg or its encoder " << encoder << " is not installed";
+    TestDir dir;
+    const QStringList input{"-f", "rawvideo", "-pix_fmt", "rgb24", "-s", QStringLiteral("%1x%2").arg(kPictureWidth).arg(kPictureHeight),
+                            "-framerate", "25", "-i", "-"};
+    const QStringList filter = c.Filter ? QStringList{"-vf", QString::fromLatin1(c.Filter)} : QStringList{};
+    QString path = dir.Path("capture.avi");
+    QString twin = dir.Path("twin.avi");
+    ASSERT_EQ(RunFFmpeg(input + filter + Words(c.Codec) + QStringList{"-pix_fmt", "yuv420p", path}, CaptureBytes()), "");
+    ASSERT_EQ(RunFFmpeg(input + filter + Words("-c:v mjpeg -q:v 3 -pix_fmt yuvj420p") + QStringList{twin}, CaptureBytes()), "");
+    if (c.Trim) {
+        const QString trimmed = dir.Path("trimmed.avi"), twinTrimmed = dir.Path("twin-trimmed.avi");
+        ASSERT_EQ(RunFFmpeg({"-i", path, "-ss", QString::fromLatin1(c.Trim), "-c", "copy", trimmed}), "");
+        ASSERT_EQ(RunFFmpeg({"-i", twin, "-ss", QString::fromLatin1(c.Trim), "-c", "copy", twinTrimmed}), "");
+        path = trimmed;
+        twin = twinTrimmed;
+    }
+    if (c.After == tAfter::Unpack) {
+        const QString unpacked = dir.Path("unpacked.avi");
+        ASSERT_EQ(RunFFmpeg({"-i", path, "-c", "copy", "-bsf:v", "mpeg4_unpack_bframes", unpacked}), "");
+        path = unpacked;
+    } else if (c.After == tAfter::NoIndex || c.After == tAfter::HalfIndex) {
+        QFile whole(path);
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+        path = dir.Write(QStringLiteral("index.avi"), CutIndex(whole.readAll(), c.After));
+    }
 
-        std::vector<int> kept;
-        for (int n = 0; n < c.Frames; ++n)
-            if (!c.Kept || c.Kept(n))
-                kept.push_back(n);
-        tAviReader reader(path);
-        const int slotCount = int(reader.FrameCount());
-        // A trim begins at a key frame: the slots before its first picture show that one.
-        const int first = PatternIndex(tAviReader(path).Frame(0));
-        if (!c.Trim) {
-            EXPECT_EQ(first, kept.front());
-        }
-        const auto expected = [&](int slot) {
-            int shown = first;
-            for (int k : kept)
-                if (k >= first && k - c.Origin <= slot)
-                    shown = k;
-            return shown;
-        };
-        ASSERT_GE(slotCount, kept.back() - c.Origin + 1 - c.LostAtEnd);
-        const int exact = slotCount - c.LostAtEnd;
-        // Xvid's n-th picture in FFmpeg's decoding order is the one of slot n.
-        std::vector<std::pair<int64_t, QByteArray>> decoded;
-        if (c.Garbles)
-            decoded = FFmpegFrameHashes(path);
-        const auto check = [&](tAviReader& r, int slot, const char* how) {
-            const QImage image = r.Frame(slot);
-            const int shown = PatternIndex(image);
-            if (slot < exact && c.Garbles && shown != expected(slot)) {
-                ASSERT_LT(size_t(slot), decoded.size());
-                EXPECT_EQ(FrameHash(image), decoded[size_t(slot)].second) << how << " slot " << slot << ": " << shown;
-            } else if (slot < exact) {
-                EXPECT_EQ(shown, expected(slot)) << how << " slot " << slot;
-            } else { // where the encoder lost its last frames: one of the last pictures
-                EXPECT_TRUE(shown >= expected(exact - 1) && shown <= kept.back())
-                    << how << " slot " << slot << ": " << shown;
-            }
-        };
-        for (int n = 0; n < slotCount; ++n)
-            check(reader, n, "forward");
-        for (int n = slotCount - 1; n >= 0; --n)
-            check(reader, n, "backward");
-        std::vector<int> order(size_t(slotCount), 0);
-        for (int n = 0; n < slotCount; ++n)
-            order[size_t(n)] = n;
-        std::shuffle(order.begin(), order.end(), std::mt19937(7));
-        for (int n : order)
-            check(reader, n, "at random");
-        for (int n : {29, 30, 31, 60, 64, slotCount / 2, slotCount - 1}) {
-            if (n >= slotCount)
-                continue;
-            tAviReader fresh(path);
-            check(fresh, n, "first read");
-        }
+    if (QByteArray(c.Encoder) == "libxvid" && !c.Filter && !c.Trim && c.After == tAfter::Nothing) {
+        // The case holds what it is about: an empty chunk past the start, where Xvid takes on its
+        // B-frames after the noise and holds a frame back for them.
+        AVFormatContext* raw = nullptr;
+        ASSERT_EQ(avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr), 0);
+        tInputContext ctx(raw);
+        AVStream* st = ctx->streams[0];
+        bool later = false;
+        for (int i = 3; i < avformat_index_get_entries_count(st); ++i)
+            later = later || avformat_index_get_entry(st, i)->timestamp > avformat_index_get_entry(st, i - 1)->timestamp + 1;
+        EXPECT_TRUE(later) << "Xvid held no frame back past the start";
+    }
+    const tSlotJudge judge(IntraSlots(twin), DecodeInOneGo(path));
+    const int twinSlots = judge.SlotCount();
+    ASSERT_GT(twinSlots, 0);
+    tAviReader reader(path);
+    // The writer ends a file at its last chunk's decoding time. A stream with B-frames is dated
+    // back by its reorder delay (two frames at most here) and shifted forward only where it would
+    // begin before zero; where the capture began late or lost its last frames the file ends up
+    // to that many slots before its twin: those last slots are not the file's.
+    ASSERT_LE(reader.FrameCount(), twinSlots);
+    ASSERT_GE(reader.FrameCount(), twinSlots - 2) << "the twin's slots";
+    const int slotCount = int(reader.FrameCount());
+
+    std::vector<std::string> excused;
+    std::map<std::string, std::vector<std::string>> wrong;
+    const auto read = [&](tAviReader& r, int k, const std::string& how) {
+        QImage image;
+        const QString error = ErrorOf([&] { image = r.Frame(k); });
+        const std::string verdict =
+            error.isEmpty() ? judge.Judge(k, image, slotCount, excused) : std::to_string(k) + ":" + error.toStdString();
+        if (!verdict.empty())
+            wrong[how].push_back(verdict);
+    };
+    for (int k = 0; k < slotCount; ++k)
+        read(reader, k, "forwards");
+    for (int k = slotCount - 1; k >= 0; --k)
+        read(reader, k, "backwards");
+    std::vector<int> order(size_t(slotCount), 0);
+    for (int k = 0; k < slotCount; ++k)
+        order[size_t(k)] = k;
+    std::shuffle(order.begin(), order.end(), std::mt19937(7));
+    for (int k : order)
+        read(reader, k, "at random");
+    for (int k = 0; k < slotCount; k += k < 4 || k > slotCount - 5 ? 1 : 5) {
+        tAviReader fresh(path);
+        read(fresh, k, "first read");
+    }
+    std::ostringstream summary;
+    for (const char* how : {"forwards", "backwards", "at random", "first read"})
+        summary << how << " " << wrong[how].size() << " wrong; ";
+    std::set<std::string> excusedSlots(excused.begin(), excused.end());
+    std::cout << c.Name << ": " << summary.str() << "excused (a neighbour, g: FFmpeg's garbled picture, e: the last picture at the end):";
+    for (const std::string& e : excusedSlots)
+        std::cout << ' ' << e;
+    std::cout << '\n';
+    for (const auto& [how, slotsWrong] : wrong) {
+        if (slotsWrong.empty())
+            continue;
+        std::ostringstream list;
+        for (size_t i = 0; i < slotsWrong.size() && i < 40; ++i)
+            list << slotsWrong[i] << ' ';
+        ADD_FAILURE() << how << ": " << slotsWrong.size() << " slots wrong (slot:shown(wanted)): " << list.str();
     }
 }
+
+namespace {
+
+// Frames a camera dropped, as in the earlier cases: 20 to 24, 41 and every seventh after 50.
+const char* const kMiddleGaps = "select=not(between(n\\,20\\,24))*not(eq(n\\,41))*not(gt(n\\,50)*not(mod(n\\,7)))";
+const char* const kTwoGaps = "select=not(between(n\\,30\\,32))*not(eq(n\\,60))";
+const char* const kFirstTen = "select=gte(n\\,10)";
+const char* const kX264 = "-c:v libx264 -crf 18 -g 12 -bf 2";
+const char* const kX264Open = "-c:v libx264 -crf 18 -g 12 -bf 2 -x264-params open-gop=1";
+
+const tSlotCase kPlain[] = {
+    {"mpeg4", "mpeg4", nullptr, "-c:v mpeg4 -bf 2 -q:v 3", nullptr, tAfter::Nothing},
+    {"xvid one B-frame", "libxvid", nullptr, "-c:v libxvid -bf 1 -q:v 2", nullptr, tAfter::Nothing},
+    {"xvid two B-frames", "libxvid", nullptr, "-c:v libxvid -bf 2 -q:v 2", nullptr, tAfter::Nothing},
+    {"x264 close key frames", "libx264", nullptr, "-c:v libx264 -crf 18 -g 12 -bf 2 -force_key_frames expr:eq(n,30)+eq(n,31)",
+     nullptr, tAfter::Nothing},
+};
+
+const tSlotCase kDropped[] = {
+    {"mpeg4 first ten missing", "mpeg4", kFirstTen, "-c:v mpeg4 -bf 2 -q:v 3", nullptr, tAfter::Nothing},
+    {"x264 first ten missing", "libx264", kFirstTen, kX264, nullptr, tAfter::Nothing},
+    {"xvid two B-frames first ten missing", "libxvid", kFirstTen, "-c:v libxvid -bf 2 -q:v 2", nullptr, tAfter::Nothing},
+    {"mpeg4 frames dropped", "mpeg4", kMiddleGaps, "-c:v mpeg4 -bf 2 -q:v 3", nullptr, tAfter::Nothing},
+    {"x264 frames dropped close key frames", "libx264", kMiddleGaps,
+     "-c:v libx264 -crf 18 -g 12 -bf 2 -force_key_frames expr:eq(n,64)+eq(n,65)", nullptr, tAfter::Nothing},
+    {"xvid one B-frame frames dropped", "libxvid", kTwoGaps, "-c:v libxvid -bf 1 -q:v 2", nullptr, tAfter::Nothing},
+    {"xvid two B-frames frames dropped", "libxvid", kTwoGaps, "-c:v libxvid -bf 2 -q:v 2", nullptr, tAfter::Nothing},
+    {"xvid two B-frames many frames dropped", "libxvid", kMiddleGaps, "-c:v libxvid -bf 2 -q:v 2", nullptr, tAfter::Nothing},
+};
+
+const tSlotCase kUnpacked[] = {
+    {"xvid one B-frame unpacked", "libxvid", nullptr, "-c:v libxvid -bf 1 -q:v 2", nullptr, tAfter::Unpack},
+    {"xvid two B-frames unpacked", "libxvid", nullptr, "-c:v libxvid -bf 2 -q:v 2", nullptr, tAfter::Unpack},
+    {"xvid one B-frame frames dropped unpacked", "libxvid", kTwoGaps, "-c:v libxvid -bf 1 -q:v 2", nullptr, tAfter::Unpack},
+};
+
+const tSlotCase kTrimmed[] = {
+    {"mpeg4 trimmed 1.3", "mpeg4", nullptr, "-c:v mpeg4 -bf 2 -q:v 3", "1.3", tAfter::Nothing},
+    {"x264 trimmed 0.7", "libx264", nullptr, kX264, "0.7", tAfter::Nothing},
+    {"x264 trimmed 1.2", "libx264", nullptr, kX264, "1.2", tAfter::Nothing},
+    {"x264 trimmed 1.3", "libx264", nullptr, kX264, "1.3", tAfter::Nothing},
+    {"x264 trimmed 1.44", "libx264", nullptr, kX264, "1.44", tAfter::Nothing},
+    {"x264 trimmed 2.0", "libx264", nullptr, kX264, "2.0", tAfter::Nothing},
+    {"x264 trimmed 2.5", "libx264", nullptr, kX264, "2.5", tAfter::Nothing},
+    {"x264 open groups trimmed 0.7", "libx264", nullptr, kX264Open, "0.7", tAfter::Nothing},
+    {"x264 open groups trimmed 1.3", "libx264", nullptr, kX264Open, "1.3", tAfter::Nothing},
+    {"x264 open groups trimmed 1.44", "libx264", nullptr, kX264Open, "1.44", tAfter::Nothing},
+    {"x264 open groups trimmed 2.5", "libx264", nullptr, kX264Open, "2.5", tAfter::Nothing},
+    {"xvid two B-frames trimmed 0.7", "libxvid", nullptr, "-c:v libxvid -bf 2 -g 12 -q:v 2", "0.7", tAfter::Nothing},
+    {"xvid two B-frames trimmed 1.3", "libxvid", nullptr, "-c:v libxvid -bf 2 -g 12 -q:v 2", "1.3", tAfter::Nothing},
+    {"xvid two B-frames trimmed 2.0", "libxvid", nullptr, "-c:v libxvid -bf 2 -g 12 -q:v 2", "2.0", tAfter::Nothing},
+};
+
+const tSlotCase kIndexes[] = {
+    {"mpeg4 without idx1", "mpeg4", nullptr, "-c:v mpeg4 -bf 2 -q:v 3", nullptr, tAfter::NoIndex},
+    {"xvid two B-frames without idx1", "libxvid", nullptr, "-c:v libxvid -bf 2 -q:v 2", nullptr, tAfter::NoIndex},
+    {"x264 half an idx1", "libx264", nullptr, kX264, nullptr, tAfter::HalfIndex},
+    {"xvid two B-frames half an idx1", "libxvid", nullptr, "-c:v libxvid -bf 2 -q:v 2", nullptr, tAfter::HalfIndex},
+};
+
+std::string CaseName(const ::testing::TestParamInfo<tSlotCase>& info)
+{
+    std::string name;
+    for (const char* p = info.param.Name; *p; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Plain, AviSlots, ::testing::ValuesIn(kPlain), CaseName);
+INSTANTIATE_TEST_SUITE_P(Dropped, AviSlots, ::testing::ValuesIn(kDropped), CaseName);
+INSTANTIATE_TEST_SUITE_P(Unpacked, AviSlots, ::testing::ValuesIn(kUnpacked), CaseName);
+INSTANTIATE_TEST_SUITE_P(Trimmed, AviSlots, ::testing::ValuesIn(kTrimmed), CaseName);
+INSTANTIATE_TEST_SUITE_P(Indexes, AviSlots, ::testing::ValuesIn(kIndexes), CaseName);
