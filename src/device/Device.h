@@ -80,9 +80,9 @@ public:
     // Whether the device is there to take a run: it is asked to identify itself and must answer
     // with its identification (IsIdentification; one of an unusual form only when the device then
     // falls silent; a directly attached sensor may refuse, with one status byte and silence). A
-    // device that answers with something else, or goes on sending, is sent the stop request,
-    // drained and asked once more, here and in GetInfo. What it answers is dropped; none of the
-    // device's fields changes.
+    // device that answers with something else, or goes on sending, and a directly attached sensor
+    // that refuses or sends nothing, is sent the stop request, drained and asked once more, here
+    // and in GetInfo. What it answers is dropped; none of the device's fields changes.
     tDeviceAnswer CheckAnswers();
 
     // A measurement run. Start creates the measurement thread with the mask's low byte (bit i =
@@ -156,9 +156,11 @@ private:
     enum class tIdentity { Identified, Refused, Garbled, NotSent, NotAnswered };
     // The request goes out and its answer is read in one exchange, or, when tellNotSent, in two
     // steps, so that a request that never went out (NotSent) is told apart from one that got no
-    // answer.
-    tIdentity AskIdentity(QByteArray& answer, bool tellNotSent);
-    // AskIdentity, and after a garbled answer the stop request, the drain and a second asking.
+    // answer. A direct sensor's status byte other than 0 is a refusal only on the last asking and
+    // when the line then falls silent.
+    tIdentity AskIdentity(QByteArray& answer, bool tellNotSent, bool lastAsk);
+    // AskIdentity, and after a garbled answer (or a direct sensor's refusal or silence, which a
+    // slow stream may look like) the stop request, the drain and a last asking.
     tIdentity Identify(QByteArray& answer, bool tellNotSent);
     // A text request with its NUL, then readLength answer bytes (answer is sized to them).
     bool SendText(const QByteArray& text, int timeoutMs, int readLength, QByteArray& answer);

@@ -17,8 +17,10 @@ bool IsFrameMark(char c)
     return (b >= 0xF0 && b <= 0xF3) || c == FRAME_FILL || c == FRAME_TAIL;
 }
 
-// The marks a packet-mode stream leaves in any stretch of it that holds a frame boundary. Each is
-// also a pair or triple of Windows-1251 letters ("чч", "яю", "ю?р"), which no device name has.
+// The marks a packet-mode stream leaves in any stretch of it that holds a frame boundary: a head
+// followed by its counter and a channel marker, fill running on, a tail followed by the next head.
+// They are also Windows-1251 letters ("ю", "р".."у", "ч", "я"): a name may hold "юрт", "чч" or
+// "яю", so a mark alone does not tell a stream (FramesShown).
 bool HoldsStreamMarks(const QByteArray& text)
 {
     for (qsizetype i = 0; i + 1 < text.size(); ++i) {
@@ -40,12 +42,32 @@ bool IsControl(char c)
     return b < 0x20 || b == 0x7F;
 }
 
+bool HoldsControl(const QByteArray& text)
+{
+    return std::any_of(text.cbegin(), text.cend(), IsControl);
+}
+
+// Whether the marks in an answer come with a stream's frames rather than with letters that sit
+// where the marks do. Besides its marks, a stretch of stream holds bytes no text has (the counter
+// and the data of most frames), or fill that runs into a tail ("чя", which no word spells) or on
+// to the end of the read, where a device's answer has its padding.
+bool ShowsFrames(const QByteArray& answer, const QByteArray& text)
+{
+    if (!HoldsStreamMarks(text))
+        return false;
+    const QByteArray fillToTail = QByteArray(1, FRAME_FILL) + FRAME_TAIL;
+    const QByteArray fillRun(2, FRAME_FILL);
+    return HoldsControl(text) || text.contains(fillToTail) || (answer.endsWith(fillRun) && text.endsWith(fillRun));
+}
+
 } // namespace
 
 QByteArray InfoAnswerText(const QByteArray& answer)
 {
-    const qsizetype nul = answer.indexOf('\0');
-    return Trim(nul < 0 ? answer : answer.left(nul));
+    // Trimmed first: a NUL the idle line put ahead of the text does not end it.
+    const QByteArray text = Trim(answer);
+    const qsizetype nul = text.indexOf('\0');
+    return nul < 0 ? text : Trim(text.left(nul));
 }
 
 void ParseInfoAnswer(const QByteArray& answer, tInfoFields& info, bool readCount)
@@ -73,7 +95,7 @@ void ParseInfoAnswer(const QByteArray& answer, tInfoFields& info, bool readCount
 bool IsIdentification(const QByteArray& answer)
 {
     const QByteArray text = InfoAnswerText(answer);
-    return !text.isEmpty() && !text.startsWith(',') && !HoldsStreamMarks(text);
+    return !text.isEmpty() && !text.startsWith(',') && !ShowsFrames(answer, text);
 }
 
 bool IsUsualIdentification(const QByteArray& answer, bool hub)
@@ -81,7 +103,8 @@ bool IsUsualIdentification(const QByteArray& answer, bool hub)
     if (!IsIdentification(answer))
         return false;
     QByteArray rest = InfoAnswerText(answer);
-    if (std::any_of(rest.cbegin(), rest.cend(), IsControl) || rest.count(',') < 3)
+    // Letters where a stream's marks would be: the device's silence after them tells.
+    if (HoldsControl(rest) || HoldsStreamMarks(rest) || rest.count(',') < 3)
         return false;
     if (!hub)
         return true;

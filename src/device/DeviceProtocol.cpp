@@ -73,7 +73,7 @@ bool tDevice::FallsSilent()
     return !Receive(1, LINE_QUIET_MS, more);
 }
 
-tDevice::tIdentity tDevice::AskIdentity(QByteArray& answer, bool tellNotSent)
+tDevice::tIdentity tDevice::AskIdentity(QByteArray& answer, bool tellNotSent, bool lastAsk)
 {
     // A hub answers with its text, a directly attached sensor with a status byte first.
     const int first = FHub ? ANSWER_SIZE : 1;
@@ -86,10 +86,11 @@ tDevice::tIdentity tDevice::AskIdentity(QByteArray& answer, bool tellNotSent)
         return tIdentity::NotAnswered;
     }
     if (!FHub) {
-        // A refusal is one status byte; a sensor left streaming sends on, and its first byte
-        // only looks like one.
+        // A refusal is one status byte and silence; a sensor left streaming sends on, however
+        // slowly, and its first byte only looks like one. Before the last asking the sensor is
+        // stopped anyway (Identify), so only then is the silence waited for.
         if (answer.at(0) != 0)
-            return FallsSilent() ? tIdentity::Refused : tIdentity::Garbled;
+            return !lastAsk || FallsSilent() ? tIdentity::Refused : tIdentity::Garbled;
         if (!Receive(ANSWER_SIZE, 1000, answer))
             return tIdentity::NotAnswered;
     }
@@ -103,14 +104,23 @@ tDevice::tIdentity tDevice::AskIdentity(QByteArray& answer, bool tellNotSent)
 
 tDevice::tIdentity tDevice::Identify(QByteArray& answer, bool tellNotSent)
 {
-    const tIdentity first = AskIdentity(answer, tellNotSent);
-    if (first != tIdentity::Garbled)
+    const tIdentity first = AskIdentity(answer, tellNotSent, false);
+    if (first == tIdentity::Identified || first == tIdentity::NotSent)
+        return first;
+    // A hub that sends nothing is not streaming. A directly attached sensor may be: one that
+    // streams slowly sends a byte every few hundred milliseconds, so its answer to the request may
+    // be a stream byte that looks like a refusal, or nothing yet.
+    if (first == tIdentity::NotAnswered && FHub)
         return first;
     // A device left streaming (a run whose stop got lost, a program that ended mid-run) answers
-    // with its stream and takes no request but the stop: stopped and drained, it is asked again.
-    LogWrite(QStringLiteral("INFO: %1 answered no identification; sending the stop request and asking again").arg(FId));
+    // with its stream and takes no request but the stop: stopped and drained, it is asked again,
+    // and that answer counts.
+    const char* what = first == tIdentity::Refused       ? "refused"
+                       : first == tIdentity::NotAnswered ? "did not answer"
+                                                         : "answered no identification";
+    LogWrite(QStringLiteral("INFO: %1 %2; sending the stop request and asking again").arg(FId, QLatin1String(what)));
     Stop();
-    return AskIdentity(answer, tellNotSent);
+    return AskIdentity(answer, tellNotSent, true);
 }
 
 bool tDevice::GetInfo(tDeviceInfo& info)

@@ -22,6 +22,12 @@ namespace {
 // The longest record there is: "S3", a count of 255 and that many bytes in two digits each.
 constexpr int MaxLineLength = 4 + 2 * 255;
 
+// The most a file holds between two data records, or ahead of the first: blank lines, blanks and
+// records without data (headers, counts). A writer puts a header and a few blank lines there; this
+// is room for thousands of the longest headers. A file that goes on longer without data is no
+// firmware, and reading it on would only stall the window.
+constexpr qint64 MaxStretchWithoutData = qint64(1) << 20;
+
 [[noreturn]] void Fail(const char* pattern, int lineNumber)
 {
     throw Exception(QString::fromLatin1(pattern).arg(lineNumber));
@@ -184,6 +190,8 @@ private:
 
     void Take(char c)
     {
+        if (++FWithoutData > MaxStretchWithoutData)
+            RefuseStretchWithoutData();
         // The first bytes wait until they show whether they are a byte order mark.
         if (FHead.size() < kBom.size()) {
             FHead += c;
@@ -242,11 +250,23 @@ private:
         // have no start address to give end there).
         FEnded = IsCountRecord(line);
         if (AddressDigits(line[1]) > 0) {
+            const int before = FMem.ByteCount;
             LoadDataLine(line, FLineNumber, FMem);
             ++FDataRecords;
+            if (FMem.ByteCount > before)
+                FWithoutData = 0;
         } else if (FEnded) {
             CheckCountRecord(line, FLineNumber, FDataRecords);
         }
+    }
+
+    // Ahead of any data the file has none to give; further on, the line that goes on without
+    // data is where it stops being a firmware.
+    [[noreturn]] void RefuseStretchWithoutData() const
+    {
+        if (FMem.ByteCount == 0)
+            throw Exception(QStringLiteral("S-record contains no valid data!\n"));
+        Fail("S-record parse error at line %1\n", FLineNumber + 1);
     }
 
     inline static const QByteArray kBom = QByteArrayLiteral("\xEF\xBB\xBF");
@@ -259,6 +279,8 @@ private:
     bool FAfterCr = false;
     int FLineNumber = 0;
     int FDataRecords = 0;
+    // Bytes taken since the last record that brought data ended (or since the start).
+    qint64 FWithoutData = 0;
     bool FEnded = false;
     bool FDone = false;
 };

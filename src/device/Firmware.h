@@ -36,12 +36,15 @@ inline constexpr qint64 kFirmwareFileLimit = (qint64(tBoardMem::AddressLimit) + 
 // Parses an S-record file into `mem` (reset first). S1/S2/S3 carry data, S7/S8/S9 end the
 // reading, S5/S6 must count the data records before them, S0 and S4 are skipped. The file must
 // end: with S7/S8/S9, or with S5/S6 as its last record. A UTF-8 byte order mark, blank lines and
-// blanks around a record are allowed, any other line is a parse error. Throws Exception with the
-// English text and its line number ("S-record checksum error at line 7\n"); a parse error leaves
-// the lines before it loaded. The file is read as it comes, one line kept at a time: a damaged
-// file is refused at its first bad line without the rest being read. A file that cannot be read
-// (missing, a folder, a pipe, larger than kFirmwareFileLimit) throws EFOpenError with its name and
-// the reason in Russian, without waiting on a pipe.
+// blanks around a record are allowed, any other line is a parse error. Ahead of the first record
+// that brings data, and between two such records, the file holds at most a megabyte: a file of
+// blank lines or headers is refused there (as one without data, or by a parse error at the line
+// that goes past it) without being read on. Throws Exception with the English text and its line
+// number ("S-record checksum error at line 7\n"); a parse error leaves the lines before it loaded.
+// The file is read as it comes, one line kept at a time: a damaged file is refused at its first
+// bad line without the rest being read. A file that cannot be read (missing, a folder, a pipe,
+// larger than kFirmwareFileLimit) throws EFOpenError with its name and the reason in Russian,
+// without waiting on a pipe.
 void LoadSRecords(const QString& fileName, tBoardMem& mem);
 // The same over the file's bytes.
 void ParseSRecords(const QByteArray& bytes, tBoardMem& mem);

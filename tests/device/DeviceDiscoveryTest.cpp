@@ -6,9 +6,12 @@
 #include "platform/UsbMonitor.h"
 #include "services/Settings.h"
 #include "services/StringTable.h"
+#include "support/ByteLiteral.h"
+#include "support/ConstantSensor.h"
 #include "support/UiFixture.h"
 
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -26,9 +29,10 @@ protected:
         SetSerialPortProvider(nullptr);
         SetStaggerMs(100);
     }
-    hubsim::tPtyHub& AddHub(const QList<QByteArray>& models)
+    hubsim::tPtyHub& AddHub(const QList<QByteArray>& models) { return AddDevice(hubsim::MakeConfig(models)); }
+    hubsim::tPtyHub& AddDevice(const hubsim::tHubConfig& config)
     {
-        FHubs.push_back(std::make_unique<hubsim::tPtyHub>(hubsim::MakeConfig(models)));
+        FHubs.push_back(std::make_unique<hubsim::tPtyHub>(config));
         QString error;
         EXPECT_TRUE(FHubs.back()->Start(&error)) << error.toStdString();
         return *FHubs.back();
@@ -60,6 +64,55 @@ TEST_F(DiscoveryTest, ProbesEveryCandidateAndKeepsTheAnsweringOnesInOrder)
     EXPECT_TRUE(devices[0]->Port() != nullptr); // handed over open
     EXPECT_TRUE(LogText().contains("DevID " + silent.SlavePath() + " error: INFO failed."));
     EXPECT_FALSE(LogText().contains(LoadStr(10001)));
+}
+
+// Devices whose answers are their own although they look odd: a NUL the idle line put ahead of the
+// text, a name whose Windows-1251 letters sit where a stream's marks do, and a directly attached
+// sensor left streaming slowly by a program that ended mid-run, which answers with a stream byte
+// and quiet, or nothing yet.
+TEST_F(DiscoveryTest, DevicesWithOddLookingAnswersAreFound)
+{
+    const auto named = [](hubsim::tHubConfig config, const QByteArray& name) {
+        config.Name = name;
+        return config;
+    };
+    const struct {
+        const char* Case;
+        hubsim::tHubConfig Config;
+        QByteArray Name;
+        bool Streaming;
+    } cases[] = {
+        {"hub, a NUL ahead", named(hubsim::MakeConfig({"Q717"}), Bytes("\0R-TanvoHub")), "R-TanvoHub", false},
+        {"hub, a blank and a NUL ahead", named(hubsim::MakeConfig({"Q717"}), Bytes(" \0R-TanvoHub")), "R-TanvoHub", false},
+        {"hub named \"юрта\"", named(hubsim::MakeConfig({"Q717"}), "\xFE\xF0\xF2\xE0"), "\xFE\xF0\xF2\xE0", false},
+        {"direct sensor, a NUL ahead", named(hubsim::MakeConfig({"D357"}, true), Bytes("\0D357")), "D357", false},
+        {"direct sensor streaming a byte every 300 ms", SlowDirectSensor(300), "D357", true},
+        {"direct sensor streaming a byte every 500 ms", SlowDirectSensor(500), "D357", true},
+        {"direct sensor streaming a byte a second", SlowDirectSensor(1000), "D357", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        FHubs.clear();
+        auto& device = AddDevice(c.Config);
+        FSettings.SetSettingByName("IgnoreCD", c.Config.Direct ? "1" : "0");
+        if (c.Streaming) {
+            tDevice left(device.SlavePath(), ACCESS_COM, &FSettings);
+            QString error;
+            ASSERT_TRUE(left.Init(error)) << error.toStdString();
+            QByteArray status;
+            ASSERT_TRUE(left.Request("S", 1, 500, status));
+            // Past its first bytes, into the pace it keeps.
+            QThread::msleep(400);
+        }
+        ASSERT_EQ(device.IsStreaming(), c.Streaming);
+        UsePorts({device.SlavePath()});
+        tDeviceList devices;
+        EnumComDevices(devices, &FSettings);
+        ASSERT_EQ(devices.size(), 1u) << LogText().toStdString();
+        EXPECT_EQ(devices[0]->GetDeviceName(), c.Name);
+        EXPECT_EQ(devices[0]->IsHub(), !c.Config.Direct);
+        EXPECT_FALSE(device.IsStreaming());
+    }
 }
 
 TEST_F(DiscoveryTest, MissingAndBusyPortsAreDroppedAndAnEmptyResultIsLogged)

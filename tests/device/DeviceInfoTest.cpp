@@ -2,6 +2,7 @@
 #include "device/DeviceInfo.h"
 #include "device/DeviceSettings.h"
 #include "services/Settings.h"
+#include "support/ByteLiteral.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,10 @@ TEST(InfoAnswer, SplitsTrimmedFieldsAndToleratesGaps)
         {Padded("A,1,2,-1,4,5", '\0'), "A", "1", "2", 0, "4", "5"},
         {Padded("A,1,2,255,4,5,extra", '\0'), "A", "1", "2", 255, "4", "5"},
         {QByteArray(39, '\0'), "", "", "", 0, "", ""},
+        // A NUL the idle line put ahead of the text, alone or after a blank, does not end it.
+        {Padded(Bytes("\0R-TanvoHub,2.1,01.02.2020,4,00000007,0"), '\0'), "R-TanvoHub", "2.1", "01.02.2020", 4, "00000007", "0"},
+        {Padded(Bytes(" \0D357,1.0,x,1,5,38400\0,9,9,9"), ' '), "D357", "1.0", "x", 1, "5", "38400"},
+        {Padded(Bytes("\0\0\xFE\xF0\xF2\xE0,1.0,x,2,5,0"), '\0'), "\xFE\xF0\xF2\xE0", "1.0", "x", 2, "5", "0"},
     };
     for (const Case& c : cases) {
         tInfo info;
@@ -87,7 +92,25 @@ TEST(InfoAnswer, AnIdentificationIsWhatNamesADeviceAndIsNoStream)
         {Padded("Q717,1.0", '\0'), true, false, false},
         {Padded("Q717", ' '), true, false, false},
         {Padded("A\x01B,1,2,4,4,5", '\0'), true, false, false},
-        // No name, or a stream.
+        // A NUL ahead of the text, alone or after a blank, for a hub and for a direct sensor.
+        {Padded(Bytes("\0R-TanvoHub,2.1,01.02.2020,4,00000007,0"), '\0'), true, true, true},
+        {Padded(Bytes(" \0R-TanvoHub,2.1,01.02.2020,4,7,0"), '\0'), true, true, true},
+        {Padded(Bytes("\0D357,1.0,x,1,5,38400"), ' '), true, true, true},
+        {Padded(Bytes("\0\0D357,1.0,x,1,5,38400\0\xFE\x01\xF0"), ' '), true, true, true},
+        // Names whose letters sit where a stream's marks do ("юрта", "сияющий", "матчч", "печч"):
+        // taken when the device then falls silent.
+        {Padded("\xFE\xF0\xF2\xE0-1,1.0,01.02.2020,4,1,0", '\0'), true, false, false},
+        {Padded("\xD1\xE8\xFF\xFE\xF9\xE8\xE9,1.0,01.02.2020,2,1,0", ' '), true, false, false},
+        {Padded("\xCC\xE0\xF2\xF7\xF7,1.0,01.02.2020,1,1,38400", '\0'), true, false, false},
+        {Padded("\xCF\xE5\xF7\xF7", '\0'), true, false, false},
+        // A frame head among data that reads as text: only the silence that does not come tells.
+        {Padded("\xFE\x41\xF0\xE2\x2C\xE2\x2C\xE2\x2C\x31\x2C\xE2\x3C", '\x2C'), true, false, false},
+        // No name, or a stream: fill running into a tail or on to the end of an unpadded answer,
+        // or marks beside bytes no text holds.
+        {Padded("\xE2\x2C\xE2\x2C\xE2\x2C\x31\x2C\xF7\xF7\xFF\xFE\x41\xF0", '\x2C'), false, false, false},
+        {Padded("\xE2\x2C\xE2\x2C\xE2\x2C\x31\x2C\xF7\xFF\xFE\x41\xF0", '\x2C'), false, false, false},
+        {QByteArray(39, '\xF7'), false, false, false},
+        {Padded(Bytes("\xFE\x05\xF0\x4C,\x5C,\x6C,\x3C"), '\xF7'), false, false, false},
         {Padded(",1.0,01.02.2020,4,1,0", '\0'), false, false, false},
         {QByteArray(39, '\0'), false, false, false},
         {QByteArray(39, ' '), false, false, false},
@@ -97,6 +120,7 @@ TEST(InfoAnswer, AnIdentificationIsWhatNamesADeviceAndIsNoStream)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Answer.toHex(' ').constData());
+        ASSERT_EQ(c.Answer.size(), 39);
         EXPECT_EQ(IsIdentification(c.Answer), c.Identification);
         EXPECT_EQ(IsUsualIdentification(c.Answer, true), c.UsualForAHub);
         EXPECT_EQ(IsUsualIdentification(c.Answer, false), c.UsualForADirectSensor);

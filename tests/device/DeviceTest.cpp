@@ -5,6 +5,7 @@
 #include "services/LogFile.h"
 #include "services/Numbers.h"
 #include "services/Settings.h"
+#include "support/ByteLiteral.h"
 #include "support/ConstantSensor.h"
 #include "support/TestDir.h"
 
@@ -538,6 +539,14 @@ TEST_F(DeviceFixture, AnswersThePartReadsAreTakenAsTheyReadWithoutAStop)
         {PadAnswer("R-TanvoHub,2.1,01.02.2020,four,7,0"), "R-TanvoHub", 0, "0"},
         {PadAnswer("R-TanvoHub,2.1"), "R-TanvoHub", 0, ""},
         {PadAnswer("R-TanvoHub"), "R-TanvoHub", 0, ""},
+        // A NUL the idle line put ahead of the text, alone or after a blank.
+        {PadAnswer(Bytes("\0R-TanvoHub,2.1,01.02.2020,4,7,0")), "R-TanvoHub", 4, "0"},
+        {PadAnswer(Bytes(" \0R-TanvoHub,2.1,01.02.2020,3,7,0")), "R-TanvoHub", 3, "0"},
+        // Names whose Windows-1251 letters sit where a stream's frame marks do: "юрта", "сияющий",
+        // "матчч".
+        {PadAnswer("\xFE\xF0\xF2\xE0-1,2.1,01.02.2020,4,7,0"), "\xFE\xF0\xF2\xE0-1", 4, "0"},
+        {PadAnswer("\xD1\xE8\xFF\xFE\xF9\xE8\xE9,2.1,01.02.2020,2,7,0"), "\xD1\xE8\xFF\xFE\xF9\xE8\xE9", 2, "0"},
+        {Z("\xCC\xE0\xF2\xF7\xF7,2.1,01.02.2020,1,7,0").leftJustified(39, '\0'), "\xCC\xE0\xF2\xF7\xF7", 1, "0"},
     };
     OpenHub({"Q717"});
     for (const tCase& c : cases) {
@@ -558,15 +567,26 @@ TEST_F(DeviceFixture, AnswersThePartReadsAreTakenAsTheyReadWithoutAStop)
         EXPECT_EQ(Count(wire, QByteArray(1, '\xFF')), 0) << "never stopped";
     }
 
-    // A direct sensor has its one port whatever its answer says, and its stale bytes are not read.
-    for (const QByteArray& name : {QByteArray("D357,1.0,x,abc,5,38400"), QByteArray("D357,1.0,x,999,5,38400\0,,,1,5,0", 32)}) {
-        SCOPED_TRACE(name.constData());
+    // A direct sensor has its one port whatever its answer says, and its stale bytes are not read;
+    // a NUL ahead of its text does not end it, nor do letters where a stream's marks would be.
+    const struct {
+        QByteArray Answer;
+        QByteArray Name;
+    } direct[] = {
+        {"D357,1.0,x,abc,5,38400", "D357"},
+        {QByteArray("D357,1.0,x,999,5,38400\0,,,1,5,0", 32), "D357"},
+        {Bytes("\0D357,1.0,x,1,5,38400"), "D357"},
+        {Bytes(" \0D357,1.0,x,1,5,38400"), "D357"},
+        {"\xEA\xFE\xF0\xF2,1.0,x,1,5,38400", "\xEA\xFE\xF0\xF2"},
+    };
+    for (const auto& d : direct) {
+        SCOPED_TRACE(d.Answer.toHex(' ').constData());
         auto config = hubsim::MakeConfig({"D357"}, true);
-        config.Name = name;
+        config.Name = d.Answer;
         Open(config, true);
         tDeviceInfo info;
         ASSERT_TRUE(FDevice->GetInfo(info));
-        EXPECT_EQ(info.Name, "D357");
+        EXPECT_EQ(info.Name, d.Name);
         EXPECT_EQ(info.PortCount, 1);
         EXPECT_EQ(FDevice->GetPortCount(), 1);
         EXPECT_EQ(FDevice->GetSpeed(), 38400);
@@ -585,6 +605,11 @@ TEST_F(DeviceFixture, ADeviceLeftStreamingIsStoppedDrainedAndAskedAgain)
     const tCase cases[] = {
         {"hub", FastHub(), false, "START 3\r\n", QByteArray(1, '\xFF'), Z("INFO")},
         {"direct sensor", FastDirectSensor(), true, "S", Z("T"), Z("I")},
+        // A byte every few hundred milliseconds: the request is answered by a stream byte that
+        // looks like a refusal followed by quiet, or by nothing yet.
+        {"direct sensor, a byte every 300 ms", SlowDirectSensor(300), true, "S", Z("T"), Z("I")},
+        {"direct sensor, a byte every 500 ms", SlowDirectSensor(500), true, "S", Z("T"), Z("I")},
+        {"direct sensor, a byte every second", SlowDirectSensor(1000), true, "S", Z("T"), Z("I")},
     };
     for (const tCase& c : cases) {
         for (const bool atStart : {false, true}) {
@@ -644,7 +669,9 @@ TEST_F(DeviceFixture, AStopLostSecondsAgoIsDrainedAtTheFirstQuestion)
     }
 }
 
-TEST_F(DeviceFixture, ADirectSensorsRefusalIsNoStream)
+// A refusal looks like a slow stream's byte followed by quiet: the sensor is stopped and asked
+// once more, and a refusal then stands.
+TEST_F(DeviceFixture, ADirectSensorsRefusalStandsAfterOneStop)
 {
     OpenDirect("D357");
     FHub->AddFault({Kind::Refuse, "I", 0, 3, {}});
@@ -652,8 +679,8 @@ TEST_F(DeviceFixture, ADirectSensorsRefusalIsNoStream)
     EXPECT_EQ(FDevice->CheckAnswers(), tDeviceAnswer::Answered);
     tDeviceInfo info;
     EXPECT_FALSE(FDevice->GetInfo(info));
-    EXPECT_LT(MsSince(start), 2000);
-    EXPECT_EQ(Wire(*FHub), (QList<QByteArray>{Z("I"), Z("I")})) << "no stop request";
+    EXPECT_LT(MsSince(start), 3000);
+    EXPECT_EQ(Wire(*FHub), (QList<QByteArray>{Z("I"), Z("T"), Z("I"), Z("I"), Z("T"), Z("I")}));
 }
 
 } // namespace

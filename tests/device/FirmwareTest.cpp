@@ -244,6 +244,59 @@ TEST_F(FirmwareLoadTest, AHugeDamagedFileIsRefusedAtOnceWithoutBeingRead)
     }
 }
 
+// A file that goes on and on without data (blank lines, blanks, headers, counts of no record) is
+// no firmware: it is refused within a second, as one without data, or at the line where it stops
+// being one when data came before. Only the first megabytes are written; the rest of each
+// gigabyte is sparse zeros, which the reader never reaches (they would be a parse error).
+TEST_F(FirmwareLoadTest, AGigabyteWithoutDataIsRefusedWithinASecond)
+{
+    constexpr qint64 kHuge = qint64(1) << 30;
+    constexpr qsizetype kWritten = qsizetype(4) << 20;
+    const auto repeated = [](const QByteArray& line) { return line.repeated(kWritten / line.size()); };
+    const QByteArray record = Record('1', 0, Bytes(4)) + "\n";
+    const QByteArray noData = QStringLiteral("S-record contains no valid data!\n").toLatin1();
+    const struct {
+        const char* Name;
+        QByteArray Head;
+        QByteArray Message;
+    } cases[] = {
+        {"blank lines", repeated("\n"), noData},
+        {"blank lines with CR LF", repeated("\r\n"), noData},
+        {"blanks on one line", repeated(" "), noData},
+        {"headers", repeated("S00600004844521B\n"), noData},
+        {"headers of a record's longest length", repeated("S0FF" + QByteArray(510, '0') + "\n"), noData},
+        {"counts of no record", repeated("S5030000FC\r\n"), noData},
+        {"records without data", repeated("S1030000FC\n"), noData},
+        // A megabyte of blank lines after the record's line: the one past it is refused.
+        {"a record, then blank lines", record + repeated("\n"), "S-record parse error at line 1048578\n"},
+    };
+    for (const auto& c : cases) {
+        const QString path = Dir.Write(QStringLiteral("huge.s19"), c.Head);
+        ASSERT_TRUE(QFile::resize(path, kHuge));
+        const long peakBefore = PeakMemoryKb();
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(LoadPath(path), QString::fromLatin1(c.Message)) << c.Name;
+        EXPECT_LT(clock.elapsed(), 1000) << c.Name;
+        EXPECT_LT(PeakMemoryKb() - peakBefore, 16 * 1024) << c.Name;
+        QFile::remove(path);
+    }
+}
+
+// What writers put between records, however much of it, still loads: a header of several lines,
+// blank lines and blanks around and between the records.
+TEST_F(FirmwareLoadTest, HeadersAndBlankLinesAroundTheDataLoad)
+{
+    const QByteArray header = "S00F000068656C6C6F202020202000003C\r\n";
+    QByteArray file = "\xEF\xBB\xBF" + header.repeated(500) + QByteArray("\r\n").repeated(20000);
+    for (int i = 0; i < 100; ++i)
+        file += "  " + Record('2', 0x10000 + 16 * uint32_t(i), Bytes(16, i)) + " \r\n" + QByteArray("\n").repeated(3000);
+    file += header + "S503006498\r\nS804000000FB\r\n";
+    EXPECT_EQ(LoadBytes(file), QString());
+    EXPECT_EQ(Mem.Image.size(), 100u);
+    EXPECT_EQ(Mem.ByteCount, 1600);
+}
+
 // The file is read in pieces of 64 KiB: a CR LF split between two of them is one line end.
 TEST_F(FirmwareLoadTest, LinesCountTheSameWhereverTheFileIsCut)
 {

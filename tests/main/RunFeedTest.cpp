@@ -17,6 +17,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
+#include <cstdio>
 #include <utility>
 
 namespace {
@@ -93,6 +94,32 @@ protected:
         return e;
     }
 
+    // Connects until the windows opened without a word. On a busy machine the simulated hub's
+    // thread can run so late that a window's first questions time out at the connection ("MAX_FREQ=?"
+    // answered empty), which is no part of what a test of the run looks at: such a connection is
+    // made again. One that never goes through cleanly still fails the test.
+    std::unique_ptr<tTestMain> ConnectCleanly(const QList<QList<QByteArray>>& hubs)
+    {
+        constexpr int kAttempts = 3;
+        constexpr int kBoxesOfADisturbedConnection = 16;
+        for (int attempt = 1;; ++attempt) {
+            for (int i = 0; i < kBoxesOfADisturbedConnection; ++i)
+                Prompts.AnswerMessage(mbOK);
+            auto main = Connect(hubs);
+            const QStringList said = Prompts.MessageTexts();
+            Prompts.Clear();
+            if (said.isEmpty())
+                return main;
+            if (attempt == kAttempts) {
+                ADD_FAILURE() << "every connection was disturbed: " << said.join(u'|').toStdString();
+                return main;
+            }
+            std::fprintf(stderr, "Connection %d was disturbed, connecting again: %s\n", attempt, qPrintable(said.join(u'|')));
+            main.reset();
+            Hubs.clear();
+        }
+    }
+
     void Start(tTestMain& main)
     {
         main.alMain->UpdateAll();
@@ -116,7 +143,7 @@ TEST(ChannelMaskTest, OnlyPortsZeroToSevenAreStarted)
 
 TEST_F(RunFeedTest, ABadFrameStopsTheRunBeforeAnythingOfItsTickIsParsed)
 {
-    auto main = Connect({{"X001"}});
+    auto main = ConnectCleanly({{"X001"}});
     Hubs[0]->AddFault({hubsim::tFault::eKind::FrameNoTail, {}, 1});
     Prompts.AnswerMessage(mbOK);
     Start(*main);

@@ -113,14 +113,21 @@ TEST_F(SwitchedSensorsHubTest, AChoiceReachesTheSensorAndTheRangeIsReadAgain)
 
 // Sensors that stay silent to a range past their last one (the hub acknowledges, the answer never
 // comes): both range walks end there with the sensor's ranges only, and the hub's other windows
-// open without waiting out a walk through every possible range.
+// open without waiting out a walk through every possible range. What the connection may cost is
+// measured against the same hub whose sensors refuse that range at once, connected just before on
+// the same machine, so that a busy machine slows both alike.
 TEST_F(SwitchedSensorsHubTest, RangeWalksEndAtASilentSensorsLastRange)
 {
     hubsim::tHubConfig config = hubsim::MakeConfig({"R973", "R957", "V973", "ZZ57"});
-    for (int port : {0, 1})
-        config.Ports[size_t(port)].SilentToUnknown = true;
     QElapsedTimer clock;
     clock.start();
+    ConnectTo({config});
+    const qint64 refusingMs = clock.elapsed();
+    Hubs.clear();
+
+    for (int port : {0, 1})
+        config.Ports[size_t(port)].SilentToUnknown = true;
+    clock.restart();
     auto main = ConnectTo({config});
     const qint64 elapsedMs = clock.elapsed();
     ShowConnected(*main);
@@ -152,7 +159,11 @@ TEST_F(SwitchedSensorsHubTest, RangeWalksEndAtASilentSensorsLastRange)
     }
     for (int port : {2, 3})
         EXPECT_NE(main->FindSensorWindow(port), nullptr) << port;
-    EXPECT_LT(elapsedMs, 10000);
+    // Two waits for a sensor's reply that never comes, and room for a busy machine's pace; a walk
+    // through every range would wait dozens of times.
+    constexpr qint64 kSilentWaitMs = 600;
+    EXPECT_LT(elapsedMs, refusingMs + 2 * kSilentWaitMs + std::max<qint64>(2000, refusingMs / 2))
+        << "refusing: " << refusingMs << " ms";
     EXPECT_TRUE(Prompts.Records().isEmpty()) << Prompts.MessageTexts().join(u'|').toStdString();
 }
 

@@ -15,3 +15,13 @@ inline hubsim::tHubConfig ConstantDirectSensor(double value, int decimals, int p
     port.Stream = hubsim::eStream::Decimal;
     return config;
 }
+
+// A directly attached sensor that streams slowly: the value 5 is the one byte 0x5C, one every
+// `gapMs` from 5 ms after its start.
+inline hubsim::tHubConfig SlowDirectSensor(int gapMs)
+{
+    hubsim::tHubConfig config = ConstantDirectSensor(5, 0, gapMs * 1000);
+    config.FramePeriodMs = gapMs;
+    config.StreamDelayMs = 5;
+    return config;
+}
