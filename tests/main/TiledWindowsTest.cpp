@@ -436,38 +436,45 @@ TEST_F(TiledWindowsTest, AWindowTiledSmallAndBackLooksAsOneNeverTiled)
     main->acMeasureStop->Execute();
     FlushPostedEvents();
 
+    // Each look is taken once the window has laid itself out for its new size.
+    const auto settle = [] {
+        for (int round = 0; round < 3; ++round) {
+            FlushPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    };
+    const auto atNormal = [&](TfmMeasureMDI* w) {
+        auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        sub->showNormal();
+        sub->resize(normal + (sub->size() - w->size()));
+        settle();
+        EXPECT_EQ(w->size(), normal);
+        return LookOf(w);
+    };
+    const auto maximised = [&](TfmMeasureMDI* w) {
+        qobject_cast<QMdiSubWindow*>(w->parentWidget())->showMaximized();
+        settle();
+        return LookOf(w);
+    };
+
+    // A marker set in every window, so its read-out shows (a marker of one window may move those of
+    // others: all are set before any look is taken).
+    for (TfmMeasureMDI* w : windows) {
+        ShowOnly(*main, {w});
+        atNormal(w);
+        ReadAtMarker(w);
+    }
+    // Every window's look before any of them is tiled (tiling one tiles three others with it).
+    std::vector<std::pair<tLook, tLook>> never;
+    for (TfmMeasureMDI* w : windows) {
+        ShowOnly(*main, {w});
+        const tLook normalLook = atNormal(w);
+        never.emplace_back(normalLook, maximised(w));
+    }
+
     for (size_t i = 0; i < windows.size(); ++i) {
         SCOPED_TRACE(QStringLiteral("%1 (%2)").arg(QLatin1String(kSensors[i].Class), QLatin1String(kSensors[i].Code)).toStdString());
         TfmMeasureMDI* w = windows[i];
-        auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
-        ASSERT_NE(sub, nullptr);
-        ShowOnly(*main, {w});
-
-        // Each look is taken once the window has laid itself out for its new size.
-        const auto settle = [] {
-            for (int round = 0; round < 3; ++round) {
-                FlushPostedEvents();
-                QCoreApplication::processEvents();
-            }
-        };
-        const auto atNormal = [&] {
-            sub->showNormal();
-            sub->resize(normal + (sub->size() - w->size()));
-            settle();
-            EXPECT_EQ(w->size(), normal);
-            return LookOf(w);
-        };
-        const auto maximised = [&] {
-            sub->showMaximized();
-            settle();
-            return LookOf(w);
-        };
-        sub->resize(normal + (sub->size() - w->size()));
-        QCoreApplication::processEvents();
-        ReadAtMarker(w);
-        const tLook never = atNormal();
-        const tLook neverMaximised = maximised();
-
         // Tiled with three others by the program's command, then given its size back.
         std::vector<TfmMeasureMDI*> four{w};
         for (size_t k = 1; k < 4; ++k)
@@ -477,12 +484,12 @@ TEST_F(TiledWindowsTest, AWindowTiledSmallAndBackLooksAsOneNeverTiled)
         QCoreApplication::processEvents();
         ASSERT_LT(w->height(), 320);
 
-        const tLook back = atNormal();
-        EXPECT_EQ(back, never) << "never low: " << Describe(never) << "\nafter a tile: " << Describe(back);
-        const tLook backMaximised = maximised();
-        EXPECT_EQ(backMaximised, neverMaximised)
-            << "never low: " << Describe(neverMaximised) << "\nafter a tile: " << Describe(backMaximised);
-        sub->showNormal();
+        ShowOnly(*main, {w});
+        const tLook back = atNormal(w);
+        EXPECT_EQ(back, never[i].first) << "never low: " << Describe(never[i].first) << "\nafter a tile: " << Describe(back);
+        const tLook backMaximised = maximised(w);
+        EXPECT_EQ(backMaximised, never[i].second)
+            << "never low: " << Describe(never[i].second) << "\nafter a tile: " << Describe(backMaximised);
     }
     EXPECT_TRUE(Prompts.Records().isEmpty()) << Prompts.MessageTexts().join(u'|').toStdString();
 }
