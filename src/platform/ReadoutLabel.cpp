@@ -25,11 +25,14 @@ void tReadoutLabel::setLargestText(int pixels)
     pixels = std::max(0, pixels);
     if (pixels == FLargestText)
         return;
-    if (FLargestText == 0)
+    if (FLargestText == 0) {
         FDesignedFont = font();
+        FOwnFont = testAttribute(Qt::WA_SetFont);
+    }
     FLargestText = pixels;
     if (pixels == 0) {
-        setFont(FDesignedFont);
+        // A label that took its parent's font takes it again: the parent's may have changed since.
+        setFont(FOwnFont ? FDesignedFont : QFont());
         return;
     }
     QFont smaller = FDesignedFont;

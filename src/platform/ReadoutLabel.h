@@ -32,4 +32,5 @@ private:
     int FMaxRows = 0;
     int FLargestText = 0;
     QFont FDesignedFont;
+    bool FOwnFont = false; // the label had a font of its own, not its parent's
 };

@@ -3,6 +3,7 @@
 #include "platform/Exception.h"
 #include "platform/Guard.h"
 #include "platform/ReadoutLabel.h"
+#include "platform/chart/Axis.h"
 #include "platform/chart/Plot.h"
 #include "services/LogFile.h"
 #include "windows/MainServices.h"
@@ -11,12 +12,15 @@
 #include "windows/WindowMessages.h"
 #include <QCloseEvent>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QMdiSubWindow>
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
+#include <qcustomplot.h>
 
 namespace {
 tTeardownFailures* gTeardownFailures = nullptr;
@@ -28,30 +32,177 @@ constexpr int kCompactBelowHeight = 320;
 const char* const kCompactBands = "QToolBar { spacing: 0px; padding: 0px; border: none; }"
                                   "QToolButton { padding: 0px 2px; }";
 constexpr int kCompactIcon = 16;
+constexpr int kCompactText = 10;
+// Where a band keeps its icon size and whether it could be dragged while the window is low.
+const char* const kDesignedIconSize = "veltranaDesignedIconSize";
+const char* const kDesignedMovable = "veltranaDesignedMovable";
 // A chart stack's chart needs this much plot area upright, or the stack stands side by side.
 constexpr int kLeastStackedField = 40;
 
-// A splitter holding charts one above the other: side by side where the charts would not each
-// get a readable plot area upright.
-void ArrangeChartStack(QSplitter& splitter)
+// Where a splitter of charts keeps the sizes its charts had one above the other while they stand
+// side by side, so that they come back as the user left them.
+const char* const kUprightSizes = "veltranaUprightSizes";
+
+// The charts shown in a splitter, in order.
+QList<chart::Plot*> ShownCharts(const QSplitter& splitter)
 {
     QList<chart::Plot*> plots;
     for (int i = 0; i < splitter.count(); ++i)
         if (auto* plot = qobject_cast<chart::Plot*>(splitter.widget(i)); plot && !plot->isHidden())
             plots << plot;
+    return plots;
+}
+
+// Upright, no chart of the stack is left without a readable plot area while the stack's height
+// could give each one: the low ones get what they lack from the others, down to what these need.
+void KeepStackedFieldsReadable(QSplitter& splitter)
+{
+    QList<int> sizes = splitter.sizes();
+    QList<int> least(sizes.size(), 0);
+    int lacking = 0;
+    int spare = 0;
+    for (int i = 0; i < splitter.count(); ++i) {
+        auto* plot = qobject_cast<chart::Plot*>(splitter.widget(i));
+        if (!plot || plot->isHidden())
+            continue;
+        least[i] = plot->fieldMargin() + kLeastStackedField;
+        lacking += std::max(0, least[i] - sizes[i]);
+        spare += std::max(0, sizes[i] - least[i]);
+    }
+    if (lacking == 0 || spare < lacking)
+        return;
+    // Each chart above its least gives in proportion to what it has above it.
+    int taken = 0;
+    for (int i = 0; i < sizes.size(); ++i) {
+        if (sizes[i] > least[i]) {
+            const int give = int(qint64(sizes[i] - least[i]) * lacking / spare);
+            sizes[i] -= give;
+            taken += give;
+        }
+    }
+    for (int i = 0; i < sizes.size() && taken < lacking; ++i)
+        if (sizes[i] > least[i]) {
+            --sizes[i];
+            ++taken;
+        }
+    for (int i = 0; i < sizes.size(); ++i)
+        sizes[i] = std::max(sizes[i], least[i]);
+    splitter.setSizes(sizes);
+}
+
+// A splitter holding charts one above the other: side by side where the charts would not each
+// get a readable plot area upright, upright again with the sizes they had.
+void ArrangeChartStack(QSplitter& splitter)
+{
+    const QList<chart::Plot*> plots = ShownCharts(splitter);
     if (plots.size() < 2)
         return;
     int needed = splitter.handleWidth() * int(plots.size() - 1);
-    for (chart::Plot* plot : plots)
+    for (chart::Plot* plot : plots) {
         needed += plot->fieldMargin() + kLeastStackedField;
+        // A low chart has its bottom caption beside the tick labels; its stack stands upright only
+        // where the line below them would be left too, and side by side, each chart higher, else.
+        if (plot->compact())
+            needed += QFontMetrics(plot->bottomAxis().qcpAxis()->labelFont()).height();
+    }
     const Qt::Orientation wanted = splitter.height() < needed ? Qt::Horizontal : Qt::Vertical;
     if (splitter.orientation() == wanted)
         return;
-    splitter.setOrientation(wanted);
-    // Side by side the charts share the width evenly; upright they keep their designed heights.
-    if (wanted == Qt::Horizontal)
+    if (wanted == Qt::Horizontal) {
+        splitter.setProperty(kUprightSizes, QVariant::fromValue(splitter.sizes()));
+        splitter.setOrientation(wanted);
+        // Side by side the charts share the width evenly.
         splitter.setSizes(QList<int>(splitter.count(), splitter.width() / std::max(1, int(plots.size()))));
+        return;
+    }
+    splitter.setOrientation(wanted);
+    // Upright again: the heights they had before, whatever the width did to them meanwhile.
+    const QList<int> upright = splitter.property(kUprightSizes).value<QList<int>>();
+    if (upright.size() == splitter.count())
+        splitter.setSizes(upright);
 }
+
+// Turns a splitter of charts as its height asks. Upright, the window then sizes its charts by its
+// own rule (`relayout`) for the height the splitter has now (a window sizes them on its own resize,
+// before the splitter has its new height, and what the splitter then makes of those sizes depends
+// on the sizes the window had before), and no chart is left without a readable plot area.
+void ArrangeSplitter(QSplitter& splitter, const std::function<void()>& relayout)
+{
+    Guard([&] { ArrangeChartStack(splitter); });
+    if (splitter.orientation() != Qt::Vertical)
+        return;
+    Guard(relayout);
+    Guard([&] { KeepStackedFieldsReadable(splitter); });
+}
+
+// Where a window keeps the size at which its designed form did not fit, while it is compact.
+const char* const kDesignedFormNeeds = "veltranaDesignedFormNeeds";
+
+// Whether the window's designed form fits its size: a narrow window's bands take so many rows that
+// the charts below them would be left less than they need even where the window is not low. A
+// compact window is measured at the size where the designed form last did not fit: it takes its
+// designed form again once it is higher than that or wider.
+bool DesignedFormFits(QWidget& form, QWidget& bar, QVBoxLayout& layout, bool compact)
+{
+    const QVariant needs = form.property(kDesignedFormNeeds);
+    if (compact) {
+        if (!needs.isValid())
+            return true;
+        const QSize at = needs.toSize();
+        if (form.height() < at.height() && form.width() <= at.width())
+            return false;
+        form.setProperty(kDesignedFormNeeds, QVariant());
+        return true;
+    }
+    // The bar's own minimum is the height its rows took when it was last laid out, which sees
+    // the bands as they are now.
+    int needed = bar.isVisibleTo(&form) ? std::max(bar.heightForWidth(form.width()), bar.minimumHeight()) : 0;
+    for (int i = 0; i < layout.count(); ++i)
+        if (QLayoutItem* item = layout.itemAt(i); item->widget() != &bar && !item->isEmpty())
+            needed += item->minimumSize().height();
+    if (needed <= form.height())
+        return true;
+    form.setProperty(kDesignedFormNeeds, QSize(form.width(), needed));
+    return false;
+}
+
+// After the window laid itself out: no upright chart stack of it is left without a readable plot
+// area (its rule for the stack may not see the room below it).
+void KeepChartStacksReadable(QWidget& form)
+{
+    for (QSplitter* splitter : form.findChildren<QSplitter*>())
+        if (splitter->orientation() == Qt::Vertical)
+            Guard([splitter] { KeepStackedFieldsReadable(*splitter); });
+}
+
+// The client area. It asks for the height of a window that is not low: the MDI area gives a new
+// window the size its form asks for before the window gets its designed size, and a window
+// opened at the few pixels its charts ask for would take its compact form on the way.
+class tClientPanel : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return QWidget::sizeHint().expandedTo(QSize(0, kCompactBelowHeight)); }
+};
+
+// A tool band's compact form, or the one it was built with.
+void CompactBand(QToolBar& band, bool compact)
+{
+    if (compact) {
+        // What the band was built with, for its way back.
+        band.setProperty(kDesignedIconSize, band.iconSize());
+        band.setProperty(kDesignedMovable, band.isMovable());
+        // A band cannot be dragged off the bar: its handle only takes room.
+        band.setMovable(false);
+        band.setIconSize(QSize(kCompactIcon, kCompactIcon));
+        return;
+    }
+    const QVariant movable = band.property(kDesignedMovable);
+    if (!movable.isValid())
+        return; // added while the window was low: built as it is
+    band.setMovable(movable.toBool());
+    band.setIconSize(band.property(kDesignedIconSize).toSize());
+}
+
 } // namespace
 
 tTeardownFailures::tTeardownFailures() : FOuter(gTeardownFailures) { gTeardownFailures = this; }
@@ -99,7 +250,7 @@ TfmMDI::TfmMDI(IMainServices* mainServices, QWidget* parent) : QWidget(parent), 
     tbMDI->setObjectName(QStringLiteral("tbMDI"));
     AddBand(tbMDI);
 
-    auto* client = new QWidget(this);
+    auto* client = new tClientPanel(this);
     client->setObjectName(QStringLiteral("pnClient"));
     FClientLayout = new QVBoxLayout(client);
     FClientLayout->setContentsMargins(0, 0, 0, 0);
@@ -195,28 +346,39 @@ void TfmMDI::FormCompact(bool) {}
 
 void TfmMDI::ArrangeForHeight()
 {
-    const bool compact = height() < kCompactBelowHeight;
-    if (compact != FCompact) {
+    const auto takeForm = [this](bool compact) {
         FCompact = compact;
-        cbMDI->setStyleSheet(compact ? QString::fromLatin1(kCompactBands) : QString());
-        for (QToolBar* band : cbMDI->findChildren<QToolBar*>()) {
-            // A band cannot be dragged off the bar: its handle only takes room.
-            band->setMovable(!compact);
-            if (compact)
-                band->setIconSize(QSize(kCompactIcon, kCompactIcon));
-            else
-                band->setIconSize(QSize());
+        if (compact) {
+            // A slightly smaller text keeps more bands in a row (set before the style sheet,
+            // which fixes the fonts of the bar's buttons as it finds them).
+            QFont smaller = font();
+            smaller.setPixelSize(std::min(kCompactText, QFontInfo(font()).pixelSize()));
+            cbMDI->setFont(smaller);
+            cbMDI->setStyleSheet(QString::fromLatin1(kCompactBands));
+        } else {
+            cbMDI->setStyleSheet(QString());
+            // The window's font again, inherited as before. (A bar whose style sheet is taken away
+            // would otherwise get the application's font instead of the window's.)
+            cbMDI->setFont(QFont());
         }
+        for (QToolBar* band : cbMDI->findChildren<QToolBar*>())
+            CompactBand(*band, compact);
         for (chart::Plot* plot : findChildren<chart::Plot*>())
             plot->setCompact(compact);
         FormCompact(compact);
-    }
+    };
+    const bool compact = height() < kCompactBelowHeight || !DesignedFormFits(*this, *cbMDI, *FFormLayout, FCompact);
+    if (compact != FCompact)
+        takeForm(compact);
+    // The designed form just taken back is measured as it is now.
+    if (!FCompact && !DesignedFormFits(*this, *cbMDI, *FFormLayout, false))
+        takeForm(true);
     // A read-out of many lines goes into columns no higher than a tool row.
     const int rows = std::max(1, tbMDI->sizeHint().height() / std::max(1, fontMetrics().lineSpacing()));
     for (tReadoutLabel* label : cbMDI->findChildren<tReadoutLabel*>()) {
         // A read-out designed large is no larger than the window's own text then.
-        label->setLargestText(compact ? QFontInfo(font()).pixelSize() : 0);
-        label->setMaxRows(compact ? rows : 0);
+        label->setLargestText(FCompact ? QFontInfo(cbMDI->font()).pixelSize() : 0);
+        label->setMaxRows(FCompact ? rows : 0);
     }
 }
 
@@ -276,19 +438,24 @@ void TfmMDI::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     Guard([this] { ArrangeForHeight(); });
     Guard([this] { FormResize(); });
+    KeepChartStacksReadable(*this);
     // Each splitter is looked at as it gets its own size (once: installing again changes nothing).
     for (QSplitter* splitter : findChildren<QSplitter*>()) {
         splitter->installEventFilter(this);
-        Guard([splitter] { ArrangeChartStack(*splitter); });
+        ArrangeSplitter(*splitter, [this] { FormResize(); });
     }
 }
 
 bool TfmMDI::eventFilter(QObject* watched, QEvent* event)
 {
-    // A control bar that changed its height changes the client area: lay the window out again.
-    if (watched == cbMDI && event->type() == QEvent::Resize)
+    // A control bar that changed its height changes the client area: the designed form may no
+    // longer fit, and the window is laid out again.
+    if (watched == cbMDI && event->type() == QEvent::Resize) {
+        Guard([this] { ArrangeForHeight(); });
         Guard([this] { FormResize(); });
+        KeepChartStacksReadable(*this);
+    }
     if (auto* splitter = qobject_cast<QSplitter*>(watched); splitter && event->type() == QEvent::Resize)
-        Guard([splitter] { ArrangeChartStack(*splitter); });
+        ArrangeSplitter(*splitter, [this] { FormResize(); });
     return QWidget::eventFilter(watched, event);
 }

@@ -271,7 +271,8 @@ void TfmTwoChannelMDI::FormResize()
 {
     TfmDatCMeasureMDI::FormResize();
     // The upper time plot takes half of what the control bar and the status bar leave.
-    if (Splitter1) {
+    // Side by side (a low window) the plots share the width evenly instead.
+    if (Splitter1 && Splitter1->orientation() == Qt::Vertical) {
         const int half = (height() - cbMDI->height() - (stbData ? stbData->height() : 0)) / 2;
         const int total = std::max(0, Splitter1->height() - Splitter1->handleWidth());
         if (half > 0 && total > half)

@@ -257,8 +257,89 @@ void Axis::setCaption(const QString& text)
     FPlot.replot();
 }
 
+namespace {
+// Where a compact chart keeps the room right of its field that it had before, and the name of the
+// text that stands for its bottom caption there.
+const char* const kLooseRightMargin = "veltranaLooseRightMargin";
+const QString kBesideTicks = QStringLiteral("veltranaCaptionBesideTicks");
+
+QCPItemText* CaptionBesideTicks(QCustomPlot& plot, bool make)
+{
+    for (int i = 0; i < plot.itemCount(); ++i)
+        if (auto* text = qobject_cast<QCPItemText*>(plot.item(i)); text && text->objectName() == kBesideTicks)
+            return text;
+    if (!make)
+        return nullptr;
+    auto* text = new QCPItemText(&plot);
+    text->setObjectName(kBesideTicks);
+    text->setClipToAxisRect(false);
+    text->setSelectable(false);
+    text->setPositionAlignment(Qt::AlignRight | Qt::AlignTop);
+    text->position->setType(QCPItemPosition::ptAbsolute);
+    return text;
+}
+
+// A low chart's bottom caption stands right of the field on the line of the tick labels, so the
+// field keeps the line the caption would take below them (the room right of the field grows to
+// take it). False (and the caption back in its place) where the axis keeps its caption below.
+bool PlaceCaptionBesideTicks(QCPAxis& axis, bool compact, const QString& caption, int& captionRoom)
+{
+    QCPAxisRect* rect = axis.axisRect();
+    const bool beside = rect && compact && axis.axisType() == QCPAxis::atBottom && axis.visible() &&
+                        !caption.isEmpty();
+    QCustomPlot& plot = *axis.parentPlot();
+    QMargins least = rect ? rect->minimumMargins() : QMargins();
+    const QVariant loose = rect ? rect->property(kLooseRightMargin) : QVariant();
+    if (!beside) {
+        QCPItemText* text = axis.axisType() == QCPAxis::atBottom ? CaptionBesideTicks(plot, false) : nullptr;
+        if (text && text->visible()) {
+            text->setVisible(false);
+            if (loose.isValid()) {
+                least.setRight(loose.toInt());
+                rect->setMinimumMargins(least);
+                rect->setProperty(kLooseRightMargin, QVariant());
+            }
+            captionRoom = -1;
+            plot.replot(QCustomPlot::rpQueuedReplot);
+        }
+        return false;
+    }
+    const QFontMetrics label(axis.labelFont());
+    const QFontMetrics ticks(axis.tickLabelFont());
+    // The last tick label stands centred on the field's right end.
+    const int lastTick = ticks.horizontalAdvance(QStringLiteral("0000")) / 2 + 4;
+    const int right = lastTick + label.horizontalAdvance(caption) + 2;
+    if (!loose.isValid())
+        rect->setProperty(kLooseRightMargin, least.right());
+    bool relayout = false;
+    if (least.right() != std::max(right, rect->property(kLooseRightMargin).toInt())) {
+        least.setRight(std::max(right, rect->property(kLooseRightMargin).toInt()));
+        rect->setMinimumMargins(least);
+        relayout = true;
+    }
+    if (!axis.label().isEmpty()) {
+        axis.setLabel(QString());
+        relayout = true;
+    }
+    QCPItemText* text = CaptionBesideTicks(plot, true);
+    text->setText(caption);
+    text->setFont(axis.labelFont());
+    text->setColor(axis.labelColor());
+    const QRect field = rect->rect();
+    const int top = field.bottom() + 1 + axis.offset() + std::max(0, axis.tickLengthOut()) + axis.tickLabelPadding();
+    text->position->setCoords(plot.viewport().right() - 1, top);
+    text->setVisible(true);
+    // The margins follow the caption's new place only at the next layout.
+    if (relayout)
+        plot.replot(QCustomPlot::rpQueuedReplot);
+    return true;
+}
+} // namespace
+
 void Axis::fitCaption()
 {
+    if (PlaceCaptionBesideTicks(*FAxis, FPlot.compact(), FCaption, FCaptionRoom))
+        return;
     // Tiled windows can leave a chart shorter than its minimum size; the caption, centred on the
     // field, would then lose both ends at the widget's edges, so it keeps its beginning and shows
     // an ellipsis instead.

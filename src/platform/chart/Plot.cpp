@@ -367,6 +367,10 @@ void Plot::setCompact(bool on)
     QMargins least = FPlot->axisRect()->minimumMargins();
     least.setTop(spacing.Top);
     FPlot->axisRect()->setMinimumMargins(least);
+    // The captions take their place for the new form now, not at the next drawing: the window
+    // lays its charts out by the margins they leave (fieldMargin) before that.
+    for (auto& a : FAxes)
+        a->fitCaption();
     updateGeometry();
     replot();
 }

@@ -39,6 +39,9 @@ QByteArray SelectCommand(int Channel)
 // The rows of the log keep the readings to three decimals, whatever the window's Y format.
 const QString kLogValueFormat = QStringLiteral("0.0##");
 
+// The plot area a chart keeps where the window lets it.
+constexpr int kReadableField = 40;
+
 } // namespace
 
 TfmJ057::TfmJ057(IMainServices* mainServices, QWidget* parent) : TfmDatCMeasureMDI(mainServices, parent)
@@ -138,9 +141,25 @@ void TfmJ057::FormResize()
     TfmDatCMeasureMDI::FormResize();
     if (!FCharts)
         return;
-    // Two columns of three; a low window (tiled with others) has one row of all six, as three
-    // rows would leave no chart a plot area to read.
-    const int columns = IsCompact() ? ChannelCount : 2;
+    // Two columns of three as designed; where that leaves a chart no plot area to read, the
+    // arrangement of the six that does (three columns of two, one row of six, one column), or else
+    // the one whose smallest plot area is largest.
+    const chart::Plot& first = *FSensors.front().Plot;
+    const int across = first.width() > first.fieldRect().width() ? first.width() - first.fieldRect().width() : 70;
+    const int upright = first.fieldMargin();
+    const auto smallestField = [&](int columns) {
+        const int rows = (ChannelCount + columns - 1) / columns;
+        return std::min(FCharts->width() / columns - across, FCharts->height() / rows - upright);
+    };
+    int columns = 2;
+    for (int candidate : {2, 3, ChannelCount, 1}) {
+        if (smallestField(candidate) >= kReadableField) {
+            columns = candidate;
+            break;
+        }
+        if (smallestField(candidate) > smallestField(columns))
+            columns = candidate;
+    }
     const int rows = (ChannelCount + columns - 1) / columns;
     const int w = FCharts->width() / columns;
     const int h = FCharts->height() / rows;

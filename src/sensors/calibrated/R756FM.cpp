@@ -31,6 +31,9 @@ const tSensorWindowRegistration registration("TfmR756", [](IMainServices* main) 
     return std::make_unique<TfmR756>(main);
 });
 
+// The plot area a chart keeps at the least.
+constexpr int kReadableField = 40;
+
 // The index of the first point of `line` at or after t (count() when none): the times of a
 // step line never go down.
 int FirstPointFrom(const chart::Series& line, double t)
@@ -435,9 +438,14 @@ void TfmR756::FormResize()
         SetClientHeight(bar);
         return;
     }
-    if (IsCompact()) {
-        // A low window (tiled with others) has the charts side by side, each the whole height
-        // below the bar: one above the other, none would keep a plot area to read.
+    // One above the other each chart needs a plot area that can be read; where the window is
+    // too low for that (tiled with others, or dragged low), the charts stand side by side, each
+    // the whole height below the bar.
+    int needed = 0;
+    for (int i = 0; i < InputCount; ++i)
+        if (!Gate(i).Plot->isHidden())
+            needed += Gate(i).Plot->fieldMargin() + kReadableField;
+    if (height() - bar < needed) {
         const int w = width() / k;
         int left = 0;
         for (int i = InputCount - 1; i >= 0; --i) {

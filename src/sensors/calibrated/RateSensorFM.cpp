@@ -255,10 +255,13 @@ void TfmRateSensor::FormResize()
     TfmCalibratedSensor::FormResize();
     if (!slV)
         return;
-    // The signal takes half of what the control bar and the status bar leave.
-    const int bar = cbMDI->isVisible() ? cbMDI->height() : 0;
-    const int status = stbData->isVisible() ? stbData->height() : 0;
-    const int top = std::max(0, (height() - bar - status) / 2);
-    slV->setSizes({top, std::max(0, slV->height() - top - slV->handleWidth())});
+    // The signal takes half of what the control bar and the status bar leave; side by side (a low
+    // window) the charts share the width evenly instead.
+    if (slV->orientation() == Qt::Vertical) {
+        const int bar = cbMDI->isVisible() ? cbMDI->height() : 0;
+        const int status = stbData->isVisible() ? stbData->height() : 0;
+        const int top = std::max(0, (height() - bar - status) / 2);
+        slV->setSizes({top, std::max(0, slV->height() - top - slV->handleWidth())});
+    }
     stbPanel0->setFixedWidth(std::max(50, stbData->width() / 2));
 }

@@ -555,7 +555,8 @@ void TfmW757::FormCompact(bool Compact)
     chList->setWrapping(!Compact);
     chList->setVerticalScrollBarPolicy(Compact ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     if (Compact) {
-        chList->setMinimumHeight(0);
+        // Two names at the least; the list scrolls for the rest.
+        chList->setMinimumHeight(2 * chList->fontMetrics().height() + 2 * chList->frameWidth());
         chList->setMaximumHeight(QWIDGETSIZE_MAX);
         chList->setFixedWidth(chList->sizeHintForColumn(0) + 2 * chList->frameWidth() +
                               chList->style()->pixelMetric(QStyle::PM_ScrollBarExtent));

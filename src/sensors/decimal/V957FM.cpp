@@ -69,7 +69,8 @@ TfmV957::TfmV957(const QStringList& Quantities, IMainServices* mainServices, QWi
 
 void TfmV957::FormResize()
 {
-    if (slV) {
+    // Side by side (a low window) the charts share the width evenly instead.
+    if (slV && slV->orientation() == Qt::Vertical) {
         const int bar = cbMDI->isVisible() ? cbMDI->height() : 0;
         const int half = (height() - bar) / 2;
         const int total = slV->height();

@@ -370,8 +370,8 @@ TEST_F(R756Test, JointExportWritesInputZerosPoints)
     EXPECT_EQ(Export(w), (QStringList{QStringLiteral("t, с\tСостояние"), "0.0\t0", "0.001\t1"}));
 }
 
-// k shown charts share the client area under the control bar, input 3 on top; with none the
-// window shrinks to its control bar.
+// k shown charts share the client area under the control bar, input 3 on top, where each keeps a
+// plot area that can be read; with none the window shrinks to its control bar.
 TEST_F(R756Test, ShownChartsShareTheHeightInputThreeOnTop)
 {
     TfmR756* w = Open();
@@ -384,7 +384,7 @@ TEST_F(R756Test, ShownChartsShareTheHeightInputThreeOnTop)
             EXPECT_EQ(w->height(), w->cbMDI->height());
             break;
         }
-        w->resize(640, 400 + k);
+        w->resize(640, 500 + k);
         QApplication::processEvents(); // the window system's resize
         const int bar = w->cbMDI->height(); // its rows follow the width
         const int width = w->width();
