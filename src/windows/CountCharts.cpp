@@ -21,8 +21,6 @@ constexpr int kLeastCountsHeight = 120;
 // Below this a chart is left to the splitter; the charts' own minimum (the counts' axis caption
 // stood on end) would otherwise squeeze the signal to nothing in a small window.
 constexpr int kLeastChartHeight = 20;
-// The plot area each chart keeps where the window lets it.
-constexpr int kReadableField = 40;
 
 // The splitter between the two charts: the signal keeps its height (the designed one, or where
 // the user last put the border) and the counts, the window's result, take the rest. A window too
@@ -57,8 +55,8 @@ protected:
         if (room <= 0)
             return;
         int top = std::min(FSignalHeight, std::max(room - kLeastCountsHeight, room * 2 / 5));
-        top = std::min(top, room - counts->fieldMargin() - kReadableField);
-        top = std::max(top, std::min(room, signal->fieldMargin() + kReadableField));
+        top = std::min(top, room - counts->readableHeight());
+        top = std::max(top, std::min(room, signal->readableHeight()));
         setSizes({top, room - top});
     }
 

@@ -36,8 +36,6 @@ constexpr int kCompactText = 10;
 // Where a band keeps its icon size and whether it could be dragged while the window is low.
 const char* const kDesignedIconSize = "veltranaDesignedIconSize";
 const char* const kDesignedMovable = "veltranaDesignedMovable";
-// A chart stack's chart needs this much plot area upright, or the stack stands side by side.
-constexpr int kLeastStackedField = 40;
 
 // Where a splitter of charts keeps the sizes its charts had one above the other while they stand
 // side by side, so that they come back as the user left them.
@@ -65,7 +63,7 @@ void KeepStackedFieldsReadable(QSplitter& splitter)
         auto* plot = qobject_cast<chart::Plot*>(splitter.widget(i));
         if (!plot || plot->isHidden())
             continue;
-        least[i] = plot->fieldMargin() + kLeastStackedField;
+        least[i] = plot->readableHeight();
         lacking += std::max(0, least[i] - sizes[i]);
         spare += std::max(0, sizes[i] - least[i]);
     }
@@ -99,7 +97,7 @@ void ArrangeChartStack(QSplitter& splitter)
         return;
     int needed = splitter.handleWidth() * int(plots.size() - 1);
     for (chart::Plot* plot : plots) {
-        needed += plot->fieldMargin() + kLeastStackedField;
+        needed += plot->readableHeight();
         // A low chart has its bottom caption beside the tick labels; its stack stands upright only
         // where the line below them would be left too, and side by side, each chart higher, else.
         if (plot->compact())

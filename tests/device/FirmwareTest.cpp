@@ -63,6 +63,9 @@ protected:
     QString LoadBytes(const QByteArray& file) { return LoadPath(Dir.Write(QStringLiteral("image.s19"), file)); }
     // Loads the lines (joined with `eol`) as a file.
     QString Load(const QList<QByteArray>& lines, const QByteArray& eol = "\n") { return LoadBytes(lines.join(eol) + eol); }
+    // Writes `head` and makes the file a gigabyte of sparse zeros after it: the load must end with
+    // `message` within `limitMs`, and without taking the file into memory.
+    void ExpectHugeFileRefused(const char* name, const QByteArray& head, const QString& message, int limitMs);
 
     // The loaded records one after the other, checked to follow each other from `base` on.
     QByteArray Loaded(uint32_t base) const
@@ -216,12 +219,25 @@ long PeakMemoryKb()
     return 0;
 }
 
+void FirmwareLoadTest::ExpectHugeFileRefused(const char* name, const QByteArray& head, const QString& message,
+                                             int limitMs)
+{
+    const QString path = Dir.Write(QStringLiteral("huge.s19"), head);
+    ASSERT_TRUE(QFile::resize(path, qint64(1) << 30)) << name;
+    const long peakBefore = PeakMemoryKb();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(LoadPath(path), message) << name;
+    EXPECT_LT(clock.elapsed(), limitMs) << name;
+    EXPECT_LT(PeakMemoryKb() - peakBefore, 16 * 1024) << name;
+    QFile::remove(path);
+}
+
 // A damaged file is refused at its first bad line, however much follows it: nothing past that
 // line is read or kept. The files are sparse (zeros that cost no disk) and far larger than the
 // memory the load may take.
 TEST_F(FirmwareLoadTest, AHugeDamagedFileIsRefusedAtOnceWithoutBeingRead)
 {
-    constexpr qint64 kHuge = qint64(1) << 30;
     const struct {
         const char* Name;
         QByteArray Head;
@@ -232,16 +248,8 @@ TEST_F(FirmwareLoadTest, AHugeDamagedFileIsRefusedAtOnceWithoutBeingRead)
         {"a record, then blanks and zeros", Record('1', 0, Bytes(4)) + "\n" + QByteArray(4000, ' '),
          QStringLiteral("S-record parse error at line 2\n")},
     };
-    for (const auto& c : cases) {
-        const QString path = Dir.Write(QStringLiteral("huge.s19"), c.Head);
-        ASSERT_TRUE(QFile::resize(path, kHuge));
-        const long peakBefore = PeakMemoryKb();
-        QElapsedTimer clock;
-        clock.start();
-        EXPECT_EQ(LoadPath(path), c.Message) << c.Name;
-        EXPECT_LT(clock.elapsed(), 500) << c.Name;
-        EXPECT_LT(PeakMemoryKb() - peakBefore, 16 * 1024) << c.Name;
-    }
+    for (const auto& c : cases)
+        ExpectHugeFileRefused(c.Name, c.Head, c.Message, 500);
 }
 
 // A file that goes on and on without data (blank lines, blanks, headers, counts of no record) is
@@ -250,7 +258,6 @@ TEST_F(FirmwareLoadTest, AHugeDamagedFileIsRefusedAtOnceWithoutBeingRead)
 // gigabyte is sparse zeros, which the reader never reaches (they would be a parse error).
 TEST_F(FirmwareLoadTest, AGigabyteWithoutDataIsRefusedWithinASecond)
 {
-    constexpr qint64 kHuge = qint64(1) << 30;
     constexpr qsizetype kWritten = qsizetype(4) << 20;
     const auto repeated = [](const QByteArray& line) { return line.repeated(kWritten / line.size()); };
     const QByteArray record = Record('1', 0, Bytes(4)) + "\n";
@@ -270,17 +277,8 @@ TEST_F(FirmwareLoadTest, AGigabyteWithoutDataIsRefusedWithinASecond)
         // A megabyte of blank lines after the record's line: the one past it is refused.
         {"a record, then blank lines", record + repeated("\n"), "S-record parse error at line 1048578\n"},
     };
-    for (const auto& c : cases) {
-        const QString path = Dir.Write(QStringLiteral("huge.s19"), c.Head);
-        ASSERT_TRUE(QFile::resize(path, kHuge));
-        const long peakBefore = PeakMemoryKb();
-        QElapsedTimer clock;
-        clock.start();
-        EXPECT_EQ(LoadPath(path), QString::fromLatin1(c.Message)) << c.Name;
-        EXPECT_LT(clock.elapsed(), 1000) << c.Name;
-        EXPECT_LT(PeakMemoryKb() - peakBefore, 16 * 1024) << c.Name;
-        QFile::remove(path);
-    }
+    for (const auto& c : cases)
+        ExpectHugeFileRefused(c.Name, c.Head, QString::fromLatin1(c.Message), 1000);
 }
 
 // What writers put between records, however much of it, still loads: a header of several lines,

@@ -80,9 +80,6 @@ quint64 NextCreationSerial()
     return ++next;
 }
 
-// The plot area a compact chart keeps at the least.
-constexpr int kReadableField = 40;
-
 // A press and release further apart than this is a drag, not a click.
 constexpr int kClickTolerance = 4;
 
@@ -386,7 +383,7 @@ QSize Plot::minimumSizeHint() const
     // plot area that can be read; in a splitter the splitter decides.
     if (FCompact) {
         if (!qobject_cast<const QSplitter*>(parentWidget()))
-            hint.setHeight(std::max(hint.height(), fieldMargin() + kReadableField));
+            hint.setHeight(std::max(hint.height(), readableHeight()));
         return hint;
     }
     if (caption == 0)

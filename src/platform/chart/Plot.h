@@ -83,6 +83,11 @@ public:
     // The height the axes take above and below the field (the widget's height minus the field's),
     // as the chart lays itself out now.
     int fieldMargin() const;
+    // The least plot area a chart can be read in: where a window has the room, none of its charts
+    // gets less.
+    static constexpr int ReadableField = 40;
+    // The height that leaves the field ReadableField, as the chart lays itself out now.
+    int readableHeight() const { return fieldMargin() + ReadableField; }
     // Tight spacing around the horizontal axes' labels and above the field, for a chart that
     // has little height: the field keeps more of it.
     void setCompact(bool on);

@@ -39,9 +39,6 @@ QByteArray SelectCommand(int Channel)
 // The rows of the log keep the readings to three decimals, whatever the window's Y format.
 const QString kLogValueFormat = QStringLiteral("0.0##");
 
-// The plot area a chart keeps where the window lets it.
-constexpr int kReadableField = 40;
-
 } // namespace
 
 TfmJ057::TfmJ057(IMainServices* mainServices, QWidget* parent) : TfmDatCMeasureMDI(mainServices, parent)
@@ -153,7 +150,7 @@ void TfmJ057::FormResize()
     };
     int columns = 2;
     for (int candidate : {2, 3, ChannelCount, 1}) {
-        if (smallestField(candidate) >= kReadableField) {
+        if (smallestField(candidate) >= chart::Plot::ReadableField) {
             columns = candidate;
             break;
         }

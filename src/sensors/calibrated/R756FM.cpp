@@ -31,9 +31,6 @@ const tSensorWindowRegistration registration("TfmR756", [](IMainServices* main) 
     return std::make_unique<TfmR756>(main);
 });
 
-// The plot area a chart keeps at the least.
-constexpr int kReadableField = 40;
-
 // The index of the first point of `line` at or after t (count() when none): the times of a
 // step line never go down.
 int FirstPointFrom(const chart::Series& line, double t)
@@ -444,7 +441,7 @@ void TfmR756::FormResize()
     int needed = 0;
     for (int i = 0; i < InputCount; ++i)
         if (!Gate(i).Plot->isHidden())
-            needed += Gate(i).Plot->fieldMargin() + kReadableField;
+            needed += Gate(i).Plot->readableHeight();
     if (height() - bar < needed) {
         const int w = width() / k;
         int left = 0;
