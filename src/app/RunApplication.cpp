@@ -106,8 +106,8 @@ void RunInstance(const tApplicationOptions& options, tSingleInstance& instance)
     try {
         LogWrite(LoadStr(5000));
         // A copy ended in the middle of saving the settings (killed, the power gone) left the
-        // temporary of that save beside them. This copy holds the instance lock, so no save of
-        // the settings is going on: what is there now is left over.
+        // temporary of that save beside them. Only that goes: a save another copy is writing
+        // (on another computer sharing the folder) holds its temporary and keeps it.
         for (const QString& left : RemoveSaveTemporaries(tWindowSettings::FileName()))
             LogWrite(QStringLiteral("Removed %1, left by a settings save that did not end").arg(left));
         // Qt's own dialogs and buttons speak Russian from the first window on.

@@ -24,11 +24,13 @@ constexpr int MaxLineLength = 4 + 2 * 255;
 
 // The most a file holds between two data records, or ahead of the first: blank lines, blanks and
 // records without data (headers, counts). A writer puts a header and a few blank lines there; this
-// is room for thousands of the longest headers. A file that goes on longer without data is no
-// firmware, and reading it on would only stall the window.
+// is room for thousands of the longest headers. A file that goes on longer without data before
+// its data is no firmware, and reading it on would only stall the window. After the last data
+// it is what the writer left at the end and does no harm.
 constexpr qint64 MaxStretchWithoutData = qint64(1) << 20;
+const char* const StretchWithoutDataError = "S-record holds more than 1 MiB without data at line %1\n";
 
-[[noreturn]] void Fail(const char* pattern, int lineNumber)
+[[noreturn]] void Fail(const char* pattern, qint64 lineNumber)
 {
     throw Exception(QString::fromLatin1(pattern).arg(lineNumber));
 }
@@ -85,7 +87,7 @@ bool IsRecord(const QByteArray& line)
     return line.size() >= 2 && line[0] == 'S' && line[1] >= '0' && line[1] <= '9';
 }
 
-void LoadDataLine(const QByteArray& line, int lineNumber, tBoardMem& mem)
+void LoadDataLine(const QByteArray& line, qint64 lineNumber, tBoardMem& mem)
 {
     const int addressDigits = AddressDigits(line[1]);
     uint32_t count = 0;
@@ -124,7 +126,7 @@ void LoadDataLine(const QByteArray& line, int lineNumber, tBoardMem& mem)
 // A record that holds one number and no data: S5/S6 count the data records before them (4 or 6
 // digits), S7/S8/S9 give the start address (8, 6 or 4 digits). Checked as strictly as a data
 // record: its count, its length and its checksum. Returns the number.
-uint32_t ReadValueRecord(const QByteArray& line, int lineNumber, int digits)
+uint32_t ReadValueRecord(const QByteArray& line, qint64 lineNumber, int digits)
 {
     uint32_t count = 0, value = 0, checksum = 0;
     if (!ReadHex(line, 2, 2, count) || int(count) != digits / 2 + 1 || line.size() > 4 + 2 * int(count) ||
@@ -136,13 +138,13 @@ uint32_t ReadValueRecord(const QByteArray& line, int lineNumber, int digits)
     return value;
 }
 
-void CheckCountRecord(const QByteArray& line, int lineNumber, int dataRecords)
+void CheckCountRecord(const QByteArray& line, qint64 lineNumber, int dataRecords)
 {
     if (ReadValueRecord(line, lineNumber, line[1] == '5' ? 4 : 6) != uint32_t(dataRecords))
         Fail("S-record count error at line %1\n", lineNumber);
 }
 
-void CheckEndRecord(const QByteArray& line, int lineNumber)
+void CheckEndRecord(const QByteArray& line, qint64 lineNumber)
 {
     ReadValueRecord(line, lineNumber, 2 * (11 - (line[1] - '0')));
 }
@@ -163,8 +165,11 @@ public:
     // The next bytes of the file; false once the end record was read (nothing after it counts).
     bool Feed(const char* data, qsizetype size)
     {
-        for (qsizetype i = 0; i < size && !FDone; ++i)
-            Take(data[i]);
+        for (qsizetype i = 0; i < size && !FDone;) {
+            i = SkipLayout(data, i, size);
+            if (i < size)
+                Take(data[i++]);
+        }
         return !FDone;
     }
 
@@ -188,10 +193,42 @@ public:
 private:
     static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
+    void CountWithoutData()
+    {
+        if (++FWithoutData == MaxStretchWithoutData + 1)
+            PassStretchWithoutData();
+    }
+
+    // Between lines, blank lines and blanks are taken as Take takes them, only faster: a file may
+    // end with any number of them. The byte that passes the bound is left to Take.
+    qsizetype SkipLayout(const char* data, qsizetype i, qsizetype size)
+    {
+        if (!FLine.isEmpty() || FHead.size() < kBom.size())
+            return i;
+        const qsizetype start = i;
+        const qsizetype end = FWithoutData > MaxStretchWithoutData
+                                  ? size
+                                  : std::min(size, i + qsizetype(MaxStretchWithoutData - FWithoutData));
+        // In locals: stores through the members would be reloaded after every byte read.
+        qint64 lines = 0;
+        bool afterCr = FAfterCr;
+        for (; i < end; ++i) {
+            const char c = data[i];
+            const bool cr = c == '\r', lf = c == '\n';
+            if (!cr && !lf && !IsBlank(c))
+                break;
+            // CR LF is one line end; CR or LF alone is one too.
+            lines += int(cr) | int(lf && !afterCr);
+            afterCr = cr;
+        }
+        FLineNumber += lines;
+        FAfterCr = afterCr;
+        FWithoutData += i - start;
+        return i;
+    }
+
     void Take(char c)
     {
-        if (++FWithoutData > MaxStretchWithoutData)
-            RefuseStretchWithoutData();
         // The first bytes wait until they show whether they are a byte order mark.
         if (FHead.size() < kBom.size()) {
             FHead += c;
@@ -203,6 +240,7 @@ private:
             }
             return;
         }
+        CountWithoutData();
         if (FAfterCr) {
             FAfterCr = false;
             if (c == '\n')
@@ -253,20 +291,23 @@ private:
             const int before = FMem.ByteCount;
             LoadDataLine(line, FLineNumber, FMem);
             ++FDataRecords;
-            if (FMem.ByteCount > before)
-                FWithoutData = 0;
+            if (FMem.ByteCount == before)
+                return;
+            if (FStretchLine > 0)
+                Fail(StretchWithoutDataError, FStretchLine);
+            FWithoutData = 0;
         } else if (FEnded) {
             CheckCountRecord(line, FLineNumber, FDataRecords);
         }
     }
 
-    // Ahead of any data the file has none to give; further on, the line that goes on without
-    // data is where it stops being a firmware.
-    [[noreturn]] void RefuseStretchWithoutData() const
+    // Ahead of any data the file is refused where it passes the bound. After data only more data
+    // tells that the stretch lay between two: until then the line is noted and reading goes on.
+    void PassStretchWithoutData()
     {
         if (FMem.ByteCount == 0)
-            throw Exception(QStringLiteral("S-record contains no valid data!\n"));
-        Fail("S-record parse error at line %1\n", FLineNumber + 1);
+            Fail(StretchWithoutDataError, FLineNumber + 1);
+        FStretchLine = FLineNumber + 1;
     }
 
     inline static const QByteArray kBom = QByteArrayLiteral("\xEF\xBB\xBF");
@@ -277,10 +318,12 @@ private:
     QByteArray FBlanks;
     bool FOverlong = false;
     bool FAfterCr = false;
-    int FLineNumber = 0;
+    qint64 FLineNumber = 0;
     int FDataRecords = 0;
-    // Bytes taken since the last record that brought data ended (or since the start).
+    // Bytes taken since the last record that brought data ended (or since the start), and the
+    // line where they passed the bound after data (0 while they have not).
     qint64 FWithoutData = 0;
+    qint64 FStretchLine = 0;
     bool FEnded = false;
     bool FDone = false;
 };

@@ -37,10 +37,12 @@ inline constexpr qint64 kFirmwareFileLimit = (qint64(tBoardMem::AddressLimit) + 
 // reading, S5/S6 must count the data records before them, S0 and S4 are skipped. The file must
 // end: with S7/S8/S9, or with S5/S6 as its last record. A UTF-8 byte order mark, blank lines and
 // blanks around a record are allowed, any other line is a parse error. Ahead of the first record
-// that brings data, and between two such records, the file holds at most a megabyte: a file of
-// blank lines or headers is refused there (as one without data, or by a parse error at the line
-// that goes past it) without being read on. Throws Exception with the English text and its line
-// number ("S-record checksum error at line 7\n"); a parse error leaves the lines before it loaded.
+// that brings data, and between two such records, the file holds at most a megabyte ("S-record
+// holds more than 1 MiB without data at line %1\n", the line where the megabyte is passed): ahead
+// of the data it is refused there without being read on, between data when the next data comes.
+// After the last data the file may go on with as many blank lines, blanks and records without
+// data as it holds. Throws Exception with the English text and its line number ("S-record
+// checksum error at line 7\n"); a parse error leaves the lines before it loaded.
 // The file is read as it comes, one line kept at a time: a damaged file is refused at its first
 // bad line without the rest being read. A file that cannot be read (missing, a folder, a pipe,
 // larger than kFirmwareFileLimit) throws EFOpenError with its name and the reason in Russian,

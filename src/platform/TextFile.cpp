@@ -14,7 +14,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <ctime>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -121,48 +123,45 @@ QString DecodeUtf16(const QByteArray& bytes, QStringDecoder::Encoding encoding)
     return text;
 }
 
-// The tail of a save's temporary: a dot and a random number in base 36 from 36^6 up to 2^32 - 1,
-// so always seven letters and digits beginning with "1": nothing a person names a copy, and a
-// temporary a killed program left is known again by its name.
-constexpr quint64 kTemporaryLow = 2176782336ULL; // 36^6
-constexpr quint64 kTemporaryHigh = 0xFFFFFFFFULL;
+// The tail of a save's temporary: a marker no person gives a copy, then letters and digits drawn
+// at random. A temporary a killed save left is known again by exactly this form, and by nothing
+// less: a copy a person made ("veltrana.ini.241216", ".old123", ".copy01") never has it.
+const QString kTemporaryMarker = QStringLiteral(".~veltrana-save-");
+constexpr qsizetype kTemporaryRandom = 12;
+const qsizetype kTemporaryTailSize = kTemporaryMarker.size() + kTemporaryRandom;
 
 QString TemporaryTail()
 {
-    return u'.' + QString::number(QRandomGenerator::global()->bounded(kTemporaryLow, kTemporaryHigh + 1), 36);
+    static const char alphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    QString tail = kTemporaryMarker;
+    for (qsizetype i = 0; i < kTemporaryRandom; ++i)
+        tail += QChar::fromLatin1(alphabet[QRandomGenerator::global()->bounded(36)]);
+    return tail;
 }
 
-// True for the tail of a temporary: one TemporaryTail makes, or one of six or seven letters and
-// digits (with a digit among them) that the earlier unbounded numbers made; a copy a person named
-// ".bak", ".old" or ".backup" is none.
-bool IsTemporaryTail(const QString& tail)
+bool IsTemporaryTail(QStringView tail)
 {
-    if (tail.size() < 7 || tail.size() > 8 || tail.front() != u'.')
+    if (tail.size() != kTemporaryTailSize || !tail.startsWith(kTemporaryMarker))
         return false;
-    bool digit = false;
-    for (qsizetype i = 1; i < tail.size(); ++i) {
-        const QChar c = tail.at(i);
-        if (!(c >= u'0' && c <= u'9') && !(c >= u'a' && c <= u'z'))
-            return false;
-        digit = digit || c.isDigit();
-    }
-    bool ok = false;
-    const quint64 value = tail.mid(1).toULongLong(&ok, 36);
-    // No leading zero: QString::number never writes one.
-    return digit && ok && tail.at(1) != u'0' && value <= kTemporaryHigh;
+    return std::all_of(tail.begin() + kTemporaryMarker.size(), tail.end(),
+                       [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z'); });
 }
 
-// A new file beside `target`, with a name no other file has.
+// A new file beside `target`, with a name no other file has, locked against the start-up clean-up
+// of another copy of the program for as long as it is open.
 int CreateTemporary(const QString& target, mode_t mode, QByteArray* name)
 {
     const QFileInfo info(target);
     const QString folder = info.path();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString tail = TemporaryTail();
-        *name = Native(QDir(folder).filePath(FitFileName(folder, info.fileName(), tail)));
+        *name = Native(QDir(folder).filePath(FitFileName(folder, info.fileName(), TemporaryTail())));
         const int fd = ::open(name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        // A file system without locks still saves: the clean-up then goes by the file's age alone.
+        if (fd >= 0)
+            ::flock(fd, LOCK_EX | LOCK_NB);
+        return fd;
     }
     return -1;
 }
@@ -413,6 +412,35 @@ void OpenAppendFile(QFile& file)
     }
 }
 
+namespace {
+
+// A save's temporary that changed this recently may belong to a save going on, locked or not yet.
+constexpr time_t kTemporaryQuietSeconds = 10;
+
+// Removes `path` when it is a temporary of a save that no longer runs: a plain file of this user,
+// not held by a save's lock and not changed for a while. Never follows a link.
+bool RemoveLeftTemporary(const QByteArray& path)
+{
+    // Looked at before it is opened: opening a device or a pipe is not without effect.
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    tFd fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 && errno != ENOLCK && errno != EOPNOTSUPP)
+        return false;
+    if (st.st_mtime > ::time(nullptr) - kTemporaryQuietSeconds)
+        return false;
+    // Still the file that was judged, not one put in its place meanwhile.
+    struct stat now {};
+    if (::lstat(path.constData(), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino)
+        return false;
+    return ::unlink(path.constData()) == 0;
+}
+
+} // namespace
+
 QStringList RemoveSaveTemporaries(const QString& path)
 {
     const QFileInfo info(SaveTarget(path));
@@ -421,15 +449,10 @@ QStringList RemoveSaveTemporaries(const QString& path)
     QStringList removed;
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         // The part before the tail is the target's name, shortened as FitFileName shortens it.
-        const qsizetype dot = name.lastIndexOf(u'.');
-        if (dot <= 0 || !IsTemporaryTail(name.mid(dot)) || FitFileName(folder, info.fileName(), name.mid(dot)) != name)
+        const QStringView tail = QStringView(name).right(kTemporaryTailSize);
+        if (!IsTemporaryTail(tail) || FitFileName(folder, info.fileName(), tail.toString()) != name)
             continue;
-        const QByteArray native = Native(dir.filePath(name));
-        struct stat st {};
-        // Only a plain file of this user: never what a link points to, nor another user's save.
-        if (::lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
-            continue;
-        if (::unlink(native.constData()) == 0)
+        if (RemoveLeftTemporary(Native(dir.filePath(name))))
             removed << dir.filePath(name);
     }
     return removed;

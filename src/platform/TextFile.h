@@ -39,7 +39,7 @@ void CheckReadableFile(const QString& path);
 
 // `stem` followed by `tail` as one file name in `folder`, with the stem shortened at its end, a
 // whole character at a time, where the name would be longer than the folder's file system takes
-// (NAME_MAX bytes as the system spells names). A temporary named after its target ("<name>.x1y2",
+// (NAME_MAX bytes as the system spells names). A temporary named after its target ("<name>.~veltrana-save-…",
 // "<name> (запись).avi") thus fits wherever the target's own name does.
 QString FitFileName(const QString& folder, const QString& stem, const QString& tail);
 
@@ -53,8 +53,9 @@ std::optional<unsigned> ReplacedFileMode(const QString& path, const QString& tar
 
 // Removes the temporaries that saves of `path` (through WriteTextFile) left beside the file they
 // were to replace when the program was ended in the middle of one: plain files of this user named
-// after it, nothing else. Only for a file no other running program saves: the temporary of a save
-// going on would go too. Returns the paths removed.
+// exactly as a save names them today, which no save still holds and which have not changed for
+// some seconds. Nothing else goes: not a copy a person made, nor what the saves of earlier
+// versions left. Returns the paths removed.
 QStringList RemoveSaveTemporaries(const QString& path);
 
 // Writes every line followed by CR LF. Every write and the final flush to the disk are checked

@@ -252,37 +252,46 @@ TEST_F(FirmwareLoadTest, AHugeDamagedFileIsRefusedAtOnceWithoutBeingRead)
         ExpectHugeFileRefused(c.Name, c.Head, c.Message, 500);
 }
 
-// A file that goes on and on without data (blank lines, blanks, headers, counts of no record) is
-// no firmware: it is refused within a second, as one without data, or at the line where it stops
-// being one when data came before. Only the first megabytes are written; the rest of each
-// gigabyte is sparse zeros, which the reader never reaches (they would be a parse error).
+// A file that goes more than a megabyte without data ahead of its first data or between two (blank
+// lines, blanks, headers, counts of no record) is no firmware: it is refused within a second, at
+// the line where the megabyte is passed, and says so. Only the first megabytes are written; the
+// rest of each gigabyte is sparse zeros, which the reader never reaches (they would be a parse
+// error).
 TEST_F(FirmwareLoadTest, AGigabyteWithoutDataIsRefusedWithinASecond)
 {
     constexpr qsizetype kWritten = qsizetype(4) << 20;
-    const auto repeated = [](const QByteArray& line) { return line.repeated(kWritten / line.size()); };
+    const auto repeatedTo = [](const QByteArray& line, qsizetype size) { return line.repeated(size / line.size()); };
+    const auto repeated = [&](const QByteArray& line) { return repeatedTo(line, kWritten); };
     const QByteArray record = Record('1', 0, Bytes(4)) + "\n";
-    const QByteArray noData = QStringLiteral("S-record contains no valid data!\n").toLatin1();
+    const QByteArray header = "S00600004844521B\n";
+    const auto noDataAt = [](int line) { return QStringLiteral("S-record holds more than 1 MiB without data at line %1\n").arg(line); };
     const struct {
         const char* Name;
         QByteArray Head;
-        QByteArray Message;
+        QString Message;
     } cases[] = {
-        {"blank lines", repeated("\n"), noData},
-        {"blank lines with CR LF", repeated("\r\n"), noData},
-        {"blanks on one line", repeated(" "), noData},
-        {"headers", repeated("S00600004844521B\n"), noData},
-        {"headers of a record's longest length", repeated("S0FF" + QByteArray(510, '0') + "\n"), noData},
-        {"counts of no record", repeated("S5030000FC\r\n"), noData},
-        {"records without data", repeated("S1030000FC\n"), noData},
-        // A megabyte of blank lines after the record's line: the one past it is refused.
-        {"a record, then blank lines", record + repeated("\n"), "S-record parse error at line 1048578\n"},
+        {"blank lines", repeated("\n"), noDataAt(1048577)},
+        {"blank lines with CR LF", repeated("\r\n"), noDataAt(524289)},
+        {"blanks on one line", repeated(" "), noDataAt(1)},
+        {"headers", repeated(header), noDataAt(1048576 / header.size() + 1)},
+        {"headers of a record's longest length", repeated("S0FF" + QByteArray(510, '0') + "\n"), noDataAt(1048576 / 515 + 1)},
+        {"counts of no record", repeated("S5030000FC\r\n"), noDataAt(1048576 / 12 + 1)},
+        {"records without data", repeated("S1030000FC\n"), noDataAt(1048576 / 11 + 1)},
+        // The data comes, but too late, or too long after the data before it.
+        {"data after two megabytes of headers", repeatedTo(header, qsizetype(2) << 20) + record + "S9030000FC\n",
+         noDataAt(1048576 / header.size() + 1)},
+        {"two megabytes of blank lines between data", record + repeatedTo("\n", qsizetype(2) << 20) + record + "S9030000FC\n",
+         noDataAt(1048578)},
+        // Blank lines after the data are no firmware's stretch; the zeros after them are damage.
+        {"a record, then blank lines", record + repeated("\n"), QStringLiteral("S-record parse error at line %1\n").arg(kWritten + 2)},
     };
     for (const auto& c : cases)
-        ExpectHugeFileRefused(c.Name, c.Head, QString::fromLatin1(c.Message), 1000);
+        ExpectHugeFileRefused(c.Name, c.Head, c.Message, 1000);
 }
 
 // What writers put between records, however much of it, still loads: a header of several lines,
-// blank lines and blanks around and between the records.
+// blank lines and blanks around and between the records; after the last data, as much of them as
+// the file holds.
 TEST_F(FirmwareLoadTest, HeadersAndBlankLinesAroundTheDataLoad)
 {
     const QByteArray header = "S00F000068656C6C6F202020202000003C\r\n";
@@ -293,6 +302,25 @@ TEST_F(FirmwareLoadTest, HeadersAndBlankLinesAroundTheDataLoad)
     EXPECT_EQ(LoadBytes(file), QString());
     EXPECT_EQ(Mem.Image.size(), 100u);
     EXPECT_EQ(Mem.ByteCount, 1600);
+
+    const QByteArray record = Record('1', 0x40, Bytes(8)) + "\r\n";
+    const QByteArray blankLines = QByteArray("\r\n").repeated(3 << 20);
+    const struct {
+        const char* Name;
+        QByteArray File;
+    } trailing[] = {
+        {"a count, then blank lines", record + "S5030001FB\r\n" + blankLines},
+        {"a count, then blank lines and blanks", record + "S5030001FB\r\n" + blankLines + QByteArray(" \t").repeated(1 << 20)},
+        {"blank lines and headers, then a count", record + blankLines + header.repeated(40000) + "S5030001FB\r\n"},
+        {"blank lines, then the end", record + blankLines + "S9030000FC\r\n"},
+    };
+    for (const auto& c : trailing) {
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(LoadBytes(c.File), QString()) << c.Name;
+        EXPECT_EQ(Mem.ByteCount, 8) << c.Name;
+        EXPECT_LT(clock.elapsed(), 1000) << c.Name;
+    }
 }
 
 // The file is read in pieces of 64 KiB: a CR LF split between two of them is one line end.

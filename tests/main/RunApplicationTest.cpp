@@ -22,9 +22,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <QLabel>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -121,36 +126,119 @@ TEST_F(RunApplicationTest, ANormalRunLogsStartAndStopAndLetsTheNextStartIn)
     EXPECT_TRUE(next.Acquire());
 }
 
+namespace {
+// The tails of copies a person makes of the settings: dated as `date` writes dates, numbered,
+// words with digits, the names the saves gave their temporaries until now, and near misses of the
+// name they give them today.
+const QStringList kCopyTails = {
+    ".241216", ".171226", ".161224", ".20241216", ".2024-12-16", ".16.12.2024", ".16-12-24", ".bak", ".old",
+    ".backup", ".orig", ".tmp", ".1", ".12345", ".old123", ".copy01", ".save01", ".v2", ".1abc123", ".1a2b3c4",
+    ".1k3z9q2", ".z3k9qp", ".4fzyo8", ".1K3Z9Q2", "~", ".~1~", ".~veltrana-save-", ".~veltrana-save-0123456789a",
+    ".~veltrana-save-0123456789abc", ".~veltrana-save-0123456789AB", ".~veltrana-save-0123456789a_",
+    ".~veltrana-save-0123456789ab.bak", ".veltrana-save-0123456789ab", ".~veltrana-save-0123456789ab~"};
+// The tail a save's temporary has today.
+const QString kLeftoverTail = QStringLiteral(".~veltrana-save-k3j9x0q2m1zt");
+
+// Bytes no two files share, with a NUL and a byte that is no UTF-8, to be compared byte for byte.
+QByteArray ContentsOf(const QString& name) { return name.toUtf8() + QByteArrayLiteral("\r\n\0\xff[a]\r\nb=1\r\n"); }
+
+// Sets the time a file last changed to an hour ago, as for a save that ended then.
+void MakeOld(const QString& path)
+{
+    const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0) << path.toStdString();
+}
+
+// Every entry of `folder` with its contents: a link as what it points to, a folder as "/".
+QMap<QString, QByteArray> Contents(const QString& folder)
+{
+    QMap<QString, QByteArray> contents;
+    for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden)) {
+        QFile file(info.filePath());
+        if (info.isSymLink()) {
+            contents[info.fileName()] = "-> " + QFile::encodeName(info.symLinkTarget());
+        } else if (info.isDir()) {
+            contents[info.fileName()] = "/";
+        } else {
+            contents[info.fileName()] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
+        }
+    }
+    return contents;
+}
+
+// `after` holds every entry of `before` unchanged and nothing else, the log apart.
+void ExpectKept(const QMap<QString, QByteArray>& before, const QMap<QString, QByteArray>& after, const QString& log)
+{
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (it.key() == log)
+            continue;
+        EXPECT_EQ(after.value(it.key(), "gone"), it.value()) << it.key().toStdString();
+    }
+    for (const QString& name : after.keys())
+        EXPECT_TRUE(before.contains(name) || name == log) << name.toStdString();
+}
+} // namespace
+
 // A copy killed while it saved the settings left the save's temporary beside them; the next start
-// removes it, and only such temporaries: copies a person made, other files' temporaries, links,
-// folders and names of another form stay.
-TEST_F(RunApplicationTest, AStartRemovesTheTemporariesOfASettingsSaveThatDidNotEnd)
+// removes it, and nothing else: every copy a person made, read-only or not, beside the settings
+// or beside the file a link of theirs points to, keeps every byte; so do the leftovers of the
+// names the saves gave their temporaries before, the temporary of a save another copy is still
+// writing, another file's temporary, and links and folders of the temporaries' form.
+TEST_F(RunApplicationTest, AStartRemovesOnlyTheTemporaryOfASettingsSaveThatDidNotEnd)
 {
     const QString ini = QFileInfo(ProgramPath(QStringLiteral(".ini"))).fileName();
-    Home.Write(ini, QByteArrayLiteral("[a]\r\nb=1\r\n"));
-    const QStringList stale = {ini + ".1k3z9q2", ini + ".z3k9qp", ini + ".1z141z3", ini + ".4fzyo8"};
-    const QStringList kept = {ini + ".bak",     ini + ".backup",   ini + ".old",     ini + ".1",
-                              ini + ".1K3Z9Q2", ini + ".1z141z4",  ini + ".01k3z9q", ini + ".1k3z9q2x",
-                              ini + ".12345",   "other.ini.1k3z9q2", "veltrana.cfg", ini};
-    for (const QString& name : stale + kept)
-        if (!QFile::exists(Home.Path(name)))
-            Home.Write(name, QByteArrayLiteral("[a]\r\n"));
-    ASSERT_TRUE(QDir(Home.Root()).mkdir(ini + ".1a2b3c4"));
-    TestDir elsewhere;
-    const QString target = elsewhere.Write(QStringLiteral("x"), QByteArrayLiteral("kept"));
-    ASSERT_TRUE(QFile::link(target, Home.Path(ini + ".1b2c3d4")));
+    const QString logName = QFileInfo(ProgramPath(QStringLiteral(".log"))).fileName();
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "the settings are a link" : "the settings are a file");
+        TestDir elsewhere, linkTargets;
+        const TestDir& saved = linked ? elsewhere : Home;
+        const QString savedName = linked ? QStringLiteral("школа.ini") : ini;
+        QFile::remove(Home.Path(ini));
+        saved.Write(savedName, ContentsOf(savedName));
+        if (linked) {
+            ASSERT_TRUE(QFile::link(saved.Path(savedName), Home.Path(ini)));
+        }
+        for (const QString& tail : kCopyTails) {
+            Home.Write(ini + tail, ContentsOf(ini + tail));
+            saved.Write(savedName + tail, ContentsOf(savedName + tail));
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(saved.Path(savedName + ".241216")).constData(), 0444), 0);
+        saved.Write("other.ini" + kLeftoverTail, ContentsOf("other"));
+        MakeOld(saved.Path("other.ini" + kLeftoverTail));
+        const QString pointedTo = linkTargets.Write(QStringLiteral("x"), QByteArrayLiteral("kept"));
+        ASSERT_TRUE(QFile::link(pointedTo, saved.Path(savedName + ".~veltrana-save-linklinklink")));
+        ASSERT_TRUE(QDir(saved.Root()).mkdir(savedName + ".~veltrana-save-folderfolder"));
+        // A save going on in another copy: its temporary is still locked by its writer, or it
+        // changed a moment ago.
+        const QString held = saved.Write(savedName + ".~veltrana-save-heldheldheld", ContentsOf("held"));
+        MakeOld(held);
+        QFile writer(held);
+        ASSERT_TRUE(writer.open(QIODevice::ReadWrite));
+        ASSERT_EQ(::flock(writer.handle(), LOCK_EX | LOCK_NB), 0);
+        saved.Write(savedName + ".~veltrana-save-freshfreshfr", ContentsOf("fresh"));
+        const QMap<QString, QByteArray> before = Contents(saved.Root());
+        const QMap<QString, QByteArray> besideLinkBefore = Contents(Home.Root());
 
-    QStringList seen;
-    EXPECT_EQ(Run([&](TfmMain&) { seen = QDir(Home.Root()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System); }), 0);
-    QStringList expected = kept + QStringList{ini + ".1a2b3c4", ini + ".1b2c3d4", QFileInfo(ProgramPath(QStringLiteral(".log"))).fileName()};
-    expected.removeDuplicates();
-    expected.sort();
-    seen.sort();
-    EXPECT_EQ(seen.join(u' ').toStdString(), expected.join(u' ').toStdString());
-    EXPECT_EQ(QFile(target).size(), 4);
-    const QString log = LogText();
-    for (const QString& name : stale)
-        EXPECT_TRUE(log.contains(Home.Path(name))) << name.toStdString();
+        const QString leftover = saved.Write(savedName + kLeftoverTail, ContentsOf("left"));
+        MakeOld(leftover);
+        QMap<QString, QByteArray> seen, seenBesideLink;
+        EXPECT_EQ(Run([&](TfmMain&) {
+                      seen = Contents(saved.Root());
+                      seenBesideLink = Contents(Home.Root());
+                  }),
+                  0);
+        EXPECT_FALSE(seen.contains(QFileInfo(leftover).fileName()));
+        ExpectKept(before, seen, logName);
+        ExpectKept(besideLinkBefore, seenBesideLink, logName);
+        EXPECT_EQ(QFileInfo(saved.Path(savedName + ".241216")).permissions() & QFileDevice::WriteOwner, 0);
+        EXPECT_EQ(linkTargets.Read(QStringLiteral("x")), QByteArrayLiteral("kept"));
+        EXPECT_TRUE(LogText().contains(leftover)) << leftover.toStdString();
+
+        ::chmod(QFile::encodeName(saved.Path(savedName + ".241216")).constData(), 0644);
+        for (const QString& name : QDir(Home.Root()).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            if (name != QStringLiteral("veltrana.cfg") && name != logName)
+                QFile::remove(Home.Path(name));
+    }
 }
 
 TEST_F(RunApplicationTest, ErrorsThatReachTheTopAreShownAnAbortSilently)

@@ -14,7 +14,12 @@
 
 #include <cerrno>
 #include <functional>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -118,6 +123,58 @@ TEST(TextFile, TheLongestNamesSaveAndRecordThroughTemporariesThatFit)
         EXPECT_EQ(QString::fromUtf8(fitted.toUtf8()), fitted);
     }
     EXPECT_EQ(FitFileName(dir.Root(), QStringLiteral("опыт"), QStringLiteral(" (запись).avi")), QStringLiteral("опыт (запись).avi"));
+}
+
+// The names of the files made in `folder` while `action` runs.
+QStringList NamesMadeWhile(const QString& folder, const std::function<void()>& action)
+{
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    EXPECT_GE(watch, 0);
+    EXPECT_GE(inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_CREATE), 0);
+    action();
+    QStringList names;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* p = buffer; p < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(p);
+            if (event->len > 0)
+                names << QFile::decodeName(event->name);
+            p += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    return names;
+}
+
+// What a save killed in the middle leaves is what the clean-up at start removes, for a name the
+// temporary's is shortened from too; the temporary of a save still going on (locked, or changed
+// a moment ago) stays.
+TEST(TextFile, TheCleanUpKnowsTheTemporariesOfSavesAndLeavesThoseStillWritten)
+{
+    const QString names[] = {QStringLiteral("veltrana.ini"), u'a' + QString(125, u'ж') + QStringLiteral(".txt")};
+    for (const QString& name : names) {
+        TestDir dir;
+        const QString path = dir.Write(name, "old");
+        const QStringList made = NamesMadeWhile(dir.Root(), [&] { WriteTextFile(path, {"new"}); });
+        ASSERT_EQ(made.size(), 1) << made.join(u' ').toStdString();
+        const QString temporary = dir.Path(made[0]);
+        EXPECT_TRUE(made[0].contains(QStringLiteral(".~veltrana-save-"))) << made[0].toStdString();
+        EXPECT_EQ(FilesIn(dir), QStringList{name});
+
+        dir.Write(made[0], "left");
+        EXPECT_EQ(RemoveSaveTemporaries(path), QStringList{}) << "changed a moment ago";
+        const timespec old[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 60, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(temporary).constData(), old, 0), 0);
+        {
+            QFile writer(temporary);
+            ASSERT_TRUE(writer.open(QIODevice::WriteOnly | QIODevice::Append));
+            ASSERT_EQ(::flock(writer.handle(), LOCK_EX | LOCK_NB), 0);
+            EXPECT_EQ(RemoveSaveTemporaries(path), QStringList{}) << "held by its writer";
+        }
+        EXPECT_EQ(RemoveSaveTemporaries(path), QStringList{temporary});
+        EXPECT_EQ(FilesIn(dir), QStringList{name});
+        EXPECT_EQ(dir.Read(name), QByteArray("new\r\n"));
+    }
 }
 
 TEST(TextFile, AppendGoesInWholeLinesOrNotAtAll)
