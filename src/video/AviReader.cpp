@@ -609,6 +609,8 @@ std::optional<tAviReader::tDecoded> tAviReader::DecodeNext()
 
 const tAviReader::tDecoded* tAviReader::DecodeOnTo(int64_t n)
 {
+    if (FAtStart && FStartEntry < 0 && !FLeadCounted && FInputTimeline && !FKeyFrames.empty() && FKeyFrames.front().second > 0)
+        CountLeadPictures();
     for (;;) {
         if (FCurrent && FCurrent->Slot == n)
             return &*FCurrent;
@@ -672,8 +674,6 @@ QImage tAviReader::Frame(int64_t n)
         Throw(kErrFrame);
     if (!CanDecodeOnTo(n))
         SeekTo(n);
-    if (FAtStart && FStartEntry < 0 && !FLeadCounted && FInputTimeline && !FKeyFrames.empty() && FKeyFrames.front().second > 0)
-        CountLeadPictures();
     const tDecoded* shown = DecodeOnTo(n);
     while (!shown) {
         // The picture of the slot is coded before the key frames the seek took (key frames closer
