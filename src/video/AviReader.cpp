@@ -49,6 +49,20 @@ bool SaysX264Began(const uint8_t* data, int size)
     return data && size > 0 && QByteArray::fromRawData(reinterpret_cast<const char*>(data), size).contains("x264 - core");
 }
 
+// True when `data` holds an H.264 sequence parameter set: Annex B units, or the decoder
+// configuration record a stream header may hold instead.
+bool HoldsH264ParameterSet(const uint8_t* data, int size)
+{
+    if (!data || size <= 0)
+        return false;
+    if (data[0] == 1)
+        return size > 5 && (data[5] & 0x1F) > 0;
+    for (int i = 0; i + 3 < size; ++i)
+        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && (data[i + 3] & 0x1F) == 7)
+            return true;
+    return false;
+}
+
 uint32_t Clamp32(int64_t v) { return v <= 0 ? 0 : v > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(v); }
 
 } // namespace
@@ -252,6 +266,7 @@ void tAviReader::Survey()
     int depth = 0;
     int64_t sentBeforeFirst = 0;
     bool encoderBegan = false; // the first picture is the first its encoder coded
+    bool copied = false;       // the stream was copied out of another file
     tFramePtr frame = NewFrame();
     for (;;) {
         const int rc = avcodec_receive_frame(FDecoder.get(), frame.get());
@@ -278,8 +293,14 @@ void tAviReader::Survey()
         if (FPacket->stream_index == FStream->index && FPacket->size > 0) {
             if (first && mpeg4)
                 FInputTimeline = FInputTimeline || Mpeg4SaysXvidOrDivX(FPacket->data, FPacket->size);
-            if (first)
+            if (first) {
                 encoderBegan = SaysX264Began(FPacket->data, FPacket->size);
+                // An encoder writing into the file gives its parameter sets with the pictures or
+                // apart from them; a muxer copying a stream out of another file (a cut among them)
+                // finds them in the pictures and puts them in the stream header as well.
+                copied = HoldsH264ParameterSet(par.extradata, par.extradata_size) &&
+                         HoldsH264ParameterSet(FPacket->data, FPacket->size);
+            }
             const int64_t chunk = FPacket->dts != AV_NOPTS_VALUE ? FPacket->dts : FNextChunk;
             FNextChunk = chunk + 1;
             FPacket->pts = FPacket->dts = chunk;
@@ -304,9 +325,11 @@ void tAviReader::Survey()
                                  ? stamps[size_t(depth)] - first
                                  : depth;
         // H.264 cut out with its group closed leans on nothing before it, but keeps the shift all
-        // the same; only x264 says where it began, and so where a later first stamp means a late start.
+        // the same. Its stamps alone look like a recording that began late: it is taken for a cut
+        // only where the stream was copied out of another file and its first picture does not say
+        // x264 began there; a stream its encoder wrote reads as one that began late.
         const bool h264 = par.codec_id == AV_CODEC_ID_H264;
-        const bool cut = sentBeforeFirst > depth + 1 || (h264 && !encoderBegan);
+        const bool cut = sentBeforeFirst > depth + 1 || (h264 && copied && !encoderBegan);
         FShift = std::max<int64_t>(0, cut ? std::min(span, first) : first > span ? 0 : first);
     }
     Open();
@@ -372,8 +395,11 @@ void tAviReader::ResetDecodeState()
     FSkipUntilChunk = -1;
     FSkipped = 0;
     FLastSlot.reset();
-    FPicture = 0;
-    FSkipToKey = !FKeyFrames.empty();
+    // From the start of a file that holds frames before its first key frame, the pictures the
+    // decoder gives before it are the frames just before it, counted back; else they lean on
+    // pictures the file does not hold and are passed over.
+    FPicture = FLeadFrom.value_or(0);
+    FSkipToKey = !FLeadFrom && !FKeyFrames.empty();
 }
 
 int tAviReader::SeekEntryFor(int64_t n) const
@@ -470,9 +496,10 @@ void tAviReader::SeekToEntry(int entry)
     FAtStart = false;
     FNextChunk = fromChunk;
     FStartEntry = entry;
-    if (FInputTimeline)
+    if (FInputTimeline) {
         FPicture = KeyFrameAt(fromChunk).value_or(0);
-    else if (FReorders)
+        FSkipToKey = true;
+    } else if (FReorders)
         FSkipUntilChunk = fromChunk;
 }
 
@@ -490,7 +517,18 @@ std::optional<int64_t> tAviReader::SlotOf(const AVFrame& frame)
         if (FSkipToKey && !frame.key_frame && FSkipped++ < kMaxReorder)
             return std::nullopt;
         FSkipToKey = false;
-        int64_t slot = InputSlot(FPicture++);
+        // Each key frame says which frame it is, whichever way decoding came to it: counting on
+        // from the one before would carry a picture the decoder dropped or made up to the end.
+        const std::optional<int64_t> key = frame.key_frame ? KeyFrameAt(chunk) : std::nullopt;
+        if (key) {
+            FPicture = *key;
+            FLastSlot.reset();
+        }
+        // Frames fed in before the file began share its first slot, which shows the last of them.
+        const int64_t picture = FPicture++;
+        if (InputSlot(picture) == InputSlot(FPicture))
+            return std::nullopt;
+        int64_t slot = InputSlot(picture);
         if (FLastSlot)
             slot = std::max(slot, *FLastSlot + 1);
         FLastSlot = slot;
@@ -571,6 +609,8 @@ std::optional<tAviReader::tDecoded> tAviReader::DecodeNext()
 
 const tAviReader::tDecoded* tAviReader::DecodeOnTo(int64_t n)
 {
+    if (FAtStart && FStartEntry < 0 && !FLeadCounted && FInputTimeline && !FKeyFrames.empty() && FKeyFrames.front().second > 0)
+        CountLeadPictures();
     for (;;) {
         if (FCurrent && FCurrent->Slot == n)
             return &*FCurrent;
@@ -600,6 +640,32 @@ const tAviReader::tDecoded* tAviReader::DecodeOnTo(int64_t n)
     // Nothing came out at or before slot n: from the start of the file, these are the slots of a
     // recording that began late and show its first picture; after a seek, decoding began too late.
     return FStartEntry < 0 ? &*FNext : nullptr;
+}
+
+void tAviReader::CountLeadPictures()
+{
+    // Once, the first time decoding starts from the beginning: how many pictures the decoder gives
+    // before the first key frame's. A key frame that does not come out where it is coded (damaged)
+    // leaves them passed over.
+    FLeadCounted = true;
+    const auto [keyChunk, keyFrame] = FKeyFrames.front();
+    int64_t count = 0;
+    bool found = false;
+    while (!found && !FDrained) {
+        tFramePtr frame = NewFrame();
+        const int rc = avcodec_receive_frame(FDecoder.get(), frame.get());
+        if (rc == 0) {
+            found = frame->key_frame && frame->pts == keyChunk;
+            count += found ? 0 : 1;
+            continue;
+        }
+        if (rc != AVERROR(EAGAIN) || FInputEnded || FNextChunk > keyChunk + kMaxReorder)
+            break;
+        SendNextPacket();
+    }
+    if (found && count <= keyFrame)
+        FLeadFrom = keyFrame - count;
+    Open();
 }
 
 QImage tAviReader::Frame(int64_t n)

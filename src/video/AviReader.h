@@ -42,14 +42,20 @@ struct tAviFileInfo {
 // it: the slot is the stamp less that delay. The delay is the span the first pictures' stamps take
 // for the decoder's reorder depth; a file whose first stamp lies beyond that span began late (its
 // first frames are missing) and is not shifted, unless it was cut out of a longer one, which kept
-// the shift: its first chunks lean on pictures the file does not hold, or it is H.264 whose first
-// picture does not say x264 began there. After a seek, the decoder drops or garbles the B-frames
+// the shift: its first chunks lean on pictures the file does not hold, or it is H.264 copied out of
+// another file whose first picture does not say x264 began there (where the file cannot tell a
+// cut from a late start, it reads as one that began late). After a seek, the decoder drops or garbles the B-frames
 // that lean on the group before its key frame, so decoding starts one key frame further back than
 // needed and passes over what comes out before that key frame's own picture.
 // Xvid and DivX are different: their writer puts each chunk at the frame fed to the encoder when
 // the encoder gave it out, so the n-th picture belongs to the n-th frame fed in, at the chunk that
-// stands for it (tEncoderInputs): decoding starts at the key frame of the slot's picture or before,
-// passes over what comes out before that key frame and counts the pictures from its frame on.
+// stands for it (tEncoderInputs). One mapping serves every way of reading: each key frame's picture
+// is the frame its VOP time says, whether decoding started there after a seek or came to it from
+// before, and the pictures after it count on from it. A seek starts at the key frame of the slot's
+// picture or before and passes over what comes out before that key frame; from the start of a file
+// cut inside a run of P-frames, the pictures before its first key frame are the frames just before
+// it, counted back from it (they lean on pictures the file lost and come out as the decoder makes
+// them).
 // A file that cannot be read throws EFOpenError, one that is no video the program can show
 // Exception, each with the file's name and the reason in Russian; a frame the file does not have
 // throws "Cannot get AVI frame", as the camera window has always said.
@@ -99,6 +105,7 @@ private:
     void SendNextPacket();
     std::optional<int64_t> SlotOf(const AVFrame& frame);
     void ResetDecodeState();
+    void CountLeadPictures();
 
     QString FFileName;
     std::unique_ptr<tMemoryFile> FMemory; // outlives the demuxer reading it
@@ -127,5 +134,7 @@ private:
     std::vector<std::pair<int64_t, int64_t>> FKeyFrames; // the chunk and frame of each key frame
     int64_t FPicture = 0;          // the frame of the next picture decoded
     bool FSkipToKey = true;        // pictures before the key frame decoding starts from are passed over
+    bool FLeadCounted = false;        // the pictures before the first key frame were counted...
+    std::optional<int64_t> FLeadFrom; // ...and the frame of the first of them, when they were
     std::function<void(int64_t)> FSeekHook;
 };

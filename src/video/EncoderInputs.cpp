@@ -121,22 +121,29 @@ bool Mpeg4SaysXvidOrDivX(const uint8_t* data, int size)
 std::optional<int64_t> tEncoderInputs::FrameOf(const tMpeg4Vop& vop)
 {
     const auto forward = [&](int from, int to) { return int64_t(((to - from) % FResolution + FResolution) % FResolution); };
+    // Frames count from the first I- or P-picture, which the encoder gave out when its frame was fed
+    // in: the chunks with data before it are frames fed in before it (a file cut inside a run of
+    // P-frames begins with pictures that lean on ones it lost).
+    const auto frame = [&](int64_t ticks) -> std::optional<int64_t> {
+        const int64_t since = ticks - FFirstTicks;
+        const int64_t frames = since >= 0 ? since / FTicksPerFrame : -((-since + FTicksPerFrame - 1) / FTicksPerFrame);
+        return FLead + frames >= 0 ? std::optional<int64_t>(FLead + frames) : std::nullopt;
+    };
     if (vop.Type != 2) {
         if (!FAnchorTicks) {
-            if (vop.Type != 0)
-                return std::nullopt; // the stream does not begin at a key frame: nothing to count from
             FAnchorTicks = FFirstTicks = vop.TimeIncrement;
+            FLead = int64_t(FData.size()) - 1;
         } else {
             *FAnchorTicks += forward(FAnchorIncrement, vop.TimeIncrement);
         }
         FAnchorIncrement = vop.TimeIncrement;
-        return (*FAnchorTicks - FFirstTicks) / FTicksPerFrame;
+        return frame(*FAnchorTicks);
     }
-    // A B-picture is shown before the I- or P-picture that was coded before it.
+    // A B-picture is shown before the I- or P-picture that was coded before it; one that leans on
+    // a picture before the first has no frame in the file.
     if (!FAnchorTicks)
         return std::nullopt;
-    const int64_t ticks = *FAnchorTicks - forward(vop.TimeIncrement, FAnchorIncrement);
-    return ticks >= FFirstTicks ? std::optional<int64_t>((ticks - FFirstTicks) / FTicksPerFrame) : std::nullopt;
+    return frame(*FAnchorTicks - forward(vop.TimeIncrement, FAnchorIncrement));
 }
 
 void tEncoderInputs::Add(int64_t chunk, const std::vector<tMpeg4Vop>& vops)

@@ -27,7 +27,10 @@ bool Mpeg4SaysXvidOrDivX(const uint8_t* data, int size);
 // picture is coded before its frame was fed in. Where the pictures coded so far run ahead of the
 // chunks with data, the encoder held that many frames back, on the empty chunks just before; where
 // there are no such chunks the frames were fed in before the file began (a file cut out of a longer
-// one) and their slot is its first.
+// one) and their slot is its first. A file cut inside a run of P-frames begins with chunks before
+// its first I- or P-picture (the placeholder after a key frame, B-pictures that lean on what it
+// lost): the encoder gave that picture out when its frame was fed in, so those chunks are frames
+// fed in before it, where VOP times do not run ahead of the chunks.
 class tEncoderInputs {
 public:
     // `ticksPerFrame`: the VOP time of one frame at `resolution` ticks a second; 0 when not known
@@ -37,9 +40,8 @@ public:
     // The chunks with data, in order, with their VOPs.
     void Add(int64_t chunk, const std::vector<tMpeg4Vop>& vops);
 
-    // Frames count from the first key frame's; the frames of B-pictures that lean on what came
-    // before it have none.
-    // The chunk at which each frame was fed in.
+    // The chunk at which each frame was fed in. Frames count from the first chunk with data; the
+    // B-pictures that lean on what came before the file have none.
     std::vector<int64_t> Chunks() const;
     // The key frames the file holds: their chunk and their frame.
     const std::vector<std::pair<int64_t, int64_t>>& KeyFrames() const { return FKeys; }
@@ -55,6 +57,7 @@ private:
     int64_t FCoded = -1;         // the last frame coded so far
     std::optional<int64_t> FAnchorTicks; // the time of the last I- or P-picture, counted on...
     int FAnchorIncrement = 0;            // ...from this increment
-    int64_t FFirstTicks = 0;             // the time of the first key frame
+    int64_t FFirstTicks = 0;             // the time of the first I- or P-picture...
+    int64_t FLead = 0;                   // ...whose frame follows the chunks with data before it
     std::vector<std::pair<int64_t, int64_t>> FKeys;
 };

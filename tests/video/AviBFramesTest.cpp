@@ -20,8 +20,8 @@ constexpr int kFrames = 50;
 
 // B-frame streams as FFmpeg writes them into AVI: one B-frame, two, H.264 with a B-pyramid (a
 // reorder delay of two) and Xvid, where those encoders are there. FFmpeg's Xvid wrapper writes an
-// empty chunk for each frame Xvid holds back for its B-frames and loses the frames it still holds
-// at the end: the file's 50 slots hold 47 pictures.
+// empty chunk for each frame Xvid holds back for its B-frames and loses frames it still holds at
+// the end: the file's 50 slots hold the pictures of frames 0 to 46 and the last key frame's.
 const tEncoding kEncodings[] = {{"mpeg4", 1, 0}, {"mpeg4", 2, 0}, {"libx264", 3, 0}, {"libxvid", 2, 3}};
 
 } // namespace
@@ -48,10 +48,14 @@ TEST(AviBFrames, EverySlotShowsItsSourceFrameWhateverTheOrderOfReading)
             EXPECT_EQ(PatternIndex(reader.Frame(n)), n) << "backward " << n;
         for (int n : {37, 5, 24, 23, 12, 13, 11, 46, 0, 36, 35, 45})
             EXPECT_EQ(PatternIndex(reader.Frame(n)), n) << "seek to " << n;
-        // The slots of the frames the encoder lost show the last picture it wrote.
+        // The slots past the pictures the encoder gave out in order show one it wrote at or
+        // before them (Xvid ends with a key frame of a later frame), the same however reached.
         for (int n = held; n < kFrames; ++n) {
-            EXPECT_GE(PatternIndex(reader.Frame(n)), held - 1) << "past the last picture " << n;
-            EXPECT_EQ(reader.Frame(n), reader.Frame(kFrames - 1)) << "past the last picture " << n;
+            const int shown = PatternIndex(reader.Frame(n));
+            EXPECT_GE(shown, held - 1) << "past the last picture " << n;
+            EXPECT_LE(shown, n) << "past the last picture " << n;
+            tAviReader fresh(path);
+            EXPECT_EQ(fresh.Frame(n), reader.Frame(n)) << "past the last picture, first read " << n;
         }
         EXPECT_EQ(PatternIndex(reader.Frame(3)), 3);
         for (int n : {30, 13, 12, 44, 1}) {

@@ -145,8 +145,9 @@ struct tSlotCase {
     const char* Encoder;
     const char* Filter; // the capture's frames the file holds (ffmpeg -vf); nullptr: all
     const char* Codec;  // the encoder's options
-    const char* Trim;   // a later start cut out with -c copy (-ss after -i), in seconds; nullptr: none
+    const char* Trim;   // a later start cut out with -c copy (-ss after -i): seconds and options; nullptr: none
     tAfter After;
+    bool Sound = false; // MP3 sound beside the pictures, in the twin too
 };
 
 void PrintTo(const tSlotCase& c, std::ostream* os) { *os << c.Name; }
@@ -326,18 +327,25 @@ TEST_P(AviSlots, EverySlotShowsThePictureTheIntraOnlyTwinShows)
     for (const char* encoder : {c.Encoder, "mjpeg"})
         if (!FFmpegHasEncoder(QString::fromLatin1(encoder)))
             GTEST_SKIP() << "ffmpeg or its encoder " << encoder << " is not installed";
+    if (c.Sound && !FFmpegHasEncoder(QStringLiteral("libmp3lame")))
+        GTEST_SKIP() << "ffmpeg's encoder libmp3lame is not installed";
     TestDir dir;
     const QStringList input{"-f", "rawvideo", "-pix_fmt", "rgb24", "-s", QStringLiteral("%1x%2").arg(kPictureWidth).arg(kPictureHeight),
                             "-framerate", "25", "-i", "-"};
     const QStringList filter = c.Filter ? QStringList{"-vf", QString::fromLatin1(c.Filter)} : QStringList{};
+    // The same sound in both: the MP3 encoder's priming moves the pictures one slot on in each.
+    const QStringList sound = c.Sound ? Words("-f lavfi -i sine=frequency=440:duration=4") : QStringList{};
+    const QStringList soundCodec = c.Sound ? Words("-c:a libmp3lame -b:a 128k") : QStringList{};
     QString path = dir.Path("capture.avi");
     QString twin = dir.Path("twin.avi");
-    ASSERT_EQ(RunFFmpeg(input + filter + Words(c.Codec) + QStringList{"-pix_fmt", "yuv420p", path}, CaptureBytes()), "");
-    ASSERT_EQ(RunFFmpeg(input + filter + Words("-c:v mjpeg -q:v 3 -pix_fmt yuvj420p") + QStringList{twin}, CaptureBytes()), "");
+    ASSERT_EQ(RunFFmpeg(input + sound + filter + Words(c.Codec) + soundCodec + QStringList{"-pix_fmt", "yuv420p", path}, CaptureBytes()), "");
+    ASSERT_EQ(RunFFmpeg(input + sound + filter + Words("-c:v mjpeg -q:v 3 -pix_fmt yuvj420p") + soundCodec + QStringList{twin},
+                        CaptureBytes()),
+              "");
     if (c.Trim) {
         const QString trimmed = dir.Path("trimmed.avi"), twinTrimmed = dir.Path("twin-trimmed.avi");
-        ASSERT_EQ(RunFFmpeg({"-i", path, "-ss", QString::fromLatin1(c.Trim), "-c", "copy", trimmed}), "");
-        ASSERT_EQ(RunFFmpeg({"-i", twin, "-ss", QString::fromLatin1(c.Trim), "-c", "copy", twinTrimmed}), "");
+        ASSERT_EQ(RunFFmpeg(QStringList{"-i", path, "-ss"} + Words(c.Trim) + QStringList{"-c", "copy", trimmed}), "");
+        ASSERT_EQ(RunFFmpeg(QStringList{"-i", twin, "-ss"} + Words(c.Trim) + QStringList{"-c", "copy", twinTrimmed}), "");
         path = trimmed;
         twin = twinTrimmed;
     }
@@ -377,9 +385,12 @@ TEST_P(AviSlots, EverySlotShowsThePictureTheIntraOnlyTwinShows)
 
     std::vector<std::string> excused;
     std::map<std::string, std::vector<std::string>> wrong;
+    std::map<int, std::map<std::string, int>> shownBy; // slot -> how it was reached -> the picture shown
     const auto read = [&](tAviReader& r, int k, const std::string& how) {
         QImage image;
         const QString error = ErrorOf([&] { image = r.Frame(k); });
+        if (error.isEmpty())
+            shownBy[k][how] = PictureNumber(image);
         const std::string verdict =
             error.isEmpty() ? judge.Judge(k, image, slotCount, excused) : std::to_string(k) + ":" + error.toStdString();
         if (!verdict.empty())
@@ -399,8 +410,16 @@ TEST_P(AviSlots, EverySlotShowsThePictureTheIntraOnlyTwinShows)
         tAviReader fresh(path);
         read(fresh, k, "first read");
     }
+    // A slot shows one picture however it is reached, an excused neighbour too.
+    for (const auto& [k, shown] : shownBy) {
+        std::ostringstream ways;
+        for (const auto& [how, number] : shown)
+            ways << how << " " << number << ",";
+        if (std::any_of(shown.begin(), shown.end(), [&](const auto& s) { return s.second != shown.begin()->second; }))
+            wrong["by read order"].push_back(std::to_string(k) + ":" + ways.str());
+    }
     std::ostringstream summary;
-    for (const char* how : {"forwards", "backwards", "at random", "first read"})
+    for (const char* how : {"forwards", "backwards", "at random", "first read", "by read order"})
         summary << how << " " << wrong[how].size() << " wrong; ";
     std::set<std::string> excusedSlots(excused.begin(), excused.end());
     std::cout << c.Name << ": " << summary.str() << "excused (a neighbour, g: FFmpeg's garbled picture, e: the last picture at the end):";
@@ -469,6 +488,45 @@ const tSlotCase kTrimmed[] = {
     {"xvid two B-frames trimmed 2.0", "libxvid", nullptr, "-c:v libxvid -bf 2 -g 12 -q:v 2", "2.0", tAfter::Nothing},
 };
 
+// H.264 whose first picture does not say where x264 began: a recording that began late reads as
+// one, a cut as a cut.
+const char* const kX264Bare = "-c:v libx264 -crf 18 -g 12 -bf 2 -bsf:v filter_units=remove_types=6";
+
+const tSlotCase kUnsaid[] = {
+    {"x264 without start text", "libx264", nullptr, kX264Bare, nullptr, tAfter::Nothing},
+    {"x264 without start text first three missing", "libx264", "select=gte(n\\,3)", kX264Bare, nullptr, tAfter::Nothing},
+    {"x264 without start text first ten missing", "libx264", kFirstTen, kX264Bare, nullptr, tAfter::Nothing},
+    {"x264 without start text frames dropped", "libx264", kMiddleGaps, kX264Bare, nullptr, tAfter::Nothing},
+    {"x264 without start text parameter sets apart first three missing", "libx264", "select=gte(n\\,3)",
+     "-c:v libx264 -crf 18 -g 12 -bf 2 -bsf:v filter_units=remove_types=6 -flags +global_header", nullptr, tAfter::Nothing},
+};
+
+// Xvid cut inside a run of P-frames: the file begins with pictures that lean on ones it lost, at
+// the placeholder Xvid marks as a key frame after each one, or where the cut keeps what comes
+// before the first key frame.
+const tSlotCase kCutInsideP[] = {
+    {"xvid one B-frame long groups trimmed 1.3 keeping P-frames", "libxvid", nullptr, "-c:v libxvid -bf 1 -g 250 -q:v 2 -force_key_frames expr:eq(n,45)",
+     "1.3 -copyinkf", tAfter::Nothing},
+    {"xvid two B-frames long groups trimmed 1.3 keeping P-frames", "libxvid", nullptr, "-c:v libxvid -bf 2 -g 250 -q:v 2 -force_key_frames expr:eq(n,45)",
+     "1.3 -copyinkf", tAfter::Nothing},
+    {"xvid three B-frames long groups trimmed 1.3 keeping P-frames", "libxvid", nullptr, "-c:v libxvid -bf 3 -g 250 -q:v 2 -force_key_frames expr:eq(n,45)",
+     "1.3 -copyinkf", tAfter::Nothing},
+    {"xvid two B-frames trimmed 2.0 keeping P-frames", "libxvid", nullptr, "-c:v libxvid -bf 2 -g 12", "2.0 -copyinkf", tAfter::Nothing},
+    {"xvid one B-frame trimmed 1.12 at a placeholder", "libxvid", nullptr, "-c:v libxvid -bf 1 -g 12 -q:v 2", "1.12", tAfter::Nothing},
+    {"xvid one B-frame trimmed 1.6 at a placeholder", "libxvid", nullptr, "-c:v libxvid -bf 1 -g 12 -q:v 2", "1.6", tAfter::Nothing},
+    {"xvid two B-frames trimmed 1.16 at a placeholder", "libxvid", nullptr, "-c:v libxvid -bf 2 -g 12 -q:v 2", "1.16", tAfter::Nothing},
+    {"xvid two B-frames trimmed 2.56 at a placeholder", "libxvid", nullptr, "-c:v libxvid -bf 2 -g 12 -q:v 2", "2.56", tAfter::Nothing},
+    {"xvid three B-frames trimmed 1.16 at a placeholder", "libxvid", nullptr, "-c:v libxvid -bf 3 -g 12 -q:v 2", "1.16", tAfter::Nothing},
+};
+
+// MP3 sound: the muxer leaves an empty chunk for the encoder's priming in the file and its twin.
+const tSlotCase kSound[] = {
+    {"xvid two B-frames with sound", "libxvid", nullptr, "-c:v libxvid -bf 2 -q:v 2", nullptr, tAfter::Nothing, true},
+    {"xvid one B-frame with sound", "libxvid", nullptr, "-c:v libxvid -bf 1 -q:v 2", nullptr, tAfter::Nothing, true},
+    {"xvid two B-frames with sound frames dropped", "libxvid", kTwoGaps, "-c:v libxvid -bf 2 -q:v 2", nullptr, tAfter::Nothing, true},
+    {"xvid two B-frames with sound trimmed 1.3", "libxvid", nullptr, "-c:v libxvid -bf 2 -g 12 -q:v 2", "1.3", tAfter::Nothing, true},
+};
+
 const tSlotCase kIndexes[] = {
     {"mpeg4 without idx1", "mpeg4", nullptr, "-c:v mpeg4 -bf 2 -q:v 3", nullptr, tAfter::NoIndex},
     {"xvid two B-frames without idx1", "libxvid", nullptr, "-c:v libxvid -bf 2 -q:v 2", nullptr, tAfter::NoIndex},
@@ -491,3 +549,6 @@ INSTANTIATE_TEST_SUITE_P(Dropped, AviSlots, ::testing::ValuesIn(kDropped), CaseN
 INSTANTIATE_TEST_SUITE_P(Unpacked, AviSlots, ::testing::ValuesIn(kUnpacked), CaseName);
 INSTANTIATE_TEST_SUITE_P(Trimmed, AviSlots, ::testing::ValuesIn(kTrimmed), CaseName);
 INSTANTIATE_TEST_SUITE_P(Indexes, AviSlots, ::testing::ValuesIn(kIndexes), CaseName);
+INSTANTIATE_TEST_SUITE_P(Unsaid, AviSlots, ::testing::ValuesIn(kUnsaid), CaseName);
+INSTANTIATE_TEST_SUITE_P(CutInsideP, AviSlots, ::testing::ValuesIn(kCutInsideP), CaseName);
+INSTANTIATE_TEST_SUITE_P(Sound, AviSlots, ::testing::ValuesIn(kSound), CaseName);

@@ -54,6 +54,29 @@ TEST(EncoderInputs, AFileCutFromALongerOneKeepsItsFramesInOrder)
               (std::vector<int64_t>{0, 7, 8, 9, 10, 11}));
 }
 
+// A file cut inside a run of P-frames begins at the placeholder after a key frame it lost, or with
+// B-pictures that lean on pictures it lost: those chunks are frames fed in before its first
+// P-picture, which was given out when its own frame was fed in. The key frame after them is the
+// frame those chunks and the VOP times make it, not the first.
+TEST(EncoderInputs, AFileCutInsideARunOfPFramesCountsTheChunksBeforeItsFirstPicture)
+{
+    const auto keyFrames = [](const std::vector<tChunk>& chunks) {
+        tEncoderInputs inputs(kResolution, 1);
+        for (const tChunk& c : chunks)
+            inputs.Add(c.Chunk, c.Vops);
+        return inputs.KeyFrames();
+    };
+    const tMpeg4Vop lostKeyPlaceholder{0, false, 13};
+    const std::vector<tChunk> atPlaceholder = {{0, {lostKeyPlaceholder}}, {1, {P(16), B(15)}}, {2, {Placeholder(16)}},
+                                               {3, {P(18), B(17)}},       {4, {Placeholder(18)}}, {5, {I(20), B(19)}}};
+    EXPECT_EQ(TimeLine(atPlaceholder), (std::vector<int64_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(keyFrames(atPlaceholder), (std::vector<std::pair<int64_t, int64_t>>{{5, 5}}));
+    const std::vector<tChunk> atBPictures = {{0, {B(15)}}, {1, {Placeholder(16)}}, {2, {P(19), B(17)}},
+                                             {3, {B(18)}}, {4, {Placeholder(19)}}, {5, {I(22), B(20)}}};
+    EXPECT_EQ(TimeLine(atBPictures), (std::vector<int64_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(keyFrames(atBPictures), (std::vector<std::pair<int64_t, int64_t>>{{5, 5}}));
+}
+
 // Damaged times cost no more than the file's chunks and the most frames an encoder holds back
 // before it; without the time of a frame the chunks with data are the time line.
 TEST(EncoderInputs, DamagedOrUnknownTimesStayBounded)
