@@ -11,8 +11,15 @@
 #include <QFile>
 #include <QMap>
 #include <QTextStream>
+#include <ostream>
 
 using namespace tiled;
+
+// A screen's size as gtest names the case.
+inline void PrintTo(const QSize& size, std::ostream* out)
+{
+    *out << size.width() << "x" << size.height();
+}
 
 namespace {
 
