@@ -4,6 +4,8 @@
 #include <QWidgetItem>
 
 #include <algorithm>
+#include <limits>
+#include <vector>
 
 tBandLayout::tBandLayout(QWidget* parent) : QLayout(parent) {}
 
@@ -96,51 +98,111 @@ void tBandLayout::setGeometry(const QRect& rect)
         bar->setMinimumHeight(needed);
 }
 
+namespace {
+
+struct tBand {
+    QLayoutItem* Item;
+    int Width;
+    int Height;
+};
+
+// The height of rows [from, to) of `bands` broken before each index of `starts`, gaps included.
+int RowsHeight(const QList<tBand>& bands, const QList<int>& starts, int gap)
+{
+    int height = 0;
+    for (qsizetype r = 0; r < starts.size(); ++r) {
+        const int end = r + 1 < starts.size() ? starts[r + 1] : int(bands.size());
+        int row = 0;
+        for (int i = starts[r]; i < end; ++i)
+            row = std::max(row, bands[i].Height);
+        height += row;
+    }
+    return height + gap * int(std::max<qsizetype>(0, starts.size() - 1));
+}
+
+// Each band in order on the row it fits, a new row where it no longer does.
+QList<int> FirstFitRows(const QList<tBand>& bands, int width, int gap)
+{
+    QList<int> starts;
+    int x = 0;
+    for (int i = 0; i < bands.size(); ++i) {
+        if (starts.isEmpty() || x + bands[i].Width > width) {
+            starts << i;
+            x = 0;
+        }
+        x += bands[i].Width + gap;
+    }
+    return starts;
+}
+
+// The rows, bands still in order, that take the least height: a tall band that just fits beside
+// the first row's may leave it on the next row, beside one as tall.
+QList<int> LowestRows(const QList<tBand>& bands, int width, int gap)
+{
+    const int n = int(bands.size());
+    std::vector<int> best(size_t(n) + 1, std::numeric_limits<int>::max());
+    std::vector<int> from(size_t(n) + 1, 0);
+    best[0] = 0;
+    for (int end = 1; end <= n; ++end) {
+        int used = -gap;
+        int row = 0;
+        for (int start = end - 1; start >= 0; --start) {
+            used += bands[start].Width + gap;
+            if (used > width && start != end - 1)
+                break;
+            row = std::max(row, bands[start].Height);
+            const int height = best[size_t(start)] + row + (start > 0 ? gap : 0);
+            if (height < best[size_t(end)]) {
+                best[size_t(end)] = height;
+                from[size_t(end)] = start;
+            }
+        }
+    }
+    QList<int> starts;
+    for (int end = n; end > 0; end = from[size_t(end)])
+        starts.prepend(from[size_t(end)]);
+    return starts;
+}
+
+} // namespace
+
 int tBandLayout::Arrange(const QRect& rect, bool apply) const
 {
     const QRect area = rect.marginsRemoved(contentsMargins());
     const int gap = std::max(0, spacing());
-    struct tPlaced
-    {
-        QLayoutItem* Item;
-        int Width;
-    };
-    QList<tPlaced> row;
-    int y = area.top();
-    int x = area.left();
-    int rowHeight = 0;
-    bool any = false;
-
-    const auto closeRow = [&] {
-        if (apply) {
-            int left = area.left();
-            for (const tPlaced& placed : row) {
-                const int h = std::min(rowHeight, placed.Item->sizeHint().height());
-                placed.Item->setGeometry(QRect(left, y + (rowHeight - h) / 2, placed.Width, h));
-                left += placed.Width + gap;
-            }
-        }
-        row.clear();
-        y += rowHeight + gap;
-        x = area.left();
-        rowHeight = 0;
-    };
-
+    QList<tBand> bands;
     for (QLayoutItem* item : FItems) {
         if (item->isEmpty())
             continue;
-        any = true;
         const QSize hint = item->sizeHint();
         const int width = std::max(item->minimumSize().width(), std::min(hint.width(), std::max(area.width(), 1)));
-        if (!row.isEmpty() && x + width > area.left() + area.width())
-            closeRow();
-        row.append({item, width});
-        x += width + gap;
-        rowHeight = std::max(rowHeight, hint.height());
+        bands.append({item, width, hint.height()});
     }
-    if (!row.isEmpty())
-        closeRow();
     const QMargins m = contentsMargins();
-    const int used = any ? y - gap - area.top() : 0;
-    return used + m.top() + m.bottom();
+    if (bands.isEmpty())
+        return m.top() + m.bottom();
+    // The rows as the bands come; fewer pixels of rows where they can be had.
+    QList<int> starts = FirstFitRows(bands, area.width(), gap);
+    if (starts.size() > 1) {
+        const QList<int> lowest = LowestRows(bands, area.width(), gap);
+        if (RowsHeight(bands, lowest, gap) < RowsHeight(bands, starts, gap))
+            starts = lowest;
+    }
+    int y = area.top();
+    for (qsizetype r = 0; r < starts.size(); ++r) {
+        const int end = r + 1 < starts.size() ? starts[r + 1] : int(bands.size());
+        int rowHeight = 0;
+        for (int i = starts[r]; i < end; ++i)
+            rowHeight = std::max(rowHeight, bands[i].Height);
+        if (apply) {
+            int left = area.left();
+            for (int i = starts[r]; i < end; ++i) {
+                const int h = std::min(rowHeight, bands[i].Height);
+                bands[i].Item->setGeometry(QRect(left, y + (rowHeight - h) / 2, bands[i].Width, h));
+                left += bands[i].Width + gap;
+            }
+        }
+        y += rowHeight + gap;
+    }
+    return y - gap - area.top() + m.top() + m.bottom();
 }

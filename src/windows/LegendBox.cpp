@@ -44,12 +44,35 @@ tLegendLayout LayoutLegendBox(const chart::Plot& plot, const QFontMetrics& metri
     return layout;
 }
 
-bool DrawLegendBox(const chart::Plot& plot, QPainter& painter, const QRect& field, const tLegendOptions& options)
+bool DrawLegendBox(chart::Plot& plot, QPainter& painter, const QRect& field, const tLegendOptions& options)
 {
     painter.save();
     painter.setFont(plot.font());
-    const tLegendLayout layout = LayoutLegendBox(plot, QFontMetrics(painter.font()), field, options);
-    if (layout.Rows.empty() || (options.FitTest && !layout.Fits)) {
+    const QFontMetrics metrics(painter.font());
+    tLegendLayout layout = LayoutLegendBox(plot, metrics, field, options);
+    bool shown = !layout.Rows.empty() && (!options.FitTest || layout.Fits);
+    // A low chart (its window tiled with others) has little field beside its curves: there the
+    // legend keeps out of their way. At its designed size it stands where it was built to.
+    const bool keepClear = options.KeepClearOfData && plot.compact();
+    if (options.KeepClearOfData && !keepClear)
+        plot.setCoveredArea(QRect());
+    if (shown && keepClear) {
+        shown = false;
+        tLegendOptions at = options;
+        for (tLegendCorner corner : {options.Corner, tLegendCorner::TopLeft, tLegendCorner::TopRight,
+                                     tLegendCorner::BottomLeft, tLegendCorner::BottomRight}) {
+            at.Corner = corner;
+            layout = LayoutLegendBox(plot, metrics, field, at);
+            if ((!options.FitTest || layout.Fits) && !plot.drawsDataIn(layout.Box)) {
+                shown = true;
+                break;
+            }
+        }
+        plot.setCoveredArea(shown ? layout.Box : QRect());
+    } else if (keepClear) {
+        plot.setCoveredArea(QRect());
+    }
+    if (!shown) {
         painter.restore();
         return false;
     }
@@ -68,4 +91,12 @@ bool DrawLegendBox(const chart::Plot& plot, QPainter& painter, const QRect& fiel
     }
     painter.restore();
     return true;
+}
+
+bool DrawLegendClearOfData(chart::Plot& plot, QPainter& painter, const QRect& field, eLegendRows rows)
+{
+    tLegendOptions options;
+    options.Rows = rows;
+    options.KeepClearOfData = true;
+    return DrawLegendBox(plot, painter, field, options);
 }

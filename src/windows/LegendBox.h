@@ -30,6 +30,11 @@ struct tLegendOptions {
     // pixels left of the field's (a box too wide for a right corner).
     bool FitTest = true;
     eLegendRows Rows = eLegendRows::AllShown;
+    // A sensor window's legend never covers its curves on a low chart (Plot::compact, the window
+    // tiled with others): it stands in the first corner of the field, from the one above on, where
+    // it covers no point or line of a shown series, and is left out where it would cover one in
+    // every corner.
+    bool KeepClearOfData = false;
 };
 
 struct tLegendLayout {
@@ -55,11 +60,13 @@ inline tLegendLayout LayoutLegendBox(const chart::Plot& plot, const QFontMetrics
 }
 
 // Draws the legend in the plot's font; false when there is nothing to draw or, with the fit
-// test, it does not fit.
-bool DrawLegendBox(const chart::Plot& plot, QPainter& painter, const QRect& field, const tLegendOptions& options = {});
-inline bool DrawLegendBox(const chart::Plot& plot, QPainter& painter, const QRect& field, eLegendRows rows)
+// test, it does not fit, or, kept clear of the data, covers a curve wherever it stands.
+bool DrawLegendBox(chart::Plot& plot, QPainter& painter, const QRect& field, const tLegendOptions& options = {});
+inline bool DrawLegendBox(chart::Plot& plot, QPainter& painter, const QRect& field, eLegendRows rows)
 {
     tLegendOptions options;
     options.Rows = rows;
     return DrawLegendBox(plot, painter, field, options);
 }
+// The same for a sensor window's chart: kept clear of the data where the chart is low.
+bool DrawLegendClearOfData(chart::Plot& plot, QPainter& painter, const QRect& field, eLegendRows rows = eLegendRows::AllShown);

@@ -53,13 +53,13 @@ QList<chart::Plot*> ShownCharts(const QSplitter& splitter)
 
 // Upright, no chart of the stack is left without a readable plot area while the stack's height
 // could give each one: the low ones get what they lack from the others, down to what these need.
-void KeepStackedFieldsReadable(QSplitter& splitter)
+// The sizes of the splitter's widgets one above the other, so lifted.
+QList<int> ReadableUprightSizes(const QSplitter& splitter, QList<int> sizes)
 {
-    QList<int> sizes = splitter.sizes();
     QList<int> least(sizes.size(), 0);
     int lacking = 0;
     int spare = 0;
-    for (int i = 0; i < splitter.count(); ++i) {
+    for (int i = 0; i < splitter.count() && i < sizes.size(); ++i) {
         auto* plot = qobject_cast<chart::Plot*>(splitter.widget(i));
         if (!plot || plot->isHidden())
             continue;
@@ -68,7 +68,7 @@ void KeepStackedFieldsReadable(QSplitter& splitter)
         spare += std::max(0, sizes[i] - least[i]);
     }
     if (lacking == 0 || spare < lacking)
-        return;
+        return sizes;
     // Each chart above its least gives in proportion to what it has above it.
     int taken = 0;
     for (int i = 0; i < sizes.size(); ++i) {
@@ -85,25 +85,67 @@ void KeepStackedFieldsReadable(QSplitter& splitter)
         }
     for (int i = 0; i < sizes.size(); ++i)
         sizes[i] = std::max(sizes[i], least[i]);
-    splitter.setSizes(sizes);
+    return sizes;
 }
 
-// A splitter holding charts one above the other: side by side where the charts would not each
-// get a readable plot area upright, upright again with the sizes they had.
-void ArrangeChartStack(QSplitter& splitter)
+void KeepStackedFieldsReadable(QSplitter& splitter)
+{
+    const QList<int> sizes = splitter.sizes();
+    const QList<int> lifted = ReadableUprightSizes(splitter, sizes);
+    if (lifted != sizes)
+        splitter.setSizes(lifted);
+}
+
+// How the charts of a splitter read one above the other at its height: in the shares of the height
+// they had upright (the splitter keeps those as it changes height), lifted as above.
+chart::Plot::tReadability UprightReadability(const QSplitter& splitter)
+{
+    QList<int> shares = splitter.orientation() == Qt::Vertical ? splitter.sizes()
+                                                                : splitter.property(kUprightSizes).value<QList<int>>();
+    if (shares.size() != splitter.count())
+        shares = QList<int>(splitter.count(), 1);
+    qint64 total = 0;
+    for (int i = 0; i < splitter.count(); ++i)
+        if (!splitter.widget(i)->isHidden())
+            total += std::max(0, shares[i]);
+    int room = splitter.height();
+    for (int i = 1; i < splitter.count(); ++i)
+        if (!splitter.widget(i)->isHidden())
+            room -= splitter.handleWidth();
+    QList<int> sizes(splitter.count(), 0);
+    for (int i = 0; i < splitter.count(); ++i)
+        if (!splitter.widget(i)->isHidden())
+            sizes[i] = total > 0 ? int(room * std::max(0, shares[i]) / total) : 0;
+    sizes = ReadableUprightSizes(splitter, sizes);
+    chart::Plot::tReadability r;
+    for (int i = 0; i < splitter.count(); ++i)
+        if (auto* plot = qobject_cast<chart::Plot*>(splitter.widget(i)); plot && !plot->isHidden())
+            r += plot->readabilityAt(QSize(splitter.width(), sizes[i]));
+    return r;
+}
+
+// How they read side by side, sharing the width evenly, each the splitter's height.
+chart::Plot::tReadability SideBySideReadability(const QSplitter& splitter, const QList<chart::Plot*>& plots)
+{
+    const int n = int(plots.size());
+    const QSize each((splitter.width() - splitter.handleWidth() * (n - 1)) / n, splitter.height());
+    chart::Plot::tReadability r;
+    for (chart::Plot* plot : plots)
+        r += plot->readabilityAt(each);
+    return r;
+}
+
+// A splitter holding charts one above the other, as built: side by side where upright leaves a
+// chart cramped (or the window is low) and side by side they read better; upright again with the
+// sizes they had.
+void ArrangeChartStack(QSplitter& splitter, bool compact)
 {
     const QList<chart::Plot*> plots = ShownCharts(splitter);
     if (plots.size() < 2)
         return;
-    int needed = splitter.handleWidth() * int(plots.size() - 1);
-    for (chart::Plot* plot : plots) {
-        needed += plot->readableHeight();
-        // A low chart has its bottom caption beside the tick labels; its stack stands upright only
-        // where the line below them would be left too, and side by side, each chart higher, else.
-        if (plot->compact())
-            needed += QFontMetrics(plot->bottomAxis().qcpAxis()->labelFont()).height();
-    }
-    const Qt::Orientation wanted = splitter.height() < needed ? Qt::Horizontal : Qt::Vertical;
+    const chart::Plot::tReadability stacked = UprightReadability(splitter);
+    const bool side = (compact || stacked.cramped()) && SideBySideReadability(splitter, plots).betterThan(stacked);
+    const Qt::Orientation wanted = side ? Qt::Horizontal : Qt::Vertical;
     if (splitter.orientation() == wanted)
         return;
     if (wanted == Qt::Horizontal) {
@@ -124,14 +166,28 @@ void ArrangeChartStack(QSplitter& splitter)
 // own rule (`relayout`) for the height the splitter has now (a window sizes them on its own resize,
 // before the splitter has its new height, and what the splitter then makes of those sizes depends
 // on the sizes the window had before), and no chart is left without a readable plot area.
-void ArrangeSplitter(QSplitter& splitter, const std::function<void()>& relayout)
+void ArrangeSplitter(QSplitter& splitter, bool compact, const std::function<void()>& relayout)
 {
-    Guard([&] { ArrangeChartStack(splitter); });
+    Guard([&] { ArrangeChartStack(splitter, compact); });
     if (splitter.orientation() != Qt::Vertical)
         return;
     Guard(relayout);
     Guard([&] { KeepStackedFieldsReadable(splitter); });
 }
+
+// The client area. It asks for the height of a window that is not low: the MDI area gives a new
+// window the size its form asks for before the window gets its designed size, and a window
+// opened at the few pixels its charts ask for would take its compact form on the way.
+// A window too low for its control bar and what its charts need gives the charts what the bar
+// leaves: the bar never stands over them.
+class tClientPanel : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return QWidget::sizeHint().expandedTo(QSize(0, kCompactBelowHeight)); }
+    QSize minimumSizeHint() const override { return QSize(QWidget::minimumSizeHint().width(), 0); }
+    // The height the charts and controls of the client area need.
+    int neededHeight() const { return QWidget::minimumSizeHint().height(); }
+};
 
 // Where a window keeps the size at which its designed form did not fit, while it is compact.
 const char* const kDesignedFormNeeds = "veltranaDesignedFormNeeds";
@@ -156,8 +212,10 @@ bool DesignedFormFits(QWidget& form, QWidget& bar, QVBoxLayout& layout, bool com
     // the bands as they are now.
     int needed = bar.isVisibleTo(&form) ? std::max(bar.heightForWidth(form.width()), bar.minimumHeight()) : 0;
     for (int i = 0; i < layout.count(); ++i)
-        if (QLayoutItem* item = layout.itemAt(i); item->widget() != &bar && !item->isEmpty())
-            needed += item->minimumSize().height();
+        if (QLayoutItem* item = layout.itemAt(i); item->widget() != &bar && !item->isEmpty()) {
+            const auto* client = dynamic_cast<const tClientPanel*>(item->widget());
+            needed += client ? client->neededHeight() : item->minimumSize().height();
+        }
     if (needed <= form.height())
         return true;
     form.setProperty(kDesignedFormNeeds, QSize(form.width(), needed));
@@ -172,15 +230,6 @@ void KeepChartStacksReadable(QWidget& form)
         if (splitter->orientation() == Qt::Vertical)
             Guard([splitter] { KeepStackedFieldsReadable(*splitter); });
 }
-
-// The client area. It asks for the height of a window that is not low: the MDI area gives a new
-// window the size its form asks for before the window gets its designed size, and a window
-// opened at the few pixels its charts ask for would take its compact form on the way.
-class tClientPanel : public QWidget {
-public:
-    using QWidget::QWidget;
-    QSize sizeHint() const override { return QWidget::sizeHint().expandedTo(QSize(0, kCompactBelowHeight)); }
-};
 
 // A tool band's compact form, or the one it was built with.
 void CompactBand(QToolBar& band, bool compact)
@@ -440,7 +489,7 @@ void TfmMDI::resizeEvent(QResizeEvent* event)
     // Each splitter is looked at as it gets its own size (once: installing again changes nothing).
     for (QSplitter* splitter : findChildren<QSplitter*>()) {
         splitter->installEventFilter(this);
-        ArrangeSplitter(*splitter, [this] { FormResize(); });
+        ArrangeSplitter(*splitter, FCompact, [this] { FormResize(); });
     }
 }
 
@@ -454,6 +503,6 @@ bool TfmMDI::eventFilter(QObject* watched, QEvent* event)
         KeepChartStacksReadable(*this);
     }
     if (auto* splitter = qobject_cast<QSplitter*>(watched); splitter && event->type() == QEvent::Resize)
-        ArrangeSplitter(*splitter, [this] { FormResize(); });
+        ArrangeSplitter(*splitter, FCompact, [this] { FormResize(); });
     return QWidget::eventFilter(watched, event);
 }

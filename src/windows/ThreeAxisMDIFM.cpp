@@ -318,7 +318,7 @@ void TfmThreeAxisMDI::ExportData(QStringList& Lines)
 
 void TfmThreeAxisMDI::DrawLegend(chart::Plot& Plot, QPainter& Painter, const QRect& Field)
 {
-    DrawLegendBox(Plot, Painter, Field);
+    DrawLegendClearOfData(Plot, Painter, Field);
 }
 
 void TfmThreeAxisMDI::bb0Click()

@@ -77,3 +77,26 @@ TEST(BandLayoutTest, HiddenBandsTakeNoRoom)
     EXPECT_EQ(bar.Layout->heightForWidth(240), 22);
     EXPECT_EQ(bar.Layout->sizeHint(), QSize(1 + 100 + 2 + 120 + 1, 22));
 }
+
+// A tall band that just fits beside the first row's would make that row tall as well; in order
+// still, it goes down beside the tall band of the next row where that makes the bar lower, and
+// the rows stay as they come where it would not.
+TEST(BandLayoutTest, RowsTakeTheLeastHeightTheBandsInOrderAllow)
+{
+    // A tool row, a one-line read-out, the marker button and a combo box (as a low window's bar).
+    tBar bar({{300, 17}, {120, 11}, {25, 21}, {150, 22}});
+    bar.Lay(500);
+    // First fit: 17 + 11 + 21 on the first row (21), the combo below (22): 1 + 21 + 2 + 22 + 1.
+    // Lower: the marker button goes down beside the combo, the first row keeps 17.
+    EXPECT_EQ(bar.Layout->heightForWidth(500), 1 + 17 + 2 + 22 + 1);
+    EXPECT_EQ(bar.Bands[0]->geometry(), QRect(1, 1, 300, 17));
+    EXPECT_EQ(bar.Bands[1]->geometry(), QRect(303, 1 + (17 - 11) / 2, 120, 11));
+    EXPECT_EQ(bar.Bands[2]->geometry(), QRect(1, 20, 25, 21));
+    EXPECT_EQ(bar.Bands[3]->geometry(), QRect(28, 20, 150, 22));
+
+    // Rows as they come when no other break is lower.
+    tBar even({{300, 20}, {120, 20}, {150, 20}});
+    even.Lay(500);
+    EXPECT_EQ(even.Bands[1]->geometry(), QRect(303, 1, 120, 20));
+    EXPECT_EQ(even.Bands[2]->geometry(), QRect(1, 23, 150, 20));
+}

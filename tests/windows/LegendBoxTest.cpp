@@ -1,6 +1,7 @@
 #include "platform/chart/Plot.h"
 #include "windows/LegendBox.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -173,3 +174,94 @@ TEST_F(LegendBoxTest, RightCornersEndSixPixelsInAndABoxTooWideForThemIsLeftOut)
 }
 
 } // namespace
+
+namespace {
+
+// A low chart laid out at its size, drawing its legend kept clear of the data as a sensor window
+// tiled with others does.
+class LegendClearOfDataTest : public LegendBoxTest {
+protected:
+    LegendClearOfDataTest()
+    {
+        plot.resize(480, 320);
+        plot.setCompact(true);
+        plot.leftAxis().setMinMax(0, 100);
+        plot.bottomAxis().setMinMax(0, 100);
+        plot.setOnDrawEnd([this](QPainter& painter, QRect field) { Drawn = DrawLegendClearOfData(plot, painter, field); }, true);
+        series[1]->setShown(false);
+        series[2]->setShown(false);
+    }
+    // Where the legend stands after a whole drawing; empty when it is left out.
+    QRect Legend()
+    {
+        plot.replotNow();
+        EXPECT_EQ(Drawn, !plot.coveredArea().isEmpty());
+        return plot.coveredArea();
+    }
+    // The corner of the field a box stands in.
+    QString Corner(const QRect& box) const
+    {
+        const QRect field = plot.fieldRect();
+        return QStringLiteral("%1 %2").arg(box.center().y() < field.center().y() ? "top" : "bottom", box.center().x() < field.center().x() ? "left" : "right");
+    }
+    bool Drawn = false;
+};
+
+} // namespace
+
+TEST_F(LegendClearOfDataTest, StandsInTheFirstCornerWhereItCoversNoCurveAndIsLeftOutWhereItCoversOneInEach)
+{
+    struct tCase {
+        const char* Name;
+        std::vector<QPointF> Points;
+        bool Marks;
+        const char* Corner; // nullptr: left out
+    } cases[] = {
+        {"a curve low down leaves the top left", {{0, 10}, {100, 10}}, false, "top left"},
+        {"rising from the top left", {{0, 98}, {50, 50}, {100, 2}}, false, "top right"},
+        // Two points far apart: only their line passes under the top corners.
+        {"a line across the top", {{0, 95}, {100, 95}}, false, "bottom left"},
+        {"marks alone, no line, near the top left corner", {{3, 97}, {100, 2}}, true, "top right"},
+        {"through every corner", {{0, 98}, {50, 2}, {100, 98}, {100, 2}, {50, 98}, {0, 2}}, false, nullptr},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        series[0]->clear();
+        series[0]->setLineVisible(!c.Marks);
+        series[0]->setPointsVisible(c.Marks);
+        for (const QPointF& p : c.Points)
+            series[0]->addXY(p.x(), p.y());
+        const QRect box = Legend();
+        if (!c.Corner) {
+            EXPECT_TRUE(box.isEmpty()) << Corner(box).toStdString();
+            continue;
+        }
+        ASSERT_FALSE(box.isEmpty());
+        EXPECT_EQ(Corner(box), QLatin1String(c.Corner));
+        EXPECT_FALSE(plot.drawsDataIn(box));
+    }
+    // At its designed size the chart has its legend where it was built to, over the curves or not.
+    plot.setCompact(false);
+    plot.replotNow();
+    EXPECT_TRUE(Drawn);
+    EXPECT_TRUE(plot.coveredArea().isEmpty());
+    EXPECT_EQ(plot.grabImage().pixelColor(plot.fieldRect().topLeft() + QPoint(8, 8)), QColor(192, 192, 192));
+}
+
+// New points that reach the legend during a run draw the chart again whole, and the legend gets
+// out of their way; points elsewhere leave it where it is.
+TEST_F(LegendClearOfDataTest, MovesOutOfTheWayOfNewPoints)
+{
+    plot.show();
+    series[0]->addXY(0, 50);
+    series[0]->addXY(10, 50);
+    const QRect first = Legend();
+    ASSERT_EQ(Corner(first), QStringLiteral("top left"));
+    series[0]->addXY(12, 40); // below the box
+    QCoreApplication::processEvents();
+    EXPECT_EQ(plot.coveredArea(), first);
+    series[0]->addXY(20, 97); // a line up into the top left corner
+    QCoreApplication::processEvents();
+    EXPECT_NE(Corner(plot.coveredArea()), QStringLiteral("top left"));
+    EXPECT_FALSE(plot.drawsDataIn(plot.coveredArea()));
+}

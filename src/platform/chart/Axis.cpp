@@ -279,17 +279,50 @@ QCPItemText* CaptionBesideTicks(QCustomPlot& plot, bool make)
     return text;
 }
 
+// The room right of the field a caption beside the tick labels takes: its last tick label's half,
+// the caption and a little.
+int RightForCaption(const QCPAxis& axis, const QString& caption)
+{
+    const QFontMetrics label(axis.labelFont());
+    const QFontMetrics ticks(axis.tickLabelFont());
+    // The last tick label stands centred on the field's right end.
+    const int lastTick = ticks.horizontalAdvance(QStringLiteral("0000")) / 2 + 4;
+    return lastTick + label.horizontalAdvance(caption) + 2;
+}
+
+// Whether the caption beside the tick labels gives the field's lesser side more than below them:
+// a low chart gains the caption's line, a narrow one would lose the width the caption takes. The
+// form it has now is kept unless the other gives a few pixels more, so that the two never take
+// turns.
+bool BesidePays(const QCPAxis& axis, const QString& caption, bool besideNow, int looseRight)
+{
+    const QRect field = axis.axisRect()->rect();
+    if (field.isEmpty())
+        return besideNow;
+    const int line = QFontMetrics(axis.labelFont()).height() + axis.labelPadding();
+    const int extra = std::max(0, RightForCaption(axis, caption) - looseRight);
+    const QSize beside = besideNow ? field.size() : QSize(field.width() - extra, field.height() + line);
+    const QSize below = besideNow ? QSize(field.width() + extra, field.height() - line) : field.size();
+    const int gain = std::min(beside.width(), beside.height()) - std::min(below.width(), below.height());
+    constexpr int kSteady = 3;
+    return besideNow ? gain > -kSteady : gain > kSteady;
+}
+
 // A low chart's bottom caption stands right of the field on the line of the tick labels, so the
 // field keeps the line the caption would take below them (the room right of the field grows to
-// take it). False (and the caption back in its place) where the axis keeps its caption below.
+// take it), where that leaves the field's lesser side larger. False (and the caption back in its
+// place) where the axis keeps its caption below.
 bool PlaceCaptionBesideTicks(QCPAxis& axis, bool compact, const QString& caption, int& captionRoom)
 {
     QCPAxisRect* rect = axis.axisRect();
-    const bool beside = rect && compact && axis.axisType() == QCPAxis::atBottom && axis.visible() &&
-                        !caption.isEmpty();
     QCustomPlot& plot = *axis.parentPlot();
     QMargins least = rect ? rect->minimumMargins() : QMargins();
     const QVariant loose = rect ? rect->property(kLooseRightMargin) : QVariant();
+    const QCPItemText* shown = axis.axisType() == QCPAxis::atBottom ? CaptionBesideTicks(plot, false) : nullptr;
+    const bool besideNow = shown && shown->visible();
+    const bool beside = rect && compact && axis.axisType() == QCPAxis::atBottom && axis.visible() &&
+                        !caption.isEmpty() &&
+                        BesidePays(axis, caption, besideNow, loose.isValid() ? loose.toInt() : least.right());
     if (!beside) {
         QCPItemText* text = axis.axisType() == QCPAxis::atBottom ? CaptionBesideTicks(plot, false) : nullptr;
         if (text && text->visible()) {
@@ -304,11 +337,7 @@ bool PlaceCaptionBesideTicks(QCPAxis& axis, bool compact, const QString& caption
         }
         return false;
     }
-    const QFontMetrics label(axis.labelFont());
-    const QFontMetrics ticks(axis.tickLabelFont());
-    // The last tick label stands centred on the field's right end.
-    const int lastTick = ticks.horizontalAdvance(QStringLiteral("0000")) / 2 + 4;
-    const int right = lastTick + label.horizontalAdvance(caption) + 2;
+    const int right = RightForCaption(axis, caption);
     if (!loose.isValid())
         rect->setProperty(kLooseRightMargin, least.right());
     bool relayout = false;

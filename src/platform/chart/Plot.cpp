@@ -8,6 +8,7 @@
 #include <QRubberBand>
 #include <qcustomplot.h>
 #include <algorithm>
+#include <tuple>
 #include <cmath>
 #include <unordered_map>
 
@@ -297,7 +298,103 @@ bool Plot::redrawSeries()
     for (int i = 0; i < 4; ++i)
         if (FAxes[i]->qcpAxis()->range() != before[i])
             return false;
+    if (!FCoveredArea.isEmpty() && drawsDataIn(FCoveredArea, &FCountsDrawn))
+        return false;
+    FCountsDrawn.clear();
+    for (const auto& s : FSeries)
+        FCountsDrawn.push_back(s->count());
     return FPlot->redrawSeries();
+}
+
+namespace {
+// Whether the line from a to b passes through r (clipped against r's edges in turn).
+bool SegmentCrosses(QPointF a, QPointF b, const QRectF& r)
+{
+    double t0 = 0, t1 = 1;
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+bool Plot::drawsDataIn(const QRect& area) const
+{
+    return drawsDataIn(area, nullptr);
+}
+
+// From the point before `from`'s count of each series on (every point without it).
+bool Plot::drawsDataIn(const QRect& area, const std::vector<int>* from) const
+{
+    const QRectF box(area.intersected(fieldRect()));
+    if (box.isEmpty())
+        return false;
+    // A point's mark reaches a few pixels around it.
+    const int reach = Series::pointSize() / 2;
+    for (size_t s = 0; s < FSeries.size(); ++s) {
+        const Series& series = *FSeries[s];
+        if (!series.shown() || series.count() == 0)
+            continue;
+        const Axis& xAxis = series.xAxis();
+        const Axis& yAxis = series.yAxis();
+        int first = from && s < from->size() ? std::clamp((*from)[s] - 1, 0, series.count() - 1) : 0;
+        int last = series.count() - 1;
+        if (!series.usesCurve()) {
+            // Ascending times: only the points over the area, and one on either side for the lines.
+            double low = xAxis.valueAtPixel(box.left() - reach);
+            double high = xAxis.valueAtPixel(box.right() + reach);
+            if (low > high)
+                std::swap(low, high);
+            int lo = first, hi = last;
+            while (lo < hi) {
+                const int mid = lo + (hi - lo) / 2;
+                if (series.x(mid) < low)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            first = std::max(first, lo - 1);
+            lo = first;
+            hi = last;
+            while (lo < hi) {
+                const int mid = lo + (hi - lo + 1) / 2;
+                if (series.x(mid) > high)
+                    hi = mid - 1;
+                else
+                    lo = mid;
+            }
+            last = std::min(last, lo + 1);
+        }
+        const QRectF marks = series.pointsVisible() ? box.adjusted(-reach, -reach, reach, reach) : box;
+        // A line is as wide as its pen, and a pixel more where it runs at a slant.
+        const double pen = series.pen().widthF() / 2 + 1;
+        const QRectF lines = box.adjusted(-pen, -pen, pen, pen);
+        const auto pixel = [&](int i) { return QPointF(xAxis.pixelOfValue(series.x(i)), yAxis.pixelOfValue(series.y(i))); };
+        QPointF previous = pixel(first);
+        if (marks.contains(previous))
+            return true;
+        for (int i = first + 1; i <= last; ++i) {
+            const QPointF point = pixel(i);
+            if (marks.contains(point) || (series.lineVisible() && SegmentCrosses(previous, point, lines)))
+                return true;
+            previous = point;
+        }
+    }
+    return false;
 }
 
 void Plot::showEvent(QShowEvent* event)
@@ -340,6 +437,43 @@ int Plot::fieldMargin() const
     layout->update(QCPLayoutElement::upLayout);
     const QMargins margins = FPlot->axisRect()->margins();
     return margins.top() + margins.bottom();
+}
+
+Plot::tReadability& Plot::tReadability::operator+=(const tReadability& other)
+{
+    LeastSide = std::min(LeastSide, other.LeastSide);
+    CaptionsWhole = CaptionsWhole && other.CaptionsWhole;
+    return *this;
+}
+
+bool Plot::tReadability::betterThan(const tReadability& other) const
+{
+    const auto key = [](const tReadability& r) {
+        return std::make_tuple(r.LeastSide >= ReadableField, r.CaptionsWhole, r.LeastSide);
+    };
+    return key(*this) > key(other);
+}
+
+Plot::tReadability Plot::readabilityAt(QSize size) const
+{
+    fieldMargin(); // lays the axes out as they are now
+    const QMargins around = FPlot->axisRect()->margins();
+    const QSize field = size.shrunkBy(around);
+    tReadability r;
+    r.LeastSide = std::min(field.width(), field.height());
+    for (const auto& a : FAxes) {
+        if (!a->visible() || a->caption().isEmpty())
+            continue;
+        // A low chart's bottom caption stands beside the tick labels, whole.
+        if (FCompact && a->id() == AxisId::Bottom)
+            continue;
+        // The caption is centred on the field and cut at the nearer end of the chart (Axis::fitCaption).
+        const int room = a->isHorizontal() ? field.width() + 2 * std::min(around.left(), around.right()) - 4
+                                           : field.height() + 2 * std::min(around.top(), around.bottom()) - 4;
+        if (QFontMetrics(a->qcpAxis()->labelFont()).horizontalAdvance(a->caption()) > room)
+            r.CaptionsWhole = false;
+    }
+    return r;
 }
 
 void Plot::setCompact(bool on)
@@ -420,8 +554,11 @@ void Plot::onBeforeReplot()
     for (auto& a : FAxes)
         a->refreshAuto();
     FSeriesWithPoints.clear();
-    for (const auto& s : FSeries)
+    FCountsDrawn.clear();
+    for (const auto& s : FSeries) {
         FSeriesWithPoints.push_back(s->shown() && s->count() > 0);
+        FCountsDrawn.push_back(s->count());
+    }
 }
 
 void Plot::onAfterLayout()

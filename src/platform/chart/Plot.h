@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QPointer>
 #include <QWidget>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -88,6 +89,29 @@ public:
     static constexpr int ReadableField = 40;
     // The height that leaves the field ReadableField, as the chart lays itself out now.
     int readableHeight() const { return fieldMargin() + ReadableField; }
+    // How well charts can be read: the lesser side of the smallest plot area and whether every
+    // caption of a shown axis shows whole. A window that can arrange its charts in more than one
+    // way takes the most readable arrangement where the one it was built with is cramped.
+    struct tReadability {
+        int LeastSide = std::numeric_limits<int>::max();
+        bool CaptionsWhole = true;
+        // The charts of one arrangement together.
+        tReadability& operator+=(const tReadability& other);
+        // A plot area below the readable one or a caption cut short.
+        bool cramped() const { return LeastSide < ReadableField || !CaptionsWhole; }
+        // Readable plot areas first, then whole captions, then the larger least side.
+        bool betterThan(const tReadability& other) const;
+    };
+    // How readable the chart would be at `size`, its axes laid out as they are now.
+    tReadability readabilityAt(QSize size) const;
+    // Whether a shown series draws a point or a line inside `area` (widget pixels, as laid out at
+    // the last drawing).
+    bool drawsDataIn(const QRect& area) const;
+    // The area the end-of-drawing hook covers that no data may pass under (a legend that keeps
+    // clear of the curves): new points that reach it draw the whole chart again, hook and all.
+    // Empty: none.
+    void setCoveredArea(const QRect& area) { FCoveredArea = area; }
+    QRect coveredArea() const { return FCoveredArea; }
     // Tight spacing around the horizontal axes' labels and above the field, for a chart that
     // has little height: the field keeps more of it.
     void setCompact(bool on);
@@ -121,6 +145,7 @@ private:
     void flushReplot();
     bool drawsLater();
     bool redrawSeries();
+    bool drawsDataIn(const QRect& area, const std::vector<int>* from) const;
     void onBeforeReplot();
     void onAfterLayout();
     void onMousePress(QMouseEvent* event);
@@ -165,6 +190,8 @@ private:
     bool FDrawWhenShown = false;   // a replot was held back while the chart could not be seen
     QPointer<QWidget> FWatchedWindow; // the minimised window whose return is awaited
     std::vector<bool> FSeriesWithPoints; // per series at the last picture: shown and not empty
+    std::vector<int> FCountsDrawn;       // per series: the points drawn so far
+    QRect FCoveredArea;
 
     tDrag FDrag = tDrag::None;
     bool FMoved = false;     // the pointer left the click tolerance

@@ -138,25 +138,26 @@ void TfmJ057::FormResize()
     TfmDatCMeasureMDI::FormResize();
     if (!FCharts)
         return;
-    // Two columns of three as designed; where that leaves a chart no plot area to read, the
-    // arrangement of the six that does (three columns of two, one row of six, one column), or else
-    // the one whose smallest plot area is largest.
-    const chart::Plot& first = *FSensors.front().Plot;
-    const int across = first.width() > first.fieldRect().width() ? first.width() - first.fieldRect().width() : 70;
-    const int upright = first.fieldMargin();
-    const auto smallestField = [&](int columns) {
+    // Two columns of three as designed. Where that leaves a chart cramped (the window low, tiled
+    // with others), the arrangement of the six (three columns of two, one row, one column) in
+    // which they read best: every plot area readable and every caption whole, the smallest plot
+    // area the largest.
+    const auto readability = [&](int columns) {
         const int rows = (ChannelCount + columns - 1) / columns;
-        return std::min(FCharts->width() / columns - across, FCharts->height() / rows - upright);
+        const QSize chart(FCharts->width() / columns, FCharts->height() / rows);
+        chart::Plot::tReadability all;
+        for (const SensorInfo& s : FSensors)
+            all += s.Plot->readabilityAt(chart);
+        return all;
     };
     int columns = 2;
-    for (int candidate : {2, 3, ChannelCount, 1}) {
-        if (smallestField(candidate) >= chart::Plot::ReadableField) {
-            columns = candidate;
-            break;
-        }
-        if (smallestField(candidate) > smallestField(columns))
-            columns = candidate;
-    }
+    chart::Plot::tReadability best = readability(columns);
+    if (IsCompact() || best.cramped())
+        for (int candidate : {3, ChannelCount, 1})
+            if (const chart::Plot::tReadability r = readability(candidate); r.betterThan(best)) {
+                best = r;
+                columns = candidate;
+            }
     const int rows = (ChannelCount + columns - 1) / columns;
     const int w = FCharts->width() / columns;
     const int h = FCharts->height() / rows;

@@ -435,14 +435,17 @@ void TfmR756::FormResize()
         SetClientHeight(bar);
         return;
     }
-    // One above the other each chart needs a plot area that can be read; where the window is
-    // too low for that (tiled with others, or dragged low), the charts stand side by side, each
-    // the whole height below the bar.
-    int needed = 0;
+    // One above the other as built; where that leaves a chart cramped (the window tiled with
+    // others, or dragged low) and side by side, each the whole height below the bar, they read
+    // better, side by side.
+    chart::Plot::tReadability upright;
+    chart::Plot::tReadability sideBySide;
     for (int i = 0; i < InputCount; ++i)
-        if (!Gate(i).Plot->isHidden())
-            needed += Gate(i).Plot->readableHeight();
-    if (height() - bar < needed) {
+        if (const chart::Plot& plot = *Gate(i).Plot; !plot.isHidden()) {
+            upright += plot.readabilityAt(QSize(width(), (height() - bar) / k));
+            sideBySide += plot.readabilityAt(QSize(width() / k, height() - bar));
+        }
+    if ((IsCompact() || upright.cramped()) && sideBySide.betterThan(upright)) {
         const int w = width() / k;
         int left = 0;
         for (int i = InputCount - 1; i >= 0; --i) {

@@ -167,7 +167,7 @@ void TfmS357::SetLine1(const std::vector<double>& Xs, const std::vector<double>&
 
 void TfmS357::Plot0DrawEnd(QPainter& Painter, const QRect& Field)
 {
-    DrawLegendBox(*Plot0, Painter, Field, eLegendRows::WithLegend);
+    DrawLegendClearOfData(*Plot0, Painter, Field, eLegendRows::WithLegend);
 }
 
 namespace {

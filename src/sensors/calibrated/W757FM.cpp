@@ -859,7 +859,7 @@ void TfmW757::sbDropPointClick()
 
 void TfmW757::Plot0DrawEnd(QPainter& Painter, const QRect& Field)
 {
-    DrawLegendBox(*Plot0, Painter, Field, eLegendRows::AllShown);
+    DrawLegendClearOfData(*Plot0, Painter, Field, eLegendRows::AllShown);
 }
 
 void TfmW757::Plot0MouseUp(Qt::MouseButton Button, QPoint Pos)

@@ -1,0 +1,76 @@
+#pragma once
+// Every sensor window class opened in one main window on simulated hubs, and what the user would
+// find wrong in a window tiled small: the tools of the tiled-window tests.
+#include "main/HubMainFixture.h"
+
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <span>
+#include <vector>
+
+class QWidget;
+class TfmMeasureMDI;
+namespace chart {
+class Plot;
+}
+
+namespace tiled {
+
+// One code of every window class the factory opens, and the class it opens.
+struct tSensor {
+    const char* Code;
+    const char* Class;
+};
+std::span<const tSensor> Sensors();
+
+QString Name(const QWidget* w);
+QString Rect(const QRect& r);
+QString Trace(const char* cls, const char* code, QSize client);
+
+// What the user would find wrong in `parent` and below it: a widget cut by its parent, a control
+// squeezed below what it needs, laid-out siblings that overlap, a tool band hiding buttons, and,
+// with `readableField` > 0, a chart whose plot area is lower or narrower than that.
+void CollectFaults(QWidget* parent, const QString& path, QStringList& faults, int readableField);
+
+// The first chart the user sees, for a click that shows the read-out.
+chart::Plot* FirstShownPlot(QWidget* w);
+bool HasPoints(const TfmMeasureMDI* w);
+
+// Sets the window's moving marker by a click on its first chart, so its read-out shows, and a
+// second click elsewhere, as a user reads a curve; then lets the bar and the window re-lay.
+void ReadAtMarker(TfmMeasureMDI* w);
+// Lets a window lay itself out for what changed (posted messages, a bar that grew).
+void Settle();
+
+// Shows only the windows of `shown` (and their frames) in the main window's area: the tile
+// command arranges the shown ones.
+void ShowOnly(TfmMain& main, const std::vector<TfmMeasureMDI*>& shown);
+
+// What a window tiled small gives its charts: the smallest plot area the user sees (the chart
+// whose lesser side is least, less what a control bar over it covers), and how many captions of
+// shown axes are cut short.
+struct tChartFigures {
+    int Width = 0;
+    int Height = 0;
+    int CutCaptions = 0;
+    QStringList Cut; // "Plot0: Отсчетов з…" for each caption cut
+    int Charts = 0;
+    int Least() const { return std::min(Width, Height); }
+};
+tChartFigures ChartFiguresOf(QWidget* w);
+
+// Where a legend box is drawn over a low chart's data: one line per curve, empty when none is.
+QStringList LegendsOverData(QWidget* w);
+
+} // namespace tiled
+
+class tTiledWindowsFixture : public tHubMainFixture {
+protected:
+    // A main window of `screen` size on hubs holding a sensor of every window class, after a short
+    // run that gives every chart points to read; FWindows holds the windows in table order.
+    std::unique_ptr<TfmMain> OpenEveryClass(QSize screen);
+    std::vector<TfmMeasureMDI*> FWindows;
+};
