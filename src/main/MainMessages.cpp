@@ -46,12 +46,16 @@ bool TfmMain::RelayCommand(TfmMeasureMDI* Window, const QByteArray& Command, int
         return false;
     QByteArray reply;
     const bool accepted = device->Connect(port, Command, reply, AnswerLength);
-    // A device that acknowledged the command and then never brought the sensor's answer leaves
-    // its own "CONNECT: Ok." in the reply; a window would take that for the sensor's words (a
-    // range named "..CONNECT: Ok.", a value read from it). It gets nothing, as from a hub whose
-    // exchange failed.
-    if (!accepted && Trim(reply) == "CONNECT: Ok.")
-        reply.clear();
+    // An exchange that failed on the link (a hub that said nothing, or acknowledged the command and
+    // then never brought the sensor's answer) leaves an empty reply or the bare "CONNECT: Ok.".
+    // Either would pass for words of the sensor: the empty text is how a directly attached sensor
+    // acknowledges a setting, and "CONNECT: Ok." how a hub does. The window gets the link's own
+    // error text instead, as from a directly attached sensor that gave no status byte, so no
+    // handler takes a setting or a value the sensor never gave and the window reports it.
+    if (!accepted && (reply.isEmpty() || Trim(reply) == "CONNECT: Ok.")) {
+        LogWrite(QStringLiteral("Relay of %1: the exchange failed").arg(QString::fromLatin1(Command)));
+        reply = DirectErrorText("CONNECT", -1);
+    }
     // The answer goes back also after a failed exchange: the window reports it.
     QPointer<TfmMeasureMDI> window = Window;
     if (window)

@@ -24,7 +24,9 @@ public:
 
     // Relays Command to the sensor behind Window's Tag and, whatever the exchange gave, hands the
     // request and the link's answer back through Window->DeliverAnswer before returning, so every
-    // answer handler (and every command they send in turn) has run when this returns. AnswerLength
+    // answer handler (and every command they send in turn) has run when this returns. An exchange
+    // that failed on the link is handed back as the link's error text (beginning "CONNECT: Error"),
+    // never as an empty or acknowledging answer the sensor did not give. AnswerLength
     // is the link's answer form: 0 none, n > 0 a length byte and n bytes, -1 length-prefixed with a
     // longer time-out. Returns whether the device accepted the command; without a window, a device
     // or a relay it returns false and DeliverAnswer is not called.

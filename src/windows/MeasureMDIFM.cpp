@@ -8,12 +8,14 @@
 #include "platform/chart/PlotOrder.h"
 #include "services/FormatFloat.h"
 #include "services/LogFile.h"
+#include "services/Guarded.h"
 #include "services/Numbers.h"
 #include "services/UiPrompts.h"
 #include "windows/CorrectorFM.h"
 #include "windows/DeviceText.h"
 #include "windows/MainServices.h"
 #include "windows/MySensor.h"
+#include "windows/SetFreqFM.h"
 #include "windows/WindowMessages.h"
 #include "windows/WindowSettings.h"
 #include <QCheckBox>
@@ -66,7 +68,8 @@ bool IsQuietRequest(const QByteArray& request)
 }
 
 // The link's acknowledgement of a command that expects no data: empty from a directly attached
-// sensor, "CONNECT: Ok." (padded) from a hub.
+// sensor, "CONNECT: Ok." (padded) from a hub. An exchange that failed never arrives as either: the
+// relay hands over the link's error text for it.
 bool IsBareAcknowledgement(const QByteArray& answer)
 {
     return answer.isEmpty() || IsHubAcknowledgement(answer);
@@ -204,6 +207,8 @@ void TfmMeasureMDI::AfterConstruction() {}
 void TfmMeasureMDI::Init()
 {
     LogWrite(QStringLiteral("TfmMeasureMDI::Init Start"));
+    // The window's own period, before the sensor's answer replaces it: the one to fall back on.
+    const int defaultPeriod = FFreq;
     FModelCode = MainServices() ? MainServices()->SensorRowField(Tag(), 0) : QString();
     if (FModelCode.startsWith(QLatin1String("ZZ"))) {
         cbMultiSensor->show();
@@ -217,17 +222,58 @@ void TfmMeasureMDI::Init()
 
     // A settings section that cannot be read or applied is reported; the sensor still gets its
     // period below.
-    Guard([this] {
+    int storedPeriod = FFreq;
+    Guard([this, &storedPeriod] {
         tWindowSettings settings = OpenSettings();
         if (!settings.Load())
             return;
-        FFreq = settings.GetInt(QStringLiteral("Freq"), FFreq);
+        storedPeriod = settings.GetInt(QStringLiteral("Freq"), FFreq);
         FMinX = settings.GetInt(QStringLiteral("MinX"), TruncToInt(FMinX));
         FMaxX = FMinX + settings.GetInt(QStringLiteral("DeltaX"), 20);
         SetXRange(FMinX, FMaxX);
     });
-    ApplyFrequency(FFreq);
+    StartPeriod(storedPeriod, defaultPeriod);
     LogWrite(QStringLiteral("TfmMeasureMDI::Init Stop"));
+}
+
+bool TfmMeasureMDI::TryPeriod(int Period)
+{
+    // No sensor samples at a period of zero or less; its points would all lie at t = 0.
+    if (Period <= 0) {
+        LogWrite(QStringLiteral("TfmMeasureMDI: period %1 us is no period, not sent").arg(Period));
+        return false;
+    }
+    if (IsMainSetFrequency()) {
+        FFreq = Period;
+        PostSetFrequency(Tag(), Period);
+        return true;
+    }
+    // The acknowledgement (OnSetFreq) is what sets FFreq. A sensor that refused a period it
+    // already had still has it, so a period equal to FFreq counts as taken either way.
+    const int held = FFreq;
+    FQuietRequest = "FREQ=" + QByteArray::number(Period);
+    SendCommand(FQuietRequest, 0);
+    FQuietRequest.clear();
+    if (FFreq == Period)
+        return true;
+    FFreq = held;
+    return false;
+}
+
+void TfmMeasureMDI::StartPeriod(int Stored, int Default)
+{
+    if (TryPeriod(Stored))
+        return;
+    const QString refused = QStringLiteral("Датчик не принял период оцифровки из настроек окна (")
+                            + TfmSetFreq::PeriodText(Stored) + QStringLiteral(" мс).");
+    if (Default != Stored && TryPeriod(Default)) {
+        Prompts().Warning(refused + QStringLiteral("\r\nУстановлен период по умолчанию: ")
+                          + TfmSetFreq::PeriodText(Default) + QStringLiteral(" мс."));
+        return;
+    }
+    // The sensor keeps the period it reported when the window asked it.
+    Prompts().Warning(refused + QStringLiteral("\r\nПериод по умолчанию (") + TfmSetFreq::PeriodText(Default)
+                      + QStringLiteral(" мс) также не принят."));
 }
 
 tWindowSettings TfmMeasureMDI::OpenSettings() const
@@ -429,7 +475,16 @@ std::function<void(const QByteArray&, std::function<void(const QByteArray&, bool
 
 void TfmMeasureMDI::DeliverAnswer(const QByteArray& Request, const QByteArray& Answer)
 {
-    Guard([&] { OnAnswer(Request, Answer, true); });
+    if (FQuietRequest.isEmpty() || Request != FQuietRequest) {
+        Guard([&] { OnAnswer(Request, Answer, true); });
+        return;
+    }
+    // The sender reports the outcome itself, once; what went wrong goes to the log.
+    try {
+        OnAnswer(Request, Answer, false);
+    } catch (...) {
+        LogWrite(QStringLiteral("Answer not taken: ") + ExceptionText(std::current_exception()));
+    }
 }
 
 void TfmMeasureMDI::OnAnswer(const QByteArray& Request, const QByteArray& Answer, bool ShowErrors)

@@ -235,6 +235,14 @@ protected:
     void ApplyFrequency(int Period);
     // The codes for which the main window sets the sampling period.
     bool IsMainSetFrequency() const;
+    // Gives the sensor Period as ApplyFrequency does; true when it took it (FFreq is Period then).
+    // A sensor's refusal is not shown: the caller says what it did instead. A period of zero or
+    // less is never sent.
+    bool TryPeriod(int Period);
+    // The period a window starts with: the stored one, or, when the sensor refuses it, the window's
+    // Default; either refusal is told once, and with both refused the window keeps the period the
+    // sensor reported.
+    void StartPeriod(int Stored, int Default);
 
     // Asks the sensor whether a run can start: FReady -1, then "READY=?" (1), whose answer the
     // window's handler of that request (OnGetReady) turns into FReady. The relay hands every answer
@@ -308,6 +316,8 @@ protected:
     QString FUnits;
     tZoomHistory FAxisRanges; // zoom history per axis
     QString FSerialNumber;
+    // A request whose answer is delivered without boxes (TryPeriod); empty for none.
+    QByteArray FQuietRequest;
 
 private:
     // The marker read-outs work on the window's formats and marked points.

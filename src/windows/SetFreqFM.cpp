@@ -19,6 +19,11 @@ QStringList TfmSetFreq::PeriodItems()
             QStringLiteral("5000")};
 }
 
+QString TfmSetFreq::PeriodText(int Period)
+{
+    return QString::number(Period / 1000.0, 'g', 10);
+}
+
 int TfmSetFreq::PeriodOf(const QString& text)
 {
     return RoundValue(StrToFloat(NormalizeDecimalSeparator(text)) * 1000.0);
@@ -49,7 +54,7 @@ TfmSetFreq::TfmSetFreq(QWidget* owner, int MinFreq, int MaxFreq, int Freq) : QDi
     // the one in use: it shows as the current item in its place, and can be chosen back after
     // another was tried.
     if (Freq > 0 && (at == cbTimeout->count() || PeriodOf(cbTimeout->itemText(at)) != Freq))
-        cbTimeout->insertItem(at, QString::number(Freq / 1000.0, 'g', 10));
+        cbTimeout->insertItem(at, PeriodText(Freq));
     if (Freq > 0)
         cbTimeout->setCurrentIndex(at);
 

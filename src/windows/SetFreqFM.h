@@ -22,6 +22,8 @@ public:
 
     // The period, in µs, of a list text in ms ('.' or ',' accepted); throws EConvertError.
     static int PeriodOf(const QString& text);
+    // A period in µs as the list shows it, in ms ("0.5" for 500).
+    static QString PeriodText(int Period);
     // Every period the dialog knows, in list order, in ms.
     static QStringList PeriodItems();
 

@@ -11,6 +11,7 @@
 
 #include <QRegularExpression>
 #include <QThread>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -22,6 +23,19 @@ using Clock = std::chrono::steady_clock;
 long long MsSince(Clock::time_point start)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// Polls `state` until it holds or `timeoutMs` has passed: the hub and the measurement thread run
+// on threads of their own, and a busy machine can take its time to schedule them.
+bool Eventually(const std::function<bool()>& state, int timeoutMs)
+{
+    const auto start = Clock::now();
+    while (!state()) {
+        if (MsSince(start) > timeoutMs)
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
 }
 
 // The requests the hub received, each with its terminator.
@@ -651,7 +665,8 @@ TEST_F(DeviceFixture, AStopLostSecondsAgoIsDrainedAtTheFirstQuestion)
         tDeviceInfo info;
         ASSERT_TRUE(FDevice->GetInfo(info));
         ASSERT_TRUE(FDevice->Start(1));
-        QThread::msleep(200);
+        // The run is under way: the hub streams and its frames reach the device.
+        ASSERT_TRUE(Eventually([this] { return FHub->IsStreaming() && FDevice->GetPacketCount() > 0; }, 10000));
         // Every stop request of the run's end gets lost: the stop gives up within its bound.
         FHub->AddFault({Kind::StopLost});
         const auto stop = Clock::now();
@@ -665,7 +680,17 @@ TEST_F(DeviceFixture, AStopLostSecondsAgoIsDrainedAtTheFirstQuestion)
         EXPECT_EQ(FDevice->CheckAnswers(), tDeviceAnswer::Answered);
         EXPECT_FALSE(FHub->IsStreaming());
         ASSERT_TRUE(FDevice->GetInfo(info));
-        EXPECT_EQ(Count(Wire(*FHub), direct ? Z("I") : Z("INFO")), 3);
+        // Three questions: the first, which the stop's purge can cut short on the wire when the
+        // peer is slow to read it, then the one after the stop and GetInfo's, both whole.
+        const QByteArray ask = direct ? Z("I") : Z("INFO");
+        const QList<QByteArray> wire = Wire(*FHub);
+        QList<QByteArray> questions;
+        for (const QByteArray& r : wire)
+            if (!r.isEmpty() && ask.startsWith(r))
+                questions << r;
+        ASSERT_EQ(questions.size(), 3) << wire.join('|').toHex(' ').constData();
+        EXPECT_EQ(questions[1], ask);
+        EXPECT_EQ(questions[2], ask);
     }
 }
 

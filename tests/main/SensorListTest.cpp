@@ -27,6 +27,7 @@
 #include <QStyle>
 #include <QTreeWidget>
 #include <memory>
+#include <optional>
 
 namespace {
 class SensorListTest : public tHubMainFixture {};
@@ -163,6 +164,57 @@ TEST_F(SensorListTest, TheRelayRefusesStrangersAndStillAnswersAFailedExchange)
     TfmMeasureMDI* sensor = window->FindSensorWindow(0);
     ASSERT_NE(sensor, nullptr);
     EXPECT_FALSE(window->RelayCommand(sensor, "CAPTION=?", 39));
+}
+
+// An exchange that failed on the link reaches the window as the link's error text, never as an
+// answer of the sensor: not as the empty text by which a directly attached sensor acknowledges a
+// setting, nor as a hub's bare "CONNECT: Ok.". The acknowledgements themselves and a hub's own
+// refusal reach it as they came.
+TEST_F(SensorListTest, TheRelayTellsAFailedExchangeFromAnEmptyAcknowledgement)
+{
+    using Kind = hubsim::tFault::eKind;
+    const struct {
+        const char* Name;
+        bool Direct;
+        std::optional<hubsim::tFault> Fault;
+        const char* Shown; // the answer the error box shows; null: the sensor took the period
+    } rows[] = {
+        {"hub, acknowledged", false, std::nullopt, nullptr},
+        {"hub, no answer", false, hubsim::tFault(Kind::Drop, "CONNECT"), "CONNECT: Error #14"},
+        {"hub, a short answer", false, hubsim::tFault(Kind::Short, "CONNECT", 0, 10), "CONNECT: Error #14"},
+        {"hub, refused", false, hubsim::tFault(Kind::Refuse, "CONNECT", 0, 0, "CONNECT: Error."), "CONNECT: Error."},
+        {"direct, acknowledged with nothing", true, std::nullopt, nullptr},
+        {"direct, no status", true, hubsim::tFault(Kind::NoStatus, "C "), "CONNECT: Error #14"},
+        {"direct, the status and no length", true, hubsim::tFault(Kind::Short, "C ", 0, 1), "CONNECT: Error #14"},
+        {"direct, refused", true, hubsim::tFault(Kind::Refuse, "C ", 0, 3), "CONNECT: Error #18(003)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Hubs.clear();
+        Prompts.Clear();
+        // A pseudo-terminal has no carrier line: a directly attached sensor is told by IgnoreCD.
+        Home.Write(QStringLiteral("veltrana.cfg"), "UseFTDI=0\r\nUseCDC=1\r\nUseHID=0\r\nTimeout=0\r\n"
+                                                       + QByteArray(row.Direct ? "IgnoreCD=1\r\n" : ""));
+        auto window = ConnectTo({hubsim::MakeConfig({"Q717"}, row.Direct)});
+        TfmMeasureMDI* sensor = window->FindSensorWindow(0);
+        ASSERT_NE(sensor, nullptr);
+        const int before = sensor->GetFreqValue();
+        ASSERT_NE(before, 50000);
+        if (row.Fault)
+            Hubs[0]->AddFault(*row.Fault);
+        if (row.Shown)
+            Prompts.AnswerMessage(mbCancel);
+        sensor->SendCommand("FREQ=50000", 0);
+        Hubs[0]->ClearFaults();
+        EXPECT_EQ(sensor->GetFreqValue(), row.Shown ? before : 50000);
+        if (!row.Shown) {
+            EXPECT_TRUE(Prompts.MessageTexts().isEmpty()) << Prompts.MessageTexts().join(u'|').toStdString();
+            continue;
+        }
+        ASSERT_EQ(Prompts.MessageTexts().size(), 1);
+        // Shown up to the blanks that fill out a link text.
+        EXPECT_EQ(Prompts.MessageTexts()[0].trimmed(), QStringLiteral("Ошибка: \r\n ->FREQ=50000\r\n <-") + QLatin1String(row.Shown));
+    }
 }
 
 TEST_F(SensorListTest, MessagesAboutClosedWindowsAndDisconnectionsOutsideARun)

@@ -55,8 +55,9 @@ public:
         FScript[request] = std::move(fn);
         return *this;
     }
-    // The answer to requests the script does not name; by default an empty text (a failed
-    // exchange with a hub).
+    // The answer to requests the script does not name; by default an empty text (a directly
+    // attached sensor's answer to a setting, or a query answered with nothing). The real relay
+    // hands an exchange that failed on the link over as the link's error text, "CONNECT: Error #14".
     tFakeRelay& Otherwise(tAnswerFn fn)
     {
         FDefault = std::move(fn);

@@ -1,4 +1,5 @@
 #include "support/WindowProbe.h"
+#include "support/SeparatorScope.h"
 #include "platform/Action.h"
 #include "platform/ValueListEditor.h"
 #include "platform/chart/Plot.h"
@@ -101,6 +102,59 @@ TEST_F(MeasureMDITest, InitReadsSettingsSectionAndEndsWithItsPeriod)
     EXPECT_EQ(Main.Relay.Transcript().back(), (Ex{"FREQ=2000", 0}));
     EXPECT_EQ(w->FMinX, 5.0);
     EXPECT_EQ(w->FMaxX, 15.0);
+}
+
+// The stored period the sensor refuses gives way to the window's own (100 µs here; the sensor
+// reports 1000), sent and acknowledged; one message says so, and no error box beside it. With
+// both refused the window keeps the period the sensor reported.
+TEST_F(MeasureMDITest, AStoredPeriodTheSensorRefusesGivesWayToTheWindowsOwn)
+{
+    const struct {
+        const char* Name;
+        const char* Stored;
+        QByteArray StoredAnswer;  // to "FREQ=<stored>"
+        QByteArray DefaultAnswer; // to "FREQ=100"
+        std::vector<Ex> Sent;     // the period requests after the queries
+        int Period;
+        const char* Told; // null: nothing
+    } rows[] = {
+        {"taken", "2000", tFakeRelay::Ok(), tFakeRelay::Ok(), {{"FREQ=2000", 0}}, 2000, nullptr},
+        {"the sensor's own, taken", "1000", tFakeRelay::Ok(), tFakeRelay::Ok(), {{"FREQ=1000", 0}}, 1000, nullptr},
+        {"no period, the default taken", "-1", tFakeRelay::Ok(), tFakeRelay::Ok(), {{"FREQ=100", 0}}, 100,
+         "Датчик не принял период оцифровки из настроек окна (-0.001 мс).\r\nУстановлен период по умолчанию: 0.1 мс."},
+        {"zero, the default taken", "0", tFakeRelay::Ok(), tFakeRelay::Ok(), {{"FREQ=100", 0}}, 100,
+         "Датчик не принял период оцифровки из настроек окна (0 мс).\r\nУстановлен период по умолчанию: 0.1 мс."},
+        {"refused, the default taken", "7", tFakeRelay::Error(), tFakeRelay::Ok(), {{"FREQ=7", 0}, {"FREQ=100", 0}}, 100,
+         "Датчик не принял период оцифровки из настроек окна (0.007 мс).\r\nУстановлен период по умолчанию: 0.1 мс."},
+        {"answered with something else, the default taken", "7", tFakeRelay::Padded("FREQ=7"), tFakeRelay::Ok(),
+         {{"FREQ=7", 0}, {"FREQ=100", 0}}, 100,
+         "Датчик не принял период оцифровки из настроек окна (0.007 мс).\r\nУстановлен период по умолчанию: 0.1 мс."},
+        {"both refused", "7", tFakeRelay::Error(), tFakeRelay::Error(), {{"FREQ=7", 0}, {"FREQ=100", 0}}, 1000,
+         "Датчик не принял период оцифровки из настроек окна (0.007 мс).\r\nПериод по умолчанию (0.1 мс) также не принят."},
+    };
+    // The periods read as the period dialog lists them, whatever the decimal separator.
+    const tSeparatorScope comma(u',');
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Prompts.Clear();
+        Main.Relay.ClearTranscript();
+        Home.Write(QFileInfo(tWindowSettings::FileName()).fileName(), QByteArray("[Q717_001]\r\nFreq=") + row.Stored + "\r\n");
+        Main.Relay.Answer(QByteArray("FREQ=") + row.Stored, row.StoredAnswer).Answer("FREQ=100", row.DefaultAnswer);
+        if (row.Told)
+            Prompts.AnswerMessage(mbOK);
+        tProbeWindow* w = Open(1, "Q717");
+        std::vector<Ex> expected = StandardQueries();
+        expected.insert(expected.end(), row.Sent.begin(), row.Sent.end());
+        EXPECT_EQ(Main.Relay.Transcript(), expected);
+        EXPECT_EQ(w->FFreq, row.Period);
+        EXPECT_EQ(Prompts.MessageTexts(), row.Told ? QStringList{QString::fromUtf8(row.Told)} : QStringList());
+        if (row.Told) {
+            ASSERT_FALSE(Prompts.Records().isEmpty());
+            EXPECT_EQ(Prompts.Records().last().Kind, tMsgKind::Warning);
+        }
+        w->SetPostOnClose(false);
+        w->close();
+    }
 }
 
 TEST_F(MeasureMDITest, InitSettingsThatAreNoIntegersFallBackToDefaults)
