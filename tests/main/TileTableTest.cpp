@@ -1,8 +1,8 @@
 // Every window class tiled two, three and four at a time by the program's own command on the
 // screens schools have, with a marker set: no control overlaps a chart or another control, no
 // legend covers a curve, and no chart gets a smaller plot area or more cut captions than the
-// figures kept in tests/fixtures/tile-floor.txt (what the windows gave before their charts were
-// arranged by the most readable form).
+// figures kept in tests/fixtures/tile-floor.txt (the better of what the code before the charts were
+// arranged by readability and the code that first arranged them so gave).
 #include "main/TiledWindowsKit.h"
 #include "support/TestDir.h"
 #include "windows/MeasureMDIFM.h"

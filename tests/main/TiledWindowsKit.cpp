@@ -104,6 +104,9 @@ bool CaptionCut(const chart::Axis& axis, const QCustomPlot& plot)
     return !(shown.isEmpty() && axis.id() == chart::AxisId::Bottom && CaptionBesideTicks(plot) == axis.caption());
 }
 
+// Chart edges this close stand in one column or row.
+constexpr int kSameEdge = 4;
+
 } // namespace
 
 std::span<const tSensor> Sensors()
@@ -254,6 +257,47 @@ tChartFigures ChartFiguresOf(QWidget* w)
             }
     }
     return figures;
+}
+
+std::vector<tChartPlace> ChartPlacesOf(QWidget* w)
+{
+    std::vector<tChartPlace> places;
+    for (chart::Plot* plot : ShownPlots(w)) {
+        plot->replotNow();
+        tChartPlace place;
+        place.Name = Name(plot);
+        place.Geometry = QRect(plot->mapTo(w, QPoint(0, 0)), plot->size());
+        place.Field = plot->customPlot()->axisRect()->rect().size();
+        for (chart::AxisId id : {chart::AxisId::Left, chart::AxisId::Bottom, chart::AxisId::Right, chart::AxisId::Top})
+            place.CutCaptions += CaptionCut(plot->axis(id), *plot->customPlot()) ? 1 : 0;
+        places.push_back(place);
+    }
+    return places;
+}
+
+QString ArrangementOf(const std::vector<tChartPlace>& places)
+{
+    // The column (row) of an edge: edges sorted, a new column where one stands apart from the last.
+    const auto rank = [&](auto edge, int value) {
+        std::vector<int> edges;
+        for (const tChartPlace& p : places)
+            edges.push_back(edge(p));
+        std::sort(edges.begin(), edges.end());
+        int column = 0;
+        for (size_t i = 0; i < edges.size(); ++i) {
+            if (i > 0 && edges[i] - edges[i - 1] > kSameEdge)
+                ++column;
+            if (edges[i] == value)
+                return column;
+        }
+        return column;
+    };
+    QStringList cells;
+    for (const tChartPlace& p : places)
+        cells << QStringLiteral("%1,%2")
+                     .arg(rank([](const tChartPlace& c) { return c.Geometry.left(); }, p.Geometry.left()))
+                     .arg(rank([](const tChartPlace& c) { return c.Geometry.top(); }, p.Geometry.top()));
+    return cells.join(u' ');
 }
 
 QStringList LegendsOverData(QWidget* w)

@@ -62,6 +62,19 @@ struct tChartFigures {
 };
 tChartFigures ChartFiguresOf(QWidget* w);
 
+// Where a chart the user sees stands in its window and the plot area it shows: together, how a
+// window arranged its charts and how large it drew them.
+struct tChartPlace {
+    QString Name;
+    QRect Geometry; // in the window
+    QSize Field;
+    int CutCaptions = 0;
+};
+std::vector<tChartPlace> ChartPlacesOf(QWidget* w);
+// Each chart's column and row among the window's charts ("0,0 1,0": two side by side), edges a
+// few pixels apart counting as one.
+QString ArrangementOf(const std::vector<tChartPlace>& places);
+
 // Where a legend box is drawn over a low chart's data: one line per curve, empty when none is.
 QStringList LegendsOverData(QWidget* w);
 
