@@ -11,15 +11,8 @@
 #include <QFile>
 #include <QMap>
 #include <QTextStream>
-#include <ostream>
 
 using namespace tiled;
-
-// A screen's size as gtest names the case.
-inline void PrintTo(const QSize& size, std::ostream* out)
-{
-    *out << size.width() << "x" << size.height();
-}
 
 namespace {
 
@@ -116,16 +109,9 @@ TEST_P(TileTableTest, NoChartIsLessReadableThanTheFloorAndNoControlOverlapsOne)
             }
         }
     }
-    if (!record.isEmpty()) {
-        QFile out(record);
-        ASSERT_TRUE(out.open(QIODevice::Append | QIODevice::Text));
-        out.write((lines.join(u'\n') + u'\n').toUtf8());
-    }
+    if (!record.isEmpty())
+        AppendFigures(record, lines);
     EXPECT_TRUE(Prompts.Records().isEmpty()) << Prompts.MessageTexts().join(u'|').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, TileTableTest,
-                         ::testing::Values(QSize(1024, 768), QSize(1280, 800), QSize(1366, 768), QSize(1600, 1000)),
-                         [](const ::testing::TestParamInfo<QSize>& info) {
-                             return "At" + std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
-                         });
+INSTANTIATE_TEST_SUITE_P(Screens, TileTableTest, ::testing::ValuesIn(TableScreens()), ScreenCaseName);

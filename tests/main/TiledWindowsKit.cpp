@@ -13,6 +13,7 @@
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLayout>
@@ -332,6 +333,26 @@ QStringList LegendsOverData(QWidget* w)
         }
     }
     return found;
+}
+
+std::vector<QSize> TableScreens()
+{
+    return {QSize(1024, 768), QSize(1280, 800), QSize(1366, 768), QSize(1600, 1000)};
+}
+
+std::string ScreenCaseName(const ::testing::TestParamInfo<QSize>& info)
+{
+    return "At" + std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
+}
+
+void AppendFigures(const QString& file, const QStringList& lines)
+{
+    QFile out(file);
+    if (!out.open(QIODevice::Append | QIODevice::Text)) {
+        ADD_FAILURE() << "cannot write " << file.toStdString();
+        return;
+    }
+    out.write((lines.join(u'\n') + u'\n').toUtf8());
 }
 
 } // namespace tiled

@@ -8,13 +8,21 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <ostream>
 #include <span>
+#include <string>
 #include <vector>
 
 class QWidget;
 class TfmMeasureMDI;
 namespace chart {
 class Plot;
+}
+
+// A screen's size as gtest prints a case's parameter.
+inline void PrintTo(const QSize& size, std::ostream* out)
+{
+    *out << size.width() << "x" << size.height();
 }
 
 namespace tiled {
@@ -77,6 +85,12 @@ QString ArrangementOf(const std::vector<tChartPlace>& places);
 
 // Where a legend box is drawn over a low chart's data: one line per curve, empty when none is.
 QStringList LegendsOverData(QWidget* w);
+
+// The screens the tables run on, named for gtest ("At1366x768").
+std::vector<QSize> TableScreens();
+std::string ScreenCaseName(const ::testing::TestParamInfo<QSize>& info);
+// Appends the figures a table records (of the code before) to `file`, a line each.
+void AppendFigures(const QString& file, const QStringList& lines);
 
 } // namespace tiled
 

@@ -15,15 +15,8 @@
 #include <QTextStream>
 #include <cstdlib>
 #include <limits>
-#include <ostream>
 
 using namespace tiled;
-
-// A screen's size as gtest names the case.
-inline void PrintTo(const QSize& size, std::ostream* out)
-{
-    *out << size.width() << "x" << size.height();
-}
 
 namespace {
 
@@ -220,16 +213,9 @@ TEST_P(WindowTableTest, EveryWindowAloneArrangesItsChartsAsBefore)
         main->acWindowCascade->Execute();
         look("cascade");
     }
-    if (!record.isEmpty()) {
-        QFile out(record);
-        ASSERT_TRUE(out.open(QIODevice::Append | QIODevice::Text));
-        out.write((lines.join(u'\n') + u'\n').toUtf8());
-    }
+    if (!record.isEmpty())
+        AppendFigures(record, lines);
     EXPECT_TRUE(Prompts.Records().isEmpty()) << Prompts.MessageTexts().join(u'|').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, WindowTableTest,
-                         ::testing::Values(QSize(1024, 768), QSize(1280, 800), QSize(1366, 768), QSize(1600, 1000)),
-                         [](const ::testing::TestParamInfo<QSize>& info) {
-                             return "At" + std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
-                         });
+INSTANTIATE_TEST_SUITE_P(Screens, WindowTableTest, ::testing::ValuesIn(TableScreens()), ScreenCaseName);
