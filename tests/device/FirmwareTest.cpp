@@ -1,6 +1,7 @@
 #include "device/Firmware.h"
 #include "platform/Exception.h"
 #include "platform/FileError.h"
+#include "platform/TextFile.h"
 #include "support/TestDir.h"
 
 #include <QElapsedTimer>
@@ -9,6 +10,7 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <numeric>
 
 #include <cerrno>
@@ -321,6 +323,79 @@ TEST_F(FirmwareLoadTest, HeadersAndBlankLinesAroundTheDataLoad)
         EXPECT_EQ(Mem.ByteCount, 8) << c.Name;
         EXPECT_LT(clock.elapsed(), 1000) << c.Name;
     }
+}
+
+// Adds `unit` to the file until it has grown by `size` bytes, a megabyte at a time: gigabytes made
+// at test time, never held in memory.
+bool AppendRepeated(const QString& path, const QByteArray& unit, qint64 size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::Append))
+        return false;
+    const QByteArray block = unit.repeated((qsizetype(1) << 20) / unit.size());
+    for (qint64 left = size / unit.size() * unit.size(); left > 0;) {
+        const qint64 n = std::min<qint64>(left, block.size());
+        if (file.write(block.constData(), n) != n)
+            return false;
+        left -= n;
+    }
+    return file.flush();
+}
+
+bool Append(const QString& path, const QByteArray& bytes) { return AppendRepeated(path, bytes, bytes.size()); }
+
+// Gigabytes of blank lines or headers after the data hold nothing to think about: the answer comes
+// within about a second wherever they stand, with the verdict such a file always had, and without
+// taking the file into memory. The files are the padding cases as they were reported; each is made
+// once and changed into the next where it can be.
+TEST_F(FirmwareLoadTest, GigabytesOfPaddingAfterTheDataAreAnsweredWithinASecond)
+{
+    constexpr qint64 kGiB = qint64(1) << 30;
+    const QByteArray data = Record('1', 0, Bytes(16)) + "\n" + Record('1', 16, Bytes(16, 16)) + "\n";
+    const QByteArray count = "S5030002FA\n";
+    const QByteArray header = "S00600004844521B\n";
+    const QByteArray end = "S9030000FC\n";
+    const QString path = Dir.Path(QStringLiteral("padded.s19"));
+    const auto expectAnswer = [&](const char* name, const QString& message, int byteCount) {
+        // Reading the file through and doing nothing with it: where the disk holds the loader back,
+        // not its own work (a machine without the memory to keep the file), that is its measure.
+        QElapsedTimer clock;
+        clock.start();
+        ReadFilePieces(path, kFirmwareFileLimit, [](const char*, qsizetype) { return true; });
+        const qint64 readMs = clock.elapsed();
+        const long peakBefore = PeakMemoryKb();
+        clock.restart();
+        EXPECT_EQ(LoadPath(path), message) << name;
+        const qint64 ms = clock.elapsed();
+        EXPECT_LT(ms, std::max<qint64>(2000, 3 * readMs)) << name << ", read through in " << readMs << " ms";
+        EXPECT_EQ(Mem.ByteCount, byteCount) << name;
+        EXPECT_LT(PeakMemoryKb() - peakBefore, 16 * 1024) << name;
+        std::printf("[   TIME   ] %s: %lld ms (read through in %lld ms)\n", name, static_cast<long long>(ms), static_cast<long long>(readMs));
+    };
+
+    ASSERT_TRUE(Append(path, data + count) && AppendRepeated(path, "\n", 2 * kGiB));
+    expectAnswer("data, a count, 2 GiB of blank lines", QString(), 32);
+
+    // The count becomes a blank line of its length, and more data follows the blank lines: they lay
+    // between data, and the line where they passed a megabyte is named (the late record is loaded,
+    // as the lines before a fault are).
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.seek(data.size()));
+        ASSERT_EQ(file.write(QByteArray(count.size() - 1, ' ') + "\n"), count.size());
+    }
+    ASSERT_TRUE(Append(path, Record('1', 0x100, Bytes(16)) + "\n" + end));
+    // Line 3 is the count's length, the rest of the stretch one byte a line.
+    const qint64 stretchLine = 3 + ((qint64(1) << 20) + 1 - count.size());
+    expectAnswer("data, 2 GiB of blank lines, more data",
+                 QStringLiteral("S-record holds more than 1 MiB without data at line %1\n").arg(stretchLine), 48);
+    QFile::remove(path);
+
+    ASSERT_TRUE(Append(path, data) && AppendRepeated(path, header, kGiB));
+    expectAnswer("data, 1 GiB of headers, no end", QStringLiteral("S-record end record missing\n"), 32);
+    ASSERT_TRUE(Append(path, end));
+    expectAnswer("data, 1 GiB of headers, the end", QString(), 32);
+    QFile::remove(path);
 }
 
 // The file is read in pieces of 64 KiB: a CR LF split between two of them is one line end.
