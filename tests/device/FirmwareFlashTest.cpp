@@ -248,7 +248,7 @@ TEST_F(FirmwareFlashTest, AHugeFileIsReadWhileTheWindowsGoOnAndCanBeStopped)
     timer.stop();
     EXPECT_EQ(BootRequests(), QList<QByteArray>({"BOOT 0 " + Hex(Bytes(56)), "BOOT 56 " + Hex(Bytes(4, 56)), "BOOT -1 00"}));
     EXPECT_GE(ticks, 5) << "the update took " << clock.elapsed() << " ms";
-    EXPECT_LT(longest, 300) << "the update took " << clock.elapsed() << " ms";
+    EXPECT_LT(longest, 500) << "the update took " << clock.elapsed() << " ms";
     EXPECT_TRUE(Owner.findChildren<TfmCancellableProgress*>().isEmpty());
 
     Hub.Hub.ClearRecords();

@@ -1,7 +1,6 @@
 #include "device/Firmware.h"
 #include "platform/Exception.h"
 #include "platform/FileError.h"
-#include "platform/TextFile.h"
 #include "support/TestDir.h"
 
 #include <QElapsedTimer>
@@ -14,6 +13,7 @@
 #include <numeric>
 
 #include <cerrno>
+#include <ctime>
 #include <sys/stat.h>
 
 namespace {
@@ -325,6 +325,14 @@ TEST_F(FirmwareLoadTest, HeadersAndBlankLinesAroundTheDataLoad)
     }
 }
 
+// The processor time the calling thread has taken so far, in milliseconds.
+qint64 ThreadCpuMs()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 // Adds `unit` to the file until it has grown by `size` bytes, a megabyte at a time: gigabytes made
 // at test time, never held in memory.
 bool AppendRepeated(const QString& path, const QByteArray& unit, qint64 size)
@@ -345,8 +353,8 @@ bool AppendRepeated(const QString& path, const QByteArray& unit, qint64 size)
 bool Append(const QString& path, const QByteArray& bytes) { return AppendRepeated(path, bytes, bytes.size()); }
 
 // Gigabytes of blank lines or headers after the data hold nothing to think about: the answer comes
-// within about a second wherever they stand, with the verdict such a file always had, and without
-// taking the file into memory. The files are the padding cases as they were reported; each is made
+// within about a second wherever they stand (well under a second of the processor's time), with
+// the verdict such a file always had, and without taking the file into memory. The files are the padding cases as they were reported; each is made
 // once and changed into the next where it can be.
 TEST_F(FirmwareLoadTest, GigabytesOfPaddingAfterTheDataAreAnsweredWithinASecond)
 {
@@ -357,20 +365,18 @@ TEST_F(FirmwareLoadTest, GigabytesOfPaddingAfterTheDataAreAnsweredWithinASecond)
     const QByteArray end = "S9030000FC\n";
     const QString path = Dir.Path(QStringLiteral("padded.s19"));
     const auto expectAnswer = [&](const char* name, const QString& message, int byteCount) {
-        // Reading the file through and doing nothing with it: where the disk holds the loader back,
-        // not its own work (a machine without the memory to keep the file), that is its measure.
+        const long peakBefore = PeakMemoryKb();
         QElapsedTimer clock;
         clock.start();
-        ReadFilePieces(path, kFirmwareFileLimit, [](const char*, qsizetype) { return true; });
-        const qint64 readMs = clock.elapsed();
-        const long peakBefore = PeakMemoryKb();
-        clock.restart();
+        const qint64 cpuBefore = ThreadCpuMs();
         EXPECT_EQ(LoadPath(path), message) << name;
-        const qint64 ms = clock.elapsed();
-        EXPECT_LT(ms, std::max<qint64>(2000, 3 * readMs)) << name << ", read through in " << readMs << " ms";
+        // The loader's own work, which a busy machine or a slow disk does not stretch.
+        const qint64 cpuMs = ThreadCpuMs() - cpuBefore;
+        EXPECT_LT(cpuMs, 1500) << name;
         EXPECT_EQ(Mem.ByteCount, byteCount) << name;
         EXPECT_LT(PeakMemoryKb() - peakBefore, 16 * 1024) << name;
-        std::printf("[   TIME   ] %s: %lld ms (read through in %lld ms)\n", name, static_cast<long long>(ms), static_cast<long long>(readMs));
+        std::printf("[   TIME   ] %s: %lld ms, %lld ms of processor time\n", name, static_cast<long long>(clock.elapsed()),
+                    static_cast<long long>(cpuMs));
     };
 
     ASSERT_TRUE(Append(path, data + count) && AppendRepeated(path, "\n", 2 * kGiB));
