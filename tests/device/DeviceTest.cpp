@@ -722,6 +722,8 @@ TEST_F(DeviceFixture, AStopLostSecondsAgoIsDrainedAtTheFirstQuestion)
     }
 }
 
+// A refusal looks like a slow stream's byte followed by quiet: the sensor is stopped and asked
+// once more, and a refusal then stands.
 TEST_F(DeviceFixture, ADirectSensorsRefusalStandsAfterOneStop)
 {
     OpenDirect("D357");
