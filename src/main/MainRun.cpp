@@ -62,6 +62,16 @@ void TfmMain::acMeasureStartExecute(QObject* sender)
     }
     if (!DevicesOfRunAnswer(masks))
         return;
+    // A run's time axis is the sensor's period: a window that lost it asks the sensor first, on a
+    // line the devices' answers have just shown clear of what a stopped hub sent late.
+    for (TfmMeasureMDI* window : windows) {
+        if (window->IsTornDown() || window->KnowsPeriod())
+            continue;
+        Prompts().Warning(QStringLiteral("Внимание! Невозможно начать измерения.\r\nДатчик ") + window->GetModelCode()
+                          + QStringLiteral(", подключенный к порту ") + QString::number(window->Tag())
+                          + QStringLiteral(", не сообщил свой период оцифровки."));
+        return;
+    }
     // An exception here ends the start before anything else changed; the guard shows it.
     if (IDependencyWindow* dependency = DependencyWindow())
         dependency->OnStart();
