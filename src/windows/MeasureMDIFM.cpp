@@ -20,9 +20,11 @@
 #include "windows/WindowSettings.h"
 #include <QCheckBox>
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QToolBar>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -552,21 +554,12 @@ void TfmMeasureMDI::AskPeriod()
 {
     if (FAskingPeriod)
         return;
-    struct tAsking {
-        bool& Flag;
-        QByteArray& Quiet;
-        QByteArray Held;
-        tAsking(bool& flag, QByteArray& quiet) : Flag(flag), Quiet(quiet), Held(quiet)
-        {
-            Flag = true;
-            Quiet = "FREQ=?";
-        }
-        ~tAsking()
-        {
-            Flag = false;
-            Quiet = Held;
-        }
-    } asking(FAskingPeriod, FQuietRequest);
+    FAskingPeriod = true;
+    const QByteArray held = std::exchange(FQuietRequest, QByteArray("FREQ=?"));
+    const auto restore = qScopeGuard([this, held] {
+        FQuietRequest = held;
+        FAskingPeriod = false;
+    });
     SendCommand("FREQ=?", 39);
 }
 

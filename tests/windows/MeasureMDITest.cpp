@@ -279,6 +279,56 @@ TEST_F(MeasureMDITest, PeriodAnswersAcceptedOrRejectedExactly)
     }
 }
 
+// A period setting whose exchange failed on the link leaves the window unsure of its sensor's
+// period: it asks at once, again as soon as the link answers anything, and when asked before a
+// run. The error box is shown only where the sensor does not report the period that was sent.
+TEST_F(MeasureMDITest, APeriodLostOnTheLinkIsAskedUntilTheSensorTellsIt)
+{
+    const QByteArray lost = PadAnswer("CONNECT: Error #14");
+    tProbeWindow* w = Open(1, "Q717");
+    ASSERT_EQ(w->FFreq, 1000);
+    ASSERT_TRUE(w->KnowsPeriod());
+
+    // Nothing answers: one box, the window keeps its period and does not know it.
+    Main.Relay.ClearTranscript();
+    Main.Relay.Answer("FREQ=5000", lost).Answer("FREQ=?", lost);
+    Prompts.AnswerMessage(mbCancel);
+    w->SendCommand("FREQ=5000", 0);
+    EXPECT_EQ(Main.Relay.Transcript(), (std::vector<Ex>{{"FREQ=5000", 0}, {"FREQ=?", 39}}));
+    EXPECT_EQ(Prompts.MessageTexts().size(), 1);
+    EXPECT_EQ(w->FFreq, 1000);
+    EXPECT_FALSE(w->KnowsPeriod());
+    EXPECT_EQ(Prompts.MessageTexts().size(), 1) << "asking is quiet";
+
+    // The link answers another question: the period is asked and taken.
+    Main.Relay.ClearTranscript();
+    Main.Relay.Answer("FREQ=?", tFakeRelay::Padded("5000"));
+    w->SendCommand("CAPTION=?", 39);
+    EXPECT_EQ(Main.Relay.Transcript(), (std::vector<Ex>{{"CAPTION=?", 39}, {"FREQ=?", 39}}));
+    EXPECT_EQ(w->FFreq, 5000);
+    EXPECT_TRUE(w->KnowsPeriod());
+
+    // The answer alone went astray and the sensor tells it took the period: no box.
+    Main.Relay.ClearTranscript();
+    Main.Relay.Answer("FREQ=2000", lost).Answer("FREQ=?", tFakeRelay::Padded("2000"));
+    Prompts.Clear();
+    w->SendCommand("FREQ=2000", 0);
+    EXPECT_EQ(Main.Relay.Transcript(), (std::vector<Ex>{{"FREQ=2000", 0}, {"FREQ=?", 39}}));
+    EXPECT_EQ(w->FFreq, 2000);
+    EXPECT_TRUE(Prompts.Records().isEmpty());
+
+    // A refusal is no lost exchange: nothing is asked, the box names it.
+    Main.Relay.ClearTranscript();
+    Main.Relay.Answer("FREQ=7", tFakeRelay::Error());
+    Prompts.AnswerMessage(mbCancel);
+    w->SendCommand("FREQ=7", 0);
+    EXPECT_EQ(Main.Relay.Transcript(), (std::vector<Ex>{{"FREQ=7", 0}}));
+    EXPECT_EQ(w->FFreq, 2000);
+    EXPECT_TRUE(w->KnowsPeriod());
+    EXPECT_EQ(Prompts.MessageTexts().size(), 1);
+    AnswerStandard(Main.Relay);
+}
+
 // A window that overrides a handler gets the answers without registering again; one that leaves
 // "FREQ=?" unhandled lets it fall to the "FREQ" prefix handler, which rejects it.
 class tOverridingWindow : public tProbeWindow {
