@@ -263,6 +263,39 @@ TEST_F(RunSettingsHubTest, APeriodSettingWhoseExchangeFailedIsAskedOfTheSensor)
     }
 }
 
+// A run does not start while a window cannot learn its sensor's period: the hub answers the
+// devices' question but every exchange with the sensor goes astray. It starts once the sensor
+// tells it, at the period the sensor took.
+TEST_F(RunSettingsHubTest, ARunWaitsForASensorThatCannotTellItsPeriod)
+{
+    auto main = OpenOne("R077");
+    auto* w = qobject_cast<TfmR077*>(main->FindSensorWindow(0));
+    ASSERT_NE(w, nullptr);
+    Hubs[0]->AddFault({hubsim::tFault::eKind::Drop, "CONNECT"});
+    w->alTools->UpdateAll();
+    ChooseNeighbourPeriod(Prompts, 2);
+    Prompts.AnswerMessage(mbCancel);
+    EXPECT_TRUE(w->acToolsFreq->Execute());
+    EXPECT_EQ(HubPeriod(), 5000);
+    Prompts.Clear();
+
+    Prompts.AnswerMessage(mbOK);
+    main->alMain->UpdateAll();
+    main->acMeasureStart->Execute();
+    EXPECT_FALSE(main->acMeasureStop->Enabled());
+    EXPECT_FALSE(Hubs[0]->IsStreaming());
+    EXPECT_EQ(Prompts.MessageTexts(),
+              QStringList{QStringLiteral("Внимание! Невозможно начать измерения.\r\nДатчик R077, подключенный к порту 0, "
+                                         "не сообщил свой период оцифровки.")});
+    EXPECT_EQ(Prompts.Pending(), 0);
+    Prompts.Clear();
+
+    Hubs[0]->ClearFaults();
+    ExpectTheAxisRunsWithTheClock(*main, w->Line0, 1000);
+    EXPECT_EQ(w->GetFreqValue(), 5000);
+    EXPECT_TRUE(Prompts.MessageTexts().isEmpty()) << Prompts.MessageTexts().join(u'|').toStdString();
+}
+
 // A multi-sensor device whose settings section holds no period: the window its row opens first
 // (the bare base, the placeholder of the device's active hardware sensor) names no period of its
 // own, so it keeps the one its sensor reported and sends none; the hardware sensor's own window
