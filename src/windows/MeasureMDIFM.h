@@ -154,7 +154,9 @@ public:
     // Sends a command to the sensor; returns after its answer (if any) has been dispatched.
     // AnswerLength: 0 no data, n a length byte and n bytes (39 for text queries), -1 length-prefixed.
     void SendCommand(const QByteArray& Command, int AnswerLength);
-    // The relay's way back: runs OnAnswer(Request, Answer, true) inside the exception guard.
+    // The relay's way back: runs OnAnswer(Request, Answer, true) inside the exception guard. A
+    // period setting that failed on the link is followed by a question of the period first, and
+    // its failure is not shown when the sensor reports the period that was sent (KnowsPeriod).
     void DeliverAnswer(const QByteArray& Request, const QByteArray& Answer);
 
     QString GetModelCode() const { return FModelCode; }
@@ -165,8 +167,9 @@ public:
     // Whether the window knows its sensor's period. After an exchange of the period that failed
     // on the link (no answer, a cut or a late one) it cannot: the sensor may have taken the
     // setting or not. It asks the sensor ("FREQ=?") at once and again whenever its link answers;
-    // this asks again when it still does not know, and is false when no answer could be read. The main window asks it before a run, so no run is plotted with a period the sensor
-    // may not have.
+    // this asks again when it still does not know, and is false when no answer could be read.
+    // The main window asks it before a run, so no run is plotted with a period the sensor may
+    // not have.
     bool KnowsPeriod();
     // The main window could not give the sensor the period this window posted (WM_SET_FREQUENCY):
     // the window's period is the sensor's no longer for sure, and it asks the sensor.
