@@ -13,7 +13,12 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <bit>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 tBoardMem BOARD_MEM;
 
@@ -106,6 +111,7 @@ void LoadDataLine(const QByteArray& line, qint64 lineNumber, tBoardMem& mem)
     uint32_t sum = count + (address & 0xFF) + (address >> 8 & 0xFF) + (address >> 16 & 0xFF) + (address >> 24);
     std::vector<unsigned char>& entry = mem.Image[int(address)];
     entry.clear();
+    entry.reserve(size_t(dataBytes));
     int pos = 4 + addressDigits;
     for (int i = 0; i < dataBytes; ++i, pos += 2) {
         uint32_t byte = 0;
@@ -154,10 +160,108 @@ QString Hex(uint32_t value, int minDigits)
     return QString::number(value, 16).toUpper().rightJustified(minDigits, QLatin1Char('0'));
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+// Blanks and line ends: the layout between records.
+bool IsLayout(char c) { return IsBlank(c) || IsLineEnd(c); }
+
+// A file may hold gigabytes of layout or of short records that carry nothing, and the answer
+// must not wait on a walk byte by byte: the scans below look at sixteen bytes at a time where the
+// processor can, and finish the last few one by one.
+#if defined(__SSE2__)
+__m128i Load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// One bit per byte that is layout: tab, LF, VT, FF and CR are one range, the blank the other.
+unsigned LayoutMask(__m128i x)
+{
+    const __m128i low = _mm_set1_epi8('\t'), high = _mm_set1_epi8('\r');
+    const __m128i inRange = _mm_and_si128(_mm_cmpeq_epi8(_mm_max_epu8(x, low), x), _mm_cmpeq_epi8(_mm_min_epu8(x, high), x));
+    return unsigned(_mm_movemask_epi8(_mm_or_si128(inRange, _mm_cmpeq_epi8(x, _mm_set1_epi8(' ')))));
+}
+
+unsigned ByteMask(__m128i x, char c) { return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8(c)))); }
+#endif
+
+// The first byte from `i` on that is no layout, or `end`, with the line ends passed on the way:
+// CR LF is one line end, CR or LF alone is one too; `afterCr` says whether the byte before `i`
+// was a CR, and comes back saying it of the byte before the one returned.
+qsizetype ScanLayout(const char* data, qsizetype i, qsizetype end, qint64& lines, bool& afterCr)
+{
+#if defined(__SSE2__)
+    // Each byte of `counts` adds up the line ends at its place, for at most 255 blocks at a time.
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+    const auto sum = [&zero](__m128i counts) {
+        const __m128i sums = _mm_sad_epu8(counts, zero);
+        return qint64(_mm_cvtsi128_si32(sums)) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+    };
+    __m128i counts = zero;
+    __m128i crBefore = _mm_cvtsi32_si128(afterCr ? 0xFF : 0);
+    int blocks = 0;
+    for (; i + 16 <= end; i += 16) {
+        const __m128i x = Load16(data + i);
+        if (LayoutMask(x) != 0xFFFF)
+            break;
+        const __m128i crs = _mm_cmpeq_epi8(x, cr);
+        const __m128i afterCrs = _mm_or_si128(_mm_slli_si128(crs, 1), crBefore);
+        counts = _mm_sub_epi8(counts, _mm_or_si128(crs, _mm_andnot_si128(afterCrs, _mm_cmpeq_epi8(x, lf))));
+        crBefore = _mm_srli_si128(crs, 15);
+        if (++blocks == 255) {
+            lines += sum(counts);
+            counts = zero;
+            blocks = 0;
+        }
+    }
+    lines += sum(counts);
+    afterCr = _mm_cvtsi128_si32(crBefore) != 0;
+#endif
+    for (; i < end; ++i) {
+        const char c = data[i];
+        const bool cr = c == '\r', lf = c == '\n';
+        if (!cr && !lf && !IsBlank(c))
+            break;
+        lines += int(cr) | int(lf && !afterCr);
+        afterCr = cr;
+    }
+    return i;
+}
+
+// The first line end from `i` on, or `end`.
+qsizetype FindLineEnd(const char* data, qsizetype i, qsizetype end)
+{
+#if defined(__SSE2__)
+    for (; i + 16 <= end; i += 16) {
+        const __m128i x = Load16(data + i);
+        if (const unsigned ends = ByteMask(x, '\r') | ByteMask(x, '\n'))
+            return i + std::countr_zero(ends);
+    }
+#endif
+    for (; i < end; ++i)
+        if (IsLineEnd(data[i]))
+            return i;
+    return end;
+}
+
+// The first byte from `i` on that is no blank, or `end`, in a stretch without line ends.
+qsizetype SkipBlanks(const char* data, qsizetype i, qsizetype end)
+{
+#if defined(__SSE2__)
+    for (; i + 16 <= end; i += 16)
+        if (const unsigned layout = LayoutMask(Load16(data + i)); layout != 0xFFFF)
+            return i + std::countr_zero(~layout);
+#endif
+    while (i < end && IsBlank(data[i]))
+        ++i;
+    return i;
+}
+
 // Reads an S-record file as it comes, a line at a time, keeping no more of the text than one
 // record: a damaged file is refused at its first bad line, and what stays in memory is the image.
 // Editors save a byte order mark, and blanks around a record or between records are layout;
 // anything else that is not a record is damage, and a firmware with a hole must not be flashed.
+// A line that lies whole in the piece read is taken where it lies; one cut by the end of a piece
+// is gathered until its end comes.
 class tSRecordReader {
 public:
     explicit tSRecordReader(tBoardMem& mem) : FMem(mem) { FMem.Reset(); }
@@ -165,10 +269,29 @@ public:
     // The next bytes of the file; false once the end record was read (nothing after it counts).
     bool Feed(const char* data, qsizetype size)
     {
-        for (qsizetype i = 0; i < size && !FDone;) {
-            i = SkipLayout(data, i, size);
+        qsizetype i = 0;
+        while (i < size && !FDone) {
+            if (FHead.size() < kBom.size()) {
+                TakeHead(data[i++]);
+                continue;
+            }
+            if (FLine.isEmpty()) {
+                i = SkipLayout(data, i, size);
+                if (i == size)
+                    break;
+                // The byte that passes the bound is taken on its own.
+                if (IsLayout(data[i])) {
+                    TakeByte(data[i++]);
+                    continue;
+                }
+                if (SkipUncheckedRecords(data, i, size) || TakeWholeLine(data, i, size))
+                    continue;
+            }
+            const qsizetype end = FindLineEnd(data, i, size);
+            TakeSpan(data + i, end - i);
+            i = end;
             if (i < size)
-                Take(data[i++]);
+                TakeByte(data[i++]);
         }
         return !FDone;
     }
@@ -180,7 +303,7 @@ public:
             const QByteArray head = FHead;
             FHead = kBom; // no mark: what was held is text
             for (char c : head)
-                Take(c);
+                TakeByte(c);
         }
         if (!FDone && !FLine.isEmpty())
             EndLine();
@@ -191,90 +314,162 @@ public:
     }
 
 private:
-    static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
-
     void CountWithoutData()
     {
         if (++FWithoutData == MaxStretchWithoutData + 1)
             PassStretchWithoutData();
     }
 
-    // Between lines, blank lines and blanks are taken as Take takes them, only faster: a file may
-    // end with any number of them. The byte that passes the bound is left to Take.
+    // True when taking `count` more bytes passes the bound: they are taken one stretch at a time.
+    bool PassesBound(qint64 count) const
+    {
+        return FWithoutData <= MaxStretchWithoutData && FWithoutData + count > MaxStretchWithoutData;
+    }
+
+    // The first bytes wait until they show whether they are a byte order mark.
+    void TakeHead(char c)
+    {
+        FHead += c;
+        if (kBom.startsWith(FHead))
+            return;
+        const QByteArray head = FHead;
+        FHead = kBom;
+        for (char h : head)
+            TakeByte(h);
+    }
+
+    // Between lines, blank lines and blanks are taken in bulk, up to the byte that passes the
+    // bound, which is left to TakeByte.
     qsizetype SkipLayout(const char* data, qsizetype i, qsizetype size)
     {
-        if (!FLine.isEmpty() || FHead.size() < kBom.size())
-            return i;
-        const qsizetype start = i;
         const qsizetype end = FWithoutData > MaxStretchWithoutData
                                   ? size
                                   : std::min(size, i + qsizetype(MaxStretchWithoutData - FWithoutData));
-        // In locals: stores through the members would be reloaded after every byte read.
-        qint64 lines = 0;
-        bool afterCr = FAfterCr;
-        for (; i < end; ++i) {
-            const char c = data[i];
-            const bool cr = c == '\r', lf = c == '\n';
-            if (!cr && !lf && !IsBlank(c))
-                break;
-            // CR LF is one line end; CR or LF alone is one too.
-            lines += int(cr) | int(lf && !afterCr);
-            afterCr = cr;
-        }
-        FLineNumber += lines;
-        FAfterCr = afterCr;
-        FWithoutData += i - start;
-        return i;
+        const qsizetype stop = ScanLayout(data, i, end, FLineNumber, FAfterCr);
+        FWithoutData += stop - i;
+        return stop;
     }
 
-    void Take(char c)
+    // Headers (S0) and S4 records are not looked into, and a file may hold millions of them in a
+    // row: they are passed over here, as TakeWholeLine would take them, without going through
+    // the checks of the records that carry something. True when any was passed.
+    bool SkipUncheckedRecords(const char* data, qsizetype& i, qsizetype size)
     {
-        // The first bytes wait until they show whether they are a byte order mark.
-        if (FHead.size() < kBom.size()) {
-            FHead += c;
-            if (!kBom.startsWith(FHead)) {
-                const QByteArray head = FHead;
-                FHead = kBom;
-                for (char h : head)
-                    Take(h);
-            }
-            return;
+        const qsizetype start = i;
+        while (i + 1 < size && data[i] == 'S' && (data[i + 1] == '0' || data[i + 1] == '4')) {
+            const qsizetype limit = std::min(size, i + MaxLineLength + 1);
+            const qsizetype end = FindLineEnd(data, i + 2, limit);
+            if (end == limit)
+                break;
+            // CR LF is one line end, taken together when both are in the piece.
+            const bool crLf = data[end] == '\r' && end + 1 < size && data[end + 1] == '\n';
+            const qsizetype next = end + 1 + qsizetype(crLf);
+            if (PassesBound(next - i))
+                break;
+            FWithoutData += next - i;
+            FAfterCr = data[end] == '\r' && !crLf;
+            FEnded = false;
+            ++FLineNumber;
+            i = next;
         }
+        return i > start;
+    }
+
+    // A record whose line ends within the piece and within the longest record's length, where
+    // the bound is not passed: taken where it lies, as TakeSpan and TakeByte would take it.
+    bool TakeWholeLine(const char* data, qsizetype& i, qsizetype size)
+    {
+        const qsizetype limit = std::min(size, i + MaxLineLength + 1);
+        const qsizetype end = FindLineEnd(data, i, limit);
+        if (end == limit || PassesBound(end - i + 1))
+            return false;
+        FWithoutData += end - i + 1;
+        FAfterCr = data[end] == '\r';
+        qsizetype last = end;
+        while (IsBlank(data[last - 1]))
+            --last;
+        ++FLineNumber;
+        TakeRecord(QByteArray::fromRawData(data + i, last - i));
+        i = end + 1;
+        return true;
+    }
+
+    // Bytes of a line, without its end.
+    void TakeSpan(const char* p, qsizetype n)
+    {
+        if (n == 0)
+            return;
+        FAfterCr = false;
+        if (PassesBound(n)) {
+            const qsizetype before = qsizetype(MaxStretchWithoutData - FWithoutData);
+            FWithoutData += before;
+            AddToLine(p, before);
+            CountWithoutData();
+            AddToLine(p + before, 1);
+            p += before + 1;
+            n -= before + 1;
+        }
+        FWithoutData += n;
+        AddToLine(p, n);
+    }
+
+    void TakeByte(char c)
+    {
         CountWithoutData();
         if (FAfterCr) {
             FAfterCr = false;
             if (c == '\n')
                 return;
         }
-        if (c == '\r' || c == '\n') {
+        if (IsLineEnd(c)) {
             FAfterCr = c == '\r';
             EndLine();
             return;
         }
-        if (IsBlank(c)) {
-            // Blanks before a record are dropped; after it they count only when more follows.
-            if (FLine.isEmpty() || FOverlong)
-                return;
-            FBlanks += c;
-            FOverlong = FLine.size() + FBlanks.size() > MaxLineLength;
+        AddToLine(&c, 1);
+    }
+
+    // Blanks before a record are dropped; after it they count only when more follows. No record
+    // is longer than MaxLineLength: the rest of a longer line is not read.
+    void AddToLine(const char* p, qsizetype n)
+    {
+        qsizetype j = FLine.isEmpty() ? SkipBlanks(p, 0, n) : 0;
+        if (j == n)
             return;
+        if (!FOverlong) {
+            const qsizetype take = std::min(n - j, qsizetype(MaxLineLength) - FLine.size() - FBlanks.size());
+            qsizetype last = j + take;
+            while (last > j && IsBlank(p[last - 1]))
+                --last;
+            if (last > j) {
+                FLine += FBlanks;
+                FBlanks.truncate(0);
+                FLine.append(p + j, last - j);
+            }
+            FBlanks.append(p + last, j + take - last);
+            j += take;
+            if (j == n)
+                return;
+            // As long as the longest record: one blank more is left out, anything else is no record.
+            FOverlong = true;
         }
-        // No record is longer: the rest of such a line is not read.
-        if (FOverlong || FLine.size() + FBlanks.size() >= MaxLineLength)
+        if (SkipBlanks(p, j, n) < n)
             Fail("S-record parse error at line %1\n", FLineNumber + 1);
-        FLine += FBlanks;
-        FBlanks.clear();
-        FLine += c;
     }
 
     void EndLine()
     {
         ++FLineNumber;
-        const QByteArray line = std::exchange(FLine, QByteArray());
-        FBlanks.clear();
+        FBlanks.truncate(0);
         FOverlong = false;
-        if (line.isEmpty())
+        if (FLine.isEmpty())
             return;
+        TakeRecord(FLine);
+        FLine.truncate(0);
+    }
+
+    void TakeRecord(const QByteArray& line)
+    {
         if (!IsRecord(line))
             Fail("S-record parse error at line %1\n", FLineNumber);
         if (IsEndRecord(line)) {
@@ -357,10 +552,17 @@ bool SendBootBlock(const QPointer<TfmProgress>& progress, tDevice& device, int a
 
 } // namespace
 
-void LoadSRecords(const QString& fileName, tBoardMem& mem)
+void LoadSRecords(const QString& fileName, tBoardMem& mem, tLoadProgress* progress)
 {
     tSRecordReader reader(mem);
-    ReadFilePieces(fileName, kFirmwareFileLimit, [&reader](const char* data, qsizetype size) { return reader.Feed(data, size); });
+    ReadFilePieces(fileName, kFirmwareFileLimit, [&reader, progress](const char* data, qsizetype size) {
+        if (progress) {
+            if (progress->Cancelled)
+                throw EAbort();
+            progress->BytesRead += size;
+        }
+        return reader.Feed(data, size);
+    });
     reader.Finish();
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -33,6 +34,12 @@ extern tBoardMem BOARD_MEM;
 // window.
 inline constexpr qint64 kFirmwareFileLimit = (qint64(tBoardMem::AddressLimit) + 249) / 250 * 516 + 4096;
 
+// Shared between a load running on a thread of its own and the window that waits for it.
+struct tLoadProgress {
+    std::atomic<qint64> BytesRead{0};
+    std::atomic<bool> Cancelled{false};
+};
+
 // Parses an S-record file into `mem` (reset first). S1/S2/S3 carry data, S7/S8/S9 end the
 // reading, S5/S6 must count the data records before them, S0 and S4 are skipped. The file must
 // end: with S7/S8/S9, or with S5/S6 as its last record. A UTF-8 byte order mark, blank lines and
@@ -47,7 +54,12 @@ inline constexpr qint64 kFirmwareFileLimit = (qint64(tBoardMem::AddressLimit) + 
 // bad line without the rest being read. A file that cannot be read (missing, a folder, a pipe,
 // larger than kFirmwareFileLimit) throws EFOpenError with its name and the reason in Russian,
 // without waiting on a pipe.
-void LoadSRecords(const QString& fileName, tBoardMem& mem);
+// Blank lines, blanks and headers are passed over sixteen bytes at a time where the processor
+// can: a file of gigabytes of them, wherever they stand, is answered in about a second when it
+// is in memory; records with data are read at a hundred megabytes a second or more.
+// `progress`, when given, counts the bytes read as they come, and the load throws EAbort at the
+// next piece once its Cancelled is set.
+void LoadSRecords(const QString& fileName, tBoardMem& mem, tLoadProgress* progress = nullptr);
 // The same over the file's bytes.
 void ParseSRecords(const QByteArray& bytes, tBoardMem& mem);
 // The same into BOARD_MEM; returns 0.

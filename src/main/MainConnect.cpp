@@ -307,8 +307,11 @@ void TfmMain::OpenRowWindow(QTreeWidgetItem* row, int index)
     if (!window || !window->GetModelCode().startsWith(QLatin1String("ZZ")) || window->cbMultiSensor->isHidden())
         return;
     // A multi-sensor device opens the window of its active hardware sensor instead; the first
-    // window goes without a close message, the row stays checked.
+    // window goes without a close message, the row stays checked. A device that names no active
+    // sensor would get the same window again, asking and telling the user everything twice.
     const QString active = window->cbMultiSensor->currentText();
+    if (active.isEmpty())
+        return;
     window->Teardown();
     CreateSensorWindow(row, active);
 }

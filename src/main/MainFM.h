@@ -302,6 +302,9 @@ protected:
     void ShowUnstreamedSensors();
     // True when every device with a channel in `masks` answers; else it says why and is false.
     bool DevicesOfRunAnswer(const std::vector<int>& masks);
+    // Asks check of every window that is not closing; at the first that fails, says the run cannot
+    // start because its sensor `why` and returns false.
+    bool EveryWindow(const QList<TfmMeasureMDI*>& windows, bool (TfmMeasureMDI::*check)(), const QString& why);
     void StopRun();
     void UpdateElapsed();
     // Start's hand-over of the processing table to the sensor windows (UseAutoAdd), and Stop's

@@ -155,11 +155,18 @@ void TfmMain::aeMainMessage(const tAppMessage& message)
     case WM_SET_FREQUENCY: {
         int port = 0;
         tDevice* device = GetDevice(index, &port);
-        if (!device || RefuseWhileMeasuring(device, QStringLiteral("FREQ")))
+        if (!device)
             return;
-        device->SetFreq(port, static_cast<int>(message.LParam));
-        // This sensor's value range follows its period.
         QPointer<TfmMeasureMDI> window = FindSensorWindow(index);
+        // The window took the period when it posted it. A setting that did not get through, or
+        // whose answer did not, leaves the sensor at one the window cannot know: it asks.
+        if (RefuseWhileMeasuring(device, QStringLiteral("FREQ"))
+            || !device->SetFreq(port, static_cast<int>(message.LParam))) {
+            LogWrite(QStringLiteral("FREQ %1 of sensor %2 failed").arg(message.LParam).arg(index));
+            if (window)
+                window->PeriodNotSet();
+        }
+        // This sensor's value range follows its period.
         if (window && window->GetModelCode() == QLatin1String("V257")) {
             window->SendCommand("MIN_VALUE=?", 39);
             if (window)

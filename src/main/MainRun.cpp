@@ -42,14 +42,8 @@ void TfmMain::acMeasureStartExecute(QObject* sender)
         return;
 
     const QList<TfmMeasureMDI*> windows = MdiChildrenOf<TfmMeasureMDI>(FClientArea);
-    for (TfmMeasureMDI* window : windows) {
-        if (window->IsTornDown() || window->IsReady())
-            continue;
-        Prompts().Warning(QStringLiteral("Внимание! Невозможно начать измерения.\r\nДатчик ") + window->GetModelCode()
-                          + QStringLiteral(", подключенный к порту ") + QString::number(window->Tag())
-                          + QStringLiteral(", не готов к проведению измерений."));
+    if (!EveryWindow(windows, &TfmMeasureMDI::IsReady, QStringLiteral("не готов к проведению измерений")))
         return;
-    }
     // A start that cannot succeed clears nothing: what the windows hold from the last run stays.
     // So everything that can refuse it is asked first: each window's own input (the guard shows
     // what it raises), a sensor to start at all, and the devices.
@@ -61,6 +55,10 @@ void TfmMain::acMeasureStartExecute(QObject* sender)
         return;
     }
     if (!DevicesOfRunAnswer(masks))
+        return;
+    // A run's time axis is the sensor's period: a window that lost it asks the sensor first, on a
+    // line the devices' answers have just shown clear of what a stopped hub sent late.
+    if (!EveryWindow(windows, &TfmMeasureMDI::KnowsPeriod, QStringLiteral("не сообщил свой период оцифровки")))
         return;
     // An exception here ends the start before anything else changed; the guard shows it.
     if (IDependencyWindow* dependency = DependencyWindow())
@@ -147,6 +145,19 @@ std::vector<int> TfmMain::CheckedChannelMasks(std::vector<int>* notStarted) cons
         if (lvSensors->topLevelItem(i)->checkState(0) == Qt::Checked && GetDevice(i))
             checkedRows.push_back(i);
     return BuildChannelMasks(portCounts, checkedRows, notStarted);
+}
+
+bool TfmMain::EveryWindow(const QList<TfmMeasureMDI*>& windows, bool (TfmMeasureMDI::*check)(), const QString& why)
+{
+    for (TfmMeasureMDI* window : windows) {
+        if (window->IsTornDown() || (window->*check)())
+            continue;
+        Prompts().Warning(QStringLiteral("Внимание! Невозможно начать измерения.\r\nДатчик ") + window->GetModelCode()
+                          + QStringLiteral(", подключенный к порту ") + QString::number(window->Tag())
+                          + QStringLiteral(", ") + why + u'.');
+        return false;
+    }
+    return true;
 }
 
 bool TfmMain::DevicesOfRunAnswer(const std::vector<int>& masks)

@@ -34,6 +34,12 @@ public:
     tFd(const tFd&) = delete;
     tFd& operator=(const tFd&) = delete;
     int Get() const { return FFd; }
+    void Reset(int fd)
+    {
+        if (FFd >= 0)
+            ::close(FFd);
+        FFd = fd;
+    }
     int Release()
     {
         const int fd = FFd;
@@ -165,6 +171,8 @@ int CreateTemporary(const QString& target, mode_t mode, QByteArray* name)
     }
     return -1;
 }
+
+std::function<void(const QString& temporary)> gBeforeSaveRename;
 
 [[noreturn]] void FailWrite(const QString& path, int error) { throw Exception(FileWriteFailure(path, error)); }
 
@@ -371,10 +379,23 @@ void WriteTextFileRaw(const QString& path, const QByteArray& bytes)
     };
     if (exists && ::fchmod(fd.Get(), *mode) != 0)
         failAndClean(errno);
-    if (!WriteAll(fd.Get(), bytes) || ::fsync(fd.Get()) != 0 || !fd.Close())
+    if (!WriteAll(fd.Get(), bytes) || ::fsync(fd.Get()) != 0)
         failAndClean(errno);
+    // The lock belongs to the open file, not to the descriptor: a second descriptor holds it while
+    // the first one's close is checked and until the temporary has taken the target's place. Let
+    // go earlier, a copy of the program starting meanwhile takes the temporary for a leftover.
+    const tFd lock(::fcntl(fd.Get(), F_DUPFD_CLOEXEC, 0));
+    if (lock.Get() < 0 || !fd.Close())
+        failAndClean(errno);
+    if (gBeforeSaveRename)
+        gBeforeSaveRename(QFile::decodeName(temporary));
     if (::rename(temporary.constData(), Native(target).constData()) != 0)
         failAndClean(errno);
+}
+
+void SetBeforeSaveRenameHook(std::function<void(const QString& temporary)> hook)
+{
+    gBeforeSaveRename = std::move(hook);
 }
 
 void WriteTextFile(const QString& path, const QStringList& lines)
@@ -425,7 +446,13 @@ bool RemoveLeftTemporary(const QByteArray& path)
     struct stat st {};
     if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
         return false;
-    tFd fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    // Opened for writing, without truncating: a file system may grant an exclusive lock only on
+    // a descriptor open for writing, and a write-only target gives its temporary no read access.
+    // One that cannot be written is looked at through a read-only descriptor.
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    tFd fd(::open(path.constData(), O_WRONLY | flags));
+    if (fd.Get() < 0 && (errno == EACCES || errno == EROFS || errno == ETXTBSY))
+        fd.Reset(::open(path.constData(), O_RDONLY | flags));
     if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
         return false;
     if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 && errno != ENOLCK && errno != EOPNOTSUPP)

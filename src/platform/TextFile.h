@@ -62,8 +62,14 @@ QStringList RemoveSaveTemporaries(const QString& path);
 // before the new file takes the old one's place: on any failure (a full disk, a file-size limit,
 // no permission) Exception is thrown with the file's name and the reason, the old file keeps every
 // byte and the temporary file is removed.
+// The temporary stays locked until it has taken the target's place.
 void WriteTextFile(const QString& path, const QStringList& lines);
 void WriteTextFileRaw(const QString& path, const QByteArray& bytes);
+// For tests: `hook` is called by every save once its temporary is written and closed, just before
+// it takes the target's place, with the temporary's path, so a test can look at what another copy
+// of the program would find at that moment. An empty hook (the default) calls nothing. Set it
+// only while no save runs.
+void SetBeforeSaveRenameHook(std::function<void(const QString& temporary)> hook);
 // Adds every line followed by CR LF at the end of the file (made when missing), so a file that
 // grows line by line costs per line, not per file. The lines go in whole or not at all: on a
 // failure what part of them got in is cut off again and Exception is thrown with the reason.

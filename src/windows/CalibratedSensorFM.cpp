@@ -58,7 +58,7 @@ TfmCalibratedSensor::TfmCalibratedSensor(IMainServices* mainServices, QWidget* p
 {
     setObjectName(QStringLiteral("fmCalibratedSensor"));
     FPacket.Restart(FPacketCount);
-    FFreq = 20000;
+    SetDefaultPeriod(20000);
     FMinFreq = 20000;
     FMaxFreq = 1000000;
     FMinY = 0;

@@ -98,7 +98,7 @@ TfmDatChartMDI::~TfmDatChartMDI() = default;
 
 void TfmDatChartMDI::SetDefaults(int Freq, int MinFreq, int MaxFreq, double MinY, double MaxY)
 {
-    FFreq = Freq;
+    SetDefaultPeriod(Freq);
     FMinFreq = MinFreq;
     FMaxFreq = MaxFreq;
     FMinY = MinY;

@@ -1,4 +1,5 @@
 #include "windows/DeviceText.h"
+#include "device/Device.h"
 #include "services/Numbers.h"
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -6,6 +7,8 @@
 QString DeviceText(const QByteArray& answer) { return ShownDeviceText(Trim(answer)); }
 
 bool IsHubAcknowledgement(const QByteArray& answer) { return Trim(answer) == "CONNECT: Ok."; }
+
+bool IsLinkFailure(const QByteArray& answer) { return Trim(answer) == Trim(DirectErrorText("CONNECT", -1)); }
 
 bool EndsItemList(const QByteArray& answer) { return answer.startsWith("CONNECT: Error") || Trim(answer).isEmpty(); }
 

@@ -9,6 +9,10 @@
 QString DeviceText(const QByteArray& answer);
 // A hub's acknowledgement of a setting: "CONNECT: Ok.", padded with blanks and NULs.
 bool IsHubAcknowledgement(const QByteArray& answer);
+// The link's own text for an exchange that failed on the link ("CONNECT: Error #14": no answer,
+// a cut one, or one too late), as the relay hands it over. Unlike a refusal it does not say
+// whether the sensor took the command.
+bool IsLinkFailure(const QByteArray& answer);
 // The end of a list a sensor gives item by item on request: the link's failure text
 // ("CONNECT: Error ...") or an answer with nothing in it (a sensor silent until the time-out).
 bool EndsItemList(const QByteArray& answer);

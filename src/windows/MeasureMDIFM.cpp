@@ -20,9 +20,11 @@
 #include "windows/WindowSettings.h"
 #include <QCheckBox>
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QToolBar>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -207,8 +209,6 @@ void TfmMeasureMDI::AfterConstruction() {}
 void TfmMeasureMDI::Init()
 {
     LogWrite(QStringLiteral("TfmMeasureMDI::Init Start"));
-    // The window's own period, before the sensor's answer replaces it: the one to fall back on.
-    const int defaultPeriod = FFreq;
     FModelCode = MainServices() ? MainServices()->SensorRowField(Tag(), 0) : QString();
     if (FModelCode.startsWith(QLatin1String("ZZ"))) {
         cbMultiSensor->show();
@@ -221,19 +221,32 @@ void TfmMeasureMDI::Init()
     chMode->setFixedWidth(75);
 
     // A settings section that cannot be read or applied is reported; the sensor still gets its
-    // period below.
-    int storedPeriod = FFreq;
+    // period below. A key that is missing or no integer counts as not stored.
+    constexpr int notStored = std::numeric_limits<int>::min();
+    int storedPeriod = notStored;
     Guard([this, &storedPeriod] {
         tWindowSettings settings = OpenSettings();
         if (!settings.Load())
             return;
-        storedPeriod = settings.GetInt(QStringLiteral("Freq"), FFreq);
+        storedPeriod = settings.GetInt(QStringLiteral("Freq"), notStored);
         FMinX = settings.GetInt(QStringLiteral("MinX"), TruncToInt(FMinX));
         FMaxX = FMinX + settings.GetInt(QStringLiteral("DeltaX"), 20);
         SetXRange(FMinX, FMaxX);
     });
-    StartPeriod(storedPeriod, defaultPeriod);
+    if (storedPeriod != notStored)
+        StartPeriod(storedPeriod);
+    else if (FPeriod != ePeriod::Lost)
+        StartPeriod(FFreq);
+    else
+        // The window's own value is not the sensor's period; the sensor is asked before a run.
+        LogWrite(QStringLiteral("TfmMeasureMDI::Init: the sensor did not tell its period; none sent"));
     LogWrite(QStringLiteral("TfmMeasureMDI::Init Stop"));
+}
+
+void TfmMeasureMDI::SetDefaultPeriod(int Period)
+{
+    FFreq = Period;
+    FDefaultFreq = Period;
 }
 
 bool TfmMeasureMDI::TryPeriod(int Period)
@@ -248,32 +261,54 @@ bool TfmMeasureMDI::TryPeriod(int Period)
         PostSetFrequency(Tag(), Period);
         return true;
     }
-    // The acknowledgement (OnSetFreq) is what sets FFreq. A sensor that refused a period it
-    // already had still has it, so a period equal to FFreq counts as taken either way.
-    const int held = FFreq;
+    // The acknowledgement (OnSetFreq), or the sensor's answer after a lost one, is what sets
+    // FFreq. A sensor that refused a period it already had still has it, so a period equal to
+    // FFreq counts as taken either way.
     FQuietRequest = "FREQ=" + QByteArray::number(Period);
     SendCommand(FQuietRequest, 0);
     FQuietRequest.clear();
-    if (FFreq == Period)
-        return true;
-    FFreq = held;
-    return false;
+    return FFreq == Period && FPeriod != ePeriod::Lost;
 }
 
-void TfmMeasureMDI::StartPeriod(int Stored, int Default)
+void TfmMeasureMDI::StartPeriod(int Stored)
 {
     if (TryPeriod(Stored))
         return;
-    const QString refused = QStringLiteral("Датчик не принял период оцифровки из настроек окна (")
-                            + TfmSetFreq::PeriodText(Stored) + QStringLiteral(" мс).");
-    if (Default != Stored && TryPeriod(Default)) {
-        Prompts().Warning(refused + QStringLiteral("\r\nУстановлен период по умолчанию: ")
-                          + TfmSetFreq::PeriodText(Default) + QStringLiteral(" мс."));
+    const auto ms = [](int period) { return TfmSetFreq::PeriodText(period) + QStringLiteral(" мс"); };
+    QString told;
+    if (Stored <= 0)
+        told = QStringLiteral("Значение периода оцифровки в настройках окна (") + QString::number(Stored)
+               + QStringLiteral(") не является периодом.");
+    else if (FPeriod == ePeriod::Lost)
+        told = QStringLiteral("Датчик не ответил на установку периода оцифровки из настроек окна (") + ms(Stored)
+               + QStringLiteral(").");
+    else
+        told = QStringLiteral("Датчик не принял период оцифровки из настроек окна (") + ms(Stored) + QStringLiteral(").");
+    const QString unknown = QStringLiteral("\r\nПериод будет запрошен у датчика перед измерениями.");
+    // With the link silent a fallback might not reach the sensor either; it is asked later.
+    if (FPeriod == ePeriod::Lost) {
+        Prompts().Warning(told + unknown);
+        return;
+    }
+    if (FDefaultFreq <= 0) {
+        // A window that names no period of its own keeps the one its sensor reported.
+        Prompts().Warning(told + (FPeriod == ePeriod::Reported
+                                      ? QStringLiteral("\r\nОставлен период датчика: ") + ms(FFreq) + u'.'
+                                      : QStringLiteral("\r\nПериод датчика неизвестен.")));
+        return;
+    }
+    if (FDefaultFreq != Stored && TryPeriod(FDefaultFreq)) {
+        Prompts().Warning(told + QStringLiteral("\r\nУстановлен период по умолчанию: ") + ms(FDefaultFreq) + u'.');
+        return;
+    }
+    if (FPeriod == ePeriod::Lost) {
+        Prompts().Warning(told + QStringLiteral("\r\nДатчик не ответил на установку периода по умолчанию (")
+                          + ms(FDefaultFreq) + QStringLiteral(").") + unknown);
         return;
     }
     // The sensor keeps the period it reported when the window asked it.
-    Prompts().Warning(refused + QStringLiteral("\r\nПериод по умолчанию (") + TfmSetFreq::PeriodText(Default)
-                      + QStringLiteral(" мс) также не принят."));
+    Prompts().Warning(told + QStringLiteral("\r\nПериод по умолчанию (") + ms(FDefaultFreq)
+                      + QStringLiteral(") также не принят."));
 }
 
 tWindowSettings TfmMeasureMDI::OpenSettings() const
@@ -475,16 +510,73 @@ std::function<void(const QByteArray&, std::function<void(const QByteArray&, bool
 
 void TfmMeasureMDI::DeliverAnswer(const QByteArray& Request, const QByteArray& Answer)
 {
+    const bool period = Request.startsWith("FREQ=");
+    const bool lost = period && IsLinkFailure(Answer);
+    bool showErrors = true;
+    if (lost) {
+        FPeriod = ePeriod::Lost;
+        LogWrite(QStringLiteral("%1 failed on the link: the sensor's period is not known").arg(ShownDeviceText(Request)));
+        // Only the answer may have been lost. The sensor says whether it took the setting, and a
+        // period it took is no failure to show.
+        if (Request != "FREQ=?") {
+            AskPeriod();
+            showErrors = FPeriod != ePeriod::Reported || FFreq != SettingNumber(Request);
+        }
+    }
+    bool taken = true;
     if (FQuietRequest.isEmpty() || Request != FQuietRequest) {
-        Guard([&] { OnAnswer(Request, Answer, true); });
+        taken = Guard([&] { OnAnswer(Request, Answer, showErrors); });
+    } else {
+        // The sender reports the outcome itself, once; what went wrong goes to the log.
+        try {
+            OnAnswer(Request, Answer, false);
+        } catch (...) {
+            taken = false;
+            LogWrite(QStringLiteral("Answer not taken: ") + ExceptionText(std::current_exception()));
+        }
+    }
+    if (period && !lost)
+        TrackPeriod(Answer, taken);
+    // The link answers again: the sensor is asked the period it could not tell.
+    if (FPeriod == ePeriod::Lost && Request != "FREQ=?" && !IsLinkFailure(Answer) && !IsTornDown())
+        AskPeriod();
+}
+
+void TfmMeasureMDI::TrackPeriod(const QByteArray& Answer, bool taken)
+{
+    // An answer no handler could read leaves a lost period lost: it may be the late answer of an
+    // earlier exchange (a hub going on after a stop answers everything at once).
+    if (taken && !Answer.startsWith("CONNECT: Error"))
+        FPeriod = ePeriod::Reported;
+}
+
+void TfmMeasureMDI::AskPeriod()
+{
+    if (FAskingPeriod)
         return;
-    }
-    // The sender reports the outcome itself, once; what went wrong goes to the log.
-    try {
-        OnAnswer(Request, Answer, false);
-    } catch (...) {
-        LogWrite(QStringLiteral("Answer not taken: ") + ExceptionText(std::current_exception()));
-    }
+    FAskingPeriod = true;
+    const QByteArray held = std::exchange(FQuietRequest, QByteArray("FREQ=?"));
+    const auto restore = qScopeGuard([this, held] {
+        FQuietRequest = held;
+        FAskingPeriod = false;
+    });
+    SendCommand("FREQ=?", 39);
+}
+
+bool TfmMeasureMDI::KnowsPeriod()
+{
+    // The first answer may still be one the sensor gave late to an earlier question; a second
+    // question comes after the line has been cleared of it.
+    for (int asked = 0; asked < 2 && FPeriod == ePeriod::Lost; ++asked)
+        AskPeriod();
+    return FPeriod != ePeriod::Lost;
+}
+
+void TfmMeasureMDI::PeriodNotSet()
+{
+    LogWrite(QStringLiteral("TfmMeasureMDI: the period %1 us did not reach sensor %2").arg(FFreq).arg(Tag()));
+    FPeriod = ePeriod::Lost;
+    AskPeriod();
 }
 
 void TfmMeasureMDI::OnAnswer(const QByteArray& Request, const QByteArray& Answer, bool ShowErrors)

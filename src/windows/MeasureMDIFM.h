@@ -154,7 +154,9 @@ public:
     // Sends a command to the sensor; returns after its answer (if any) has been dispatched.
     // AnswerLength: 0 no data, n a length byte and n bytes (39 for text queries), -1 length-prefixed.
     void SendCommand(const QByteArray& Command, int AnswerLength);
-    // The relay's way back: runs OnAnswer(Request, Answer, true) inside the exception guard.
+    // The relay's way back: runs OnAnswer(Request, Answer, true) inside the exception guard. A
+    // period setting that failed on the link is followed by a question of the period first, and
+    // its failure is not shown when the sensor reports the period that was sent (KnowsPeriod).
     void DeliverAnswer(const QByteArray& Request, const QByteArray& Answer);
 
     QString GetModelCode() const { return FModelCode; }
@@ -162,6 +164,16 @@ public:
     // device-frequency command); nothing is sent to the sensor.
     void SetFreqValue(int Period) { FFreq = Period; }
     int GetFreqValue() const { return FFreq; }
+    // Whether the window knows its sensor's period. After an exchange of the period that failed
+    // on the link (no answer, a cut or a late one) it cannot: the sensor may have taken the
+    // setting or not. It asks the sensor ("FREQ=?") at once and again whenever its link answers;
+    // this asks again when it still does not know, and is false when no answer could be read.
+    // The main window asks it before a run, so no run is plotted with a period the sensor may
+    // not have.
+    bool KnowsPeriod();
+    // The main window could not give the sensor the period this window posted (WM_SET_FREQUENCY):
+    // the window's period is the sensor's no longer for sure, and it asks the sensor.
+    void PeriodNotSet();
     bool IsSwitchingSensor() const { return FSwitchingSensor; }
     bool IsDottedDate() const { return FDottedDate; }
 
@@ -239,10 +251,16 @@ protected:
     // A sensor's refusal is not shown: the caller says what it did instead. A period of zero or
     // less is never sent.
     bool TryPeriod(int Period);
-    // The period a window starts with: the stored one, or, when the sensor refuses it, the window's
-    // Default; either refusal is told once, and with both refused the window keeps the period the
-    // sensor reported.
-    void StartPeriod(int Stored, int Default);
+    // The period a window starts with: the stored one, or, when the stored value is no period or
+    // the sensor refuses it, the window's own (SetDefaultPeriod) or, for a window that names none,
+    // the one its sensor reported; what was taken is told once. With the window's own refused too,
+    // or a sensor that did not answer, the window keeps the period the sensor reported.
+    void StartPeriod(int Stored);
+    // The period the window's class starts with and falls back on; sets FFreq too. Called by
+    // constructors. A window that names none never sends the base's 100 µs as a fallback: that is
+    // no sensor's period, and the placeholder of a multi-sensor device would give it to the
+    // hardware sensor another window serves.
+    void SetDefaultPeriod(int Period);
 
     // Asks the sensor whether a run can start: FReady -1, then "READY=?" (1), whose answer the
     // window's handler of that request (OnGetReady) turns into FReady. The relay hands every answer
@@ -318,6 +336,7 @@ protected:
     QString FSerialNumber;
     // A request whose answer is delivered without boxes (TryPeriod); empty for none.
     QByteArray FQuietRequest;
+    int FDefaultFreq = 0; // the window's own period (SetDefaultPeriod); 0: none
 
 private:
     // The marker read-outs work on the window's formats and marked points.
@@ -337,8 +356,19 @@ private:
     void BuildActions();
     void RegisterBaseHandlers();
     void ShowAnswerError(const QByteArray& Request, const QByteArray& Answer);
+    // Asks the sensor its period ("FREQ=?") without boxes; the answer goes to the handlers.
+    void AskPeriod();
+    // What the window knows of its sensor's period: told by the sensor (an answer to "FREQ=?" or
+    // an acknowledged setting), lost (an exchange of the period failed on the link, and no answer
+    // was read since), or neither (not asked yet, or never read).
+    enum class ePeriod { Unread, Reported, Lost };
+    // Follows an exchange of the period (a request beginning "FREQ=") that the link answered:
+    // taken tells whether the handlers took the answer without raising.
+    void TrackPeriod(const QByteArray& Answer, bool taken);
     int ReadPeriod(const char* name, const QByteArray& Request, const QByteArray& Answer) const;
 
     tAnswerDispatcher FHandlers;
     static inline bool FErrorBoxOpen = false;
+    ePeriod FPeriod = ePeriod::Unread;
+    bool FAskingPeriod = false;
 };

@@ -677,20 +677,48 @@ TEST_F(DeviceFixture, AStopLostSecondsAgoIsDrainedAtTheFirstQuestion)
         QThread::msleep(3000);
         FHub->ClearFaults();
         FHub->ClearRecords();
-        EXPECT_EQ(FDevice->CheckAnswers(), tDeviceAnswer::Answered);
-        EXPECT_FALSE(FHub->IsStreaming());
-        ASSERT_TRUE(FDevice->GetInfo(info));
-        // Three questions: the first, which the stop's purge can cut short on the wire when the
-        // peer is slow to read it, then the one after the stop and GetInfo's, both whole.
+        tDeviceAnswer answer = tDeviceAnswer::NotSent;
+        bool streaming = true;
+        bool identified = false;
+        const QString logged = LoggedWhile(
+            [&] {
+                answer = FDevice->CheckAnswers();
+                streaming = FHub->IsStreaming();
+                return identified = FDevice->GetInfo(info);
+            },
+            identified);
+        EXPECT_EQ(answer, tDeviceAnswer::Answered);
+        EXPECT_FALSE(streaming);
+        ASSERT_TRUE(identified);
+        // Three questions: the first, which met the stream, then the one after the stop and
+        // GetInfo's. The device's log says what it sent; the stop's purge drops what of the first
+        // the hub had not read yet, and on a busy machine that can be all of it, so the hub's
+        // record holds it whole, cut short or not at all, then the stop and two whole questions.
         const QByteArray ask = direct ? Z("I") : Z("INFO");
+        const QByteArray stopRequest = direct ? Z("T") : QByteArray(1, '\xFF');
+        QString askLine = QStringLiteral("SEND: HEX ");
+        for (const char c : ask)
+            askLine += QStringLiteral("0x") + QString::number(uint8_t(c), 16).toUpper().rightJustified(2, u'0') + u' ';
+        QStringList sent;
+        for (const QString& line : logged.split(QStringLiteral("\r\n"))) {
+            if (line.endsWith(askLine))
+                sent << QStringLiteral("question");
+            else if (line.endsWith(QStringLiteral("SEND: request written")) && !sent.isEmpty() && sent.last() == QStringLiteral("question"))
+                sent.last() = QStringLiteral("question written");
+            else if (line.contains(QStringLiteral("sending the stop request and asking again")))
+                sent << QStringLiteral("stop");
+        }
+        EXPECT_EQ(sent, (QStringList{"question written", "stop", "question written", "question written"})) << logged.toStdString();
         const QList<QByteArray> wire = Wire(*FHub);
-        QList<QByteArray> questions;
-        for (const QByteArray& r : wire)
-            if (!r.isEmpty() && ask.startsWith(r))
-                questions << r;
-        ASSERT_EQ(questions.size(), 3) << wire.join('|').toHex(' ').constData();
-        EXPECT_EQ(questions[1], ask);
-        EXPECT_EQ(questions[2], ask);
+        const qsizetype stopAt = wire.indexOf(stopRequest);
+        ASSERT_GE(stopAt, 0) << wire.join('|').toHex(' ').constData();
+        QList<QByteArray> before, after;
+        for (qsizetype i = 0; i < wire.size(); ++i) {
+            if (!wire[i].isEmpty() && ask.startsWith(wire[i]))
+                (i < stopAt ? before : after) << wire[i];
+        }
+        EXPECT_LE(before.size(), 1) << wire.join('|').toHex(' ').constData();
+        EXPECT_EQ(after, (QList<QByteArray>{ask, ask})) << wire.join('|').toHex(' ').constData();
     }
 }
 

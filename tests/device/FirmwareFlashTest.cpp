@@ -1,5 +1,6 @@
 #include "ServiceDialogHub.h"
 
+#include "device/CancellableProgressFM.h"
 #include "device/Firmware.h"
 #include "device/FirmwareUpdateFM.h"
 #include "device/ProgressFM.h"
@@ -7,10 +8,12 @@
 #include "platform/ActionList.h"
 #include "platform/Exception.h"
 #include "platform/FileError.h"
+#include "services/StringTable.h"
 #include "support/UiFixture.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -203,6 +206,71 @@ TEST_F(FirmwareFlashTest, NothingIsSentForABadFileOrACancelledDialog)
     // No device: the dialog does not even open.
     RunFirmwareUpdate(&Owner, {});
     EXPECT_TRUE(BootRequests().isEmpty());
+    EXPECT_TRUE(Owner.findChildren<TfmFirmwareUpdate*>().isEmpty());
+}
+
+// A firmware file of gigabytes is read on a thread of its own: the window's thread goes on with its
+// events while it is read (a timer of that thread keeps firing), and closing the window that says
+// the file is being read, confirmed, stops the reading with nothing sent.
+TEST_F(FirmwareFlashTest, AHugeFileIsReadWhileTheWindowsGoOnAndCanBeStopped)
+{
+    const QString path = Home.Write(QStringLiteral("padded.s19"), SRecord(0, Bytes(60)) + "\nS5030001FB\n");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        const QByteArray block(1 << 20, '\n');
+        for (int i = 0; i < 2048; ++i)
+            ASSERT_EQ(file.write(block), block.size());
+    }
+    AcceptDialog(path);
+    // Ticks while the file is read: that is, while the window that says so exists (it is made
+    // hidden at once and shown only when the reading takes a while). What follows the reading, the
+    // include file's flush to the disk among it, is no part of this.
+    QElapsedTimer clock;
+    qint64 lastTick = -1;
+    qint64 longest = 0;
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (Owner.findChildren<TfmCancellableProgress*>().isEmpty()) {
+            lastTick = -1;
+            return;
+        }
+        if (lastTick >= 0)
+            longest = std::max(longest, clock.elapsed() - lastTick);
+        lastTick = clock.elapsed();
+        ++ticks;
+    });
+    clock.start();
+    timer.start();
+    RunFirmwareUpdate(&Owner, {Hub.Device.get()});
+    timer.stop();
+    EXPECT_EQ(BootRequests(), QList<QByteArray>({"BOOT 0 " + Hex(Bytes(56)), "BOOT 56 " + Hex(Bytes(4, 56)), "BOOT -1 00"}));
+    EXPECT_GE(ticks, 5) << "the update took " << clock.elapsed() << " ms";
+    EXPECT_LT(longest, 500) << "the update took " << clock.elapsed() << " ms";
+    EXPECT_TRUE(Owner.findChildren<TfmCancellableProgress*>().isEmpty());
+
+    Hub.Hub.ClearRecords();
+    AcceptDialog(path);
+    Prompts.AnswerMessage(mbYes);
+    bool closed = false;
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        const auto windows = Owner.findChildren<TfmCancellableProgress*>();
+        if (!closed && !windows.isEmpty())
+            closed = windows.first()->close();
+    });
+    closer.start();
+    EXPECT_THROW(RunFirmwareUpdate(&Owner, {Hub.Device.get()}), EAbort);
+    closer.stop();
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(BootRequests().isEmpty());
+    ASSERT_FALSE(Prompts.Records().isEmpty());
+    EXPECT_EQ(Prompts.Records().last().CaptionId, 20003);
+    EXPECT_EQ(Prompts.Records().last().Text, LoadStr(5009));
+    EXPECT_TRUE(Owner.findChildren<TfmCancellableProgress*>().isEmpty());
     EXPECT_TRUE(Owner.findChildren<TfmFirmwareUpdate*>().isEmpty());
 }
 

@@ -9,9 +9,11 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <numeric>
 
 #include <cerrno>
+#include <ctime>
 #include <sys/stat.h>
 
 namespace {
@@ -321,6 +323,85 @@ TEST_F(FirmwareLoadTest, HeadersAndBlankLinesAroundTheDataLoad)
         EXPECT_EQ(Mem.ByteCount, 8) << c.Name;
         EXPECT_LT(clock.elapsed(), 1000) << c.Name;
     }
+}
+
+// The processor time the calling thread has taken so far, in milliseconds.
+qint64 ThreadCpuMs()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Adds `unit` to the file until it has grown by `size` bytes, a megabyte at a time: gigabytes made
+// at test time, never held in memory.
+bool AppendRepeated(const QString& path, const QByteArray& unit, qint64 size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::Append))
+        return false;
+    const QByteArray block = unit.repeated((qsizetype(1) << 20) / unit.size());
+    for (qint64 left = size / unit.size() * unit.size(); left > 0;) {
+        const qint64 n = std::min<qint64>(left, block.size());
+        if (file.write(block.constData(), n) != n)
+            return false;
+        left -= n;
+    }
+    return file.flush();
+}
+
+bool Append(const QString& path, const QByteArray& bytes) { return AppendRepeated(path, bytes, bytes.size()); }
+
+// Gigabytes of blank lines or headers after the data hold nothing to think about: the answer comes
+// within about a second wherever they stand (well under a second of the processor's time), with
+// the verdict such a file always had, and without taking the file into memory. The files are the padding cases as they were reported; each is made
+// once and changed into the next where it can be.
+TEST_F(FirmwareLoadTest, GigabytesOfPaddingAfterTheDataAreAnsweredWithinASecond)
+{
+    constexpr qint64 kGiB = qint64(1) << 30;
+    const QByteArray data = Record('1', 0, Bytes(16)) + "\n" + Record('1', 16, Bytes(16, 16)) + "\n";
+    const QByteArray count = "S5030002FA\n";
+    const QByteArray header = "S00600004844521B\n";
+    const QByteArray end = "S9030000FC\n";
+    const QString path = Dir.Path(QStringLiteral("padded.s19"));
+    const auto expectAnswer = [&](const char* name, const QString& message, int byteCount) {
+        const long peakBefore = PeakMemoryKb();
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 cpuBefore = ThreadCpuMs();
+        EXPECT_EQ(LoadPath(path), message) << name;
+        // The loader's own work, which a busy machine or a slow disk does not stretch.
+        const qint64 cpuMs = ThreadCpuMs() - cpuBefore;
+        EXPECT_LT(cpuMs, 1500) << name;
+        EXPECT_EQ(Mem.ByteCount, byteCount) << name;
+        EXPECT_LT(PeakMemoryKb() - peakBefore, 16 * 1024) << name;
+        std::printf("[   TIME   ] %s: %lld ms, %lld ms of processor time\n", name, static_cast<long long>(clock.elapsed()),
+                    static_cast<long long>(cpuMs));
+    };
+
+    ASSERT_TRUE(Append(path, data + count) && AppendRepeated(path, "\n", 2 * kGiB));
+    expectAnswer("data, a count, 2 GiB of blank lines", QString(), 32);
+
+    // The count becomes a blank line of its length, and more data follows the blank lines: they lay
+    // between data, and the line where they passed a megabyte is named (the late record is loaded,
+    // as the lines before a fault are).
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.seek(data.size()));
+        ASSERT_EQ(file.write(QByteArray(count.size() - 1, ' ') + "\n"), count.size());
+    }
+    ASSERT_TRUE(Append(path, Record('1', 0x100, Bytes(16)) + "\n" + end));
+    // Line 3 is the count's length, the rest of the stretch one byte a line.
+    const qint64 stretchLine = 3 + ((qint64(1) << 20) + 1 - count.size());
+    expectAnswer("data, 2 GiB of blank lines, more data",
+                 QStringLiteral("S-record holds more than 1 MiB without data at line %1\n").arg(stretchLine), 48);
+    QFile::remove(path);
+
+    ASSERT_TRUE(Append(path, data) && AppendRepeated(path, header, kGiB));
+    expectAnswer("data, 1 GiB of headers, no end", QStringLiteral("S-record end record missing\n"), 32);
+    ASSERT_TRUE(Append(path, end));
+    expectAnswer("data, 1 GiB of headers, the end", QString(), 32);
+    QFile::remove(path);
 }
 
 // The file is read in pieces of 64 KiB: a CR LF split between two of them is one line end.

@@ -45,6 +45,33 @@ TEST(HubFaults, LateAnswerAndNthTime)
     EXPECT_FALSE(second.Ask(Req("INFO")).isEmpty());
 }
 
+// A hub stopped and continued (SIGSTOP, SIGCONT): the request it stopped before and those that
+// came meanwhile are read, taken and answered in order when it goes on, not before; requests
+// after that are answered at once again.
+TEST(HubFaults, APausedHubTakesWhatCameMeanwhileWhenItGoesOn)
+{
+    tDriver hub;
+    const QByteArray setting = "CONNECT 0 9 FREQ=2000";
+    hub.Engine.AddFault({K::Pause, setting, 1, 1500});
+    EXPECT_TRUE(hub.Ask(Req(setting.constData()), 200).isEmpty());
+    EXPECT_TRUE(hub.Ask(Req("CONNECT 0 6 FREQ=?"), 1000).isEmpty());
+    EXPECT_TRUE(hub.Engine.Records().empty());
+    EXPECT_EQ(hub.Engine.Config().Ports[0].Period, 35000);
+    EXPECT_EQ(hub.Engine.NextDueMs(), std::optional<int64_t>(1500));
+    // A pause under way outlives the fault.
+    hub.Engine.ClearFaults();
+
+    const QByteArray answers = hub.Pass(300);
+    EXPECT_EQ(answers.left(39), Pad39("CONNECT: Ok."));
+    EXPECT_EQ(answers.mid(39, 39), Pad39("CONNECT: Ok."));
+    EXPECT_EQ(answers.mid(79, 4), "2000");
+    ASSERT_EQ(hub.Engine.Records().size(), 2u);
+    EXPECT_EQ(hub.Engine.Records()[0].Text(), setting);
+    EXPECT_EQ(hub.Engine.Records()[0].TimeMs, 1500);
+    EXPECT_EQ(hub.Engine.Config().Ports[0].Period, 2000);
+    EXPECT_EQ(hub.ConnectValue("FREQ=?"), "2000");
+}
+
 TEST(HubFaults, SilenceAnswersNothingButRecordsAll)
 {
     tDriver hub;

@@ -6,8 +6,10 @@
 // read-out; the multi-sensor device's window is the bare base), and the thermometer's start.
 #include "main/HubMainFixture.h"
 #include "platform/WaitUntil.h"
+#include "support/UiHelpers.h"
 #include "platform/chart/Series.h"
 #include "sensors/calibrated/R077FM.h"
+#include "sensors/calibrated/R757FM.h"
 #include "sensors/decimal/Q717FM.h"
 #include "windows/SetFreqFM.h"
 #include "windows/WindowSettings.h"
@@ -23,11 +25,16 @@ namespace {
 
 class RunSettingsHubTest : public tHubMainFixture {
 protected:
-    // A hub with the one sensor `code`, framing every 5 ms as real hubs do.
-    std::unique_ptr<TfmMain> OpenOne(const char* code, const std::function<void(hubsim::tPortConfig&)>& port = {})
+    // A hub with the one sensor `code`, framing every 5 ms as real hubs do; with `direct` the
+    // sensor is attached directly.
+    std::unique_ptr<TfmMain> OpenOne(const char* code, const std::function<void(hubsim::tPortConfig&)>& port = {},
+                                     bool direct = false)
     {
         Hubs.clear();
-        hubsim::tHubConfig config = hubsim::MakeConfig({code});
+        // A pseudo-terminal has no carrier line: a directly attached sensor is told by IgnoreCD.
+        Home.Write(QStringLiteral("veltrana.cfg"), "UseFTDI=0\r\nUseCDC=1\r\nUseHID=0\r\nTimeout=0\r\n"
+                                                       + QByteArray(direct ? "IgnoreCD=1\r\n" : ""));
+        hubsim::tHubConfig config = hubsim::MakeConfig({code}, direct);
         config.FramePeriodMs = 5;
         // A multi-sensor device that names no sensor of its own keeps the bare window.
         config.Ports[0].HardwareSensors.clear();
@@ -170,6 +177,162 @@ TEST_F(RunSettingsHubTest, APeriodChosenBetweenRunsIsTakenOnlyWhenTheSensorAckno
         Prompts.Clear();
         if (counter)
             ExpectTheAxisRunsWithTheClock(*main, counter->Line0);
+    }
+}
+
+// A period setting whose exchange failed on the link may have reached the sensor or not: the
+// answer alone may have gone astray (a hub stopped and continued, an answer dropped, cut short or
+// late, a directly attached sensor's status without its length byte), or the command itself (a
+// hub silent, a sensor without a status). The window asks the sensor and plots the next run at
+// the period the sensor has, for a window that sets its own period (the pulse counter) and for
+// one whose period the main window sets at the hub port (the light gate). A setting the sensor
+// took is no failure to show; one it did not take is shown where the window sets its own period.
+TEST_F(RunSettingsHubTest, APeriodSettingWhoseExchangeFailedIsAskedOfTheSensor)
+{
+    using Kind = hubsim::tFault::eKind;
+    const struct {
+        const char* Name;
+        bool Direct;
+        Kind Fault;
+        int Value;
+        bool Taken; // the sensor took the period
+    } faults[] = {
+        {"hub stopped and continued", false, Kind::Pause, 1500, true},
+        {"answer dropped", false, Kind::Drop, 0, true},
+        {"answer cut to 10 bytes", false, Kind::Short, 10, true},
+        {"answer 700 ms late", false, Kind::Late, 700, true},
+        {"hub silent", false, Kind::Silence, 0, false},
+        {"refused", false, Kind::Refuse, 0, false},
+        // A status byte alone: a setting relayed to the sensor lacks its length byte, the light
+        // gate's own period setting has no more to come and loses its status instead.
+        {"direct, the status and no length", true, Kind::Short, 1, true},
+        {"direct, no status", true, Kind::NoStatus, 0, false},
+    };
+    const char* codes[] = {"R077", "R757"};
+    for (const auto& fault : faults) {
+        for (const char* code : codes) {
+            const bool mainSets = QByteArray(code) == "R757";
+            SCOPED_TRACE(std::string(code) + ", " + fault.Name);
+            Prompts.Clear();
+            auto main = OpenOne(code, {}, fault.Direct);
+            TfmMeasureMDI* w = main->FindSensorWindow(0);
+            ASSERT_NE(w, nullptr);
+            chart::Series* line = mainSets ? qobject_cast<TfmR757*>(w)->Line0 : qobject_cast<TfmR077*>(w)->Line0;
+            FlushPostedEvents();
+            const int before = HubPeriod();
+            ASSERT_EQ(w->GetFreqValue(), before);
+
+            // The request that sets the period: relayed to the sensor, or the hub port's own.
+            QByteArray match = fault.Direct ? "C " : "CONNECT";
+            if (mainSets)
+                match = fault.Direct ? "F " : "FREQ ";
+            hubsim::tFault injected(fault.Fault, match, 1, fault.Value);
+            if (fault.Fault == Kind::Refuse)
+                injected.Text = mainSets ? "FREQ: Error." : "CONNECT: Error.";
+            if (fault.Direct && mainSets && fault.Fault == Kind::Short)
+                injected = hubsim::tFault(Kind::Drop, match, 1);
+            Hubs[0]->AddFault(injected);
+            // A setting the sensor did not take is told where the window sends it itself; so is
+            // one whose taking the sensor could not tell while its hub stood still.
+            const bool told = !mainSets && (!fault.Taken || fault.Fault == Kind::Pause);
+            w->alTools->UpdateAll();
+            ChooseNeighbourPeriod(Prompts, 2);
+            if (told)
+                Prompts.AnswerMessage(mbCancel);
+            EXPECT_TRUE(w->acToolsFreq->Execute());
+            FlushPostedEvents();
+            Hubs[0]->ClearFaults();
+            const int chosen = 5000;
+            // A stopped hub takes the setting when it goes on. A late answer or one of a stopped
+            // hub reaches the line before the run: a user does not start it within that second,
+            // and bytes coming during a run are another matter.
+            EXPECT_TRUE(WaitUntil([&] { return !Hubs[0]->IsBusy(); }, 5000, main.get()));
+            EXPECT_EQ(HubPeriod(), fault.Taken ? chosen : before);
+            EXPECT_EQ(Prompts.MessageTexts().size(), told ? 1 : 0) << Prompts.MessageTexts().join(u'|').toStdString();
+            EXPECT_EQ(Prompts.Pending(), 0);
+            // A hub that stood still or said nothing could not tell the window; it asks before the run.
+            if (fault.Fault != Kind::Pause && fault.Fault != Kind::Silence) {
+                EXPECT_EQ(w->GetFreqValue(), HubPeriod());
+            }
+            Prompts.Clear();
+
+            ExpectTheAxisRunsWithTheClock(*main, line, 1000);
+            EXPECT_EQ(w->GetFreqValue(), HubPeriod());
+            EXPECT_TRUE(Prompts.MessageTexts().isEmpty()) << Prompts.MessageTexts().join(u'|').toStdString();
+        }
+    }
+}
+
+// A run does not start while a window cannot learn its sensor's period: the hub answers the
+// devices' question but every exchange with the sensor goes astray. It starts once the sensor
+// tells it, at the period the sensor took.
+TEST_F(RunSettingsHubTest, ARunWaitsForASensorThatCannotTellItsPeriod)
+{
+    auto main = OpenOne("R077");
+    auto* w = qobject_cast<TfmR077*>(main->FindSensorWindow(0));
+    ASSERT_NE(w, nullptr);
+    Hubs[0]->AddFault({hubsim::tFault::eKind::Drop, "CONNECT"});
+    w->alTools->UpdateAll();
+    ChooseNeighbourPeriod(Prompts, 2);
+    Prompts.AnswerMessage(mbCancel);
+    EXPECT_TRUE(w->acToolsFreq->Execute());
+    EXPECT_EQ(HubPeriod(), 5000);
+    Prompts.Clear();
+
+    Prompts.AnswerMessage(mbOK);
+    main->alMain->UpdateAll();
+    main->acMeasureStart->Execute();
+    EXPECT_FALSE(main->acMeasureStop->Enabled());
+    EXPECT_FALSE(Hubs[0]->IsStreaming());
+    EXPECT_EQ(Prompts.MessageTexts(),
+              QStringList{QStringLiteral("Внимание! Невозможно начать измерения.\r\nДатчик R077, подключенный к порту 0, "
+                                         "не сообщил свой период оцифровки.")});
+    EXPECT_EQ(Prompts.Pending(), 0);
+    Prompts.Clear();
+
+    Hubs[0]->ClearFaults();
+    ExpectTheAxisRunsWithTheClock(*main, w->Line0, 1000);
+    EXPECT_EQ(w->GetFreqValue(), 5000);
+    EXPECT_TRUE(Prompts.MessageTexts().isEmpty()) << Prompts.MessageTexts().join(u'|').toStdString();
+}
+
+// A multi-sensor device whose settings section holds no period: the window its row opens first
+// (the bare base, the placeholder of the device's active hardware sensor) names no period of its
+// own, so it keeps the one its sensor reported and sends none; the hardware sensor's own window
+// then starts at its sensor's period. Told once, also where no hardware sensor is named and the
+// placeholder stays.
+TEST_F(RunSettingsHubTest, AMultiSensorDeviceWithNoStoredPeriodKeepsItsSensorsPeriod)
+{
+    for (const bool hardware : {true, false}) {
+        SCOPED_TRACE(hardware ? "hardware sensors" : "no hardware sensor");
+        Prompts.Clear();
+        const QString section = tWindowSettings::SectionName(QStringLiteral("0 : ZZ57"), QStringLiteral("00000001"));
+        Home.Write(QFileInfo(tWindowSettings::FileName()).fileName(),
+                   ("[" + section + "]\r\nFreq=-1\r\nMinX=0\r\nDeltaX=20\r\n").toUtf8());
+        Prompts.AnswerMessage(mbOK);
+        Hubs.clear();
+        hubsim::tHubConfig config = hubsim::MakeConfig({"ZZ57"});
+        config.FramePeriodMs = 5;
+        if (!hardware)
+            config.Ports[0].HardwareSensors.clear();
+        auto main = ConnectTo({config});
+        ShowConnected(*main);
+        TfmMeasureMDI* w = main->FindSensorWindow(0);
+        ASSERT_NE(w, nullptr);
+        EXPECT_STREQ(w->metaObject()->className(), hardware ? "TfmQ717" : "TfmMeasureMDI");
+        EXPECT_EQ(w->GetFreqValue(), 35000);
+        for (const QByteArray& command : SensorCommands())
+            EXPECT_TRUE(!command.startsWith("FREQ=") || command == "FREQ=?" || command == "FREQ=35000")
+                << command.toStdString();
+        ASSERT_EQ(Prompts.MessageTexts().size(), 1) << Prompts.MessageTexts().join(u'|').toStdString();
+        EXPECT_EQ(Prompts.MessageTexts()[0],
+                  QStringLiteral("Значение периода оцифровки в настройках окна (-1) не является периодом.\r\n"
+                                 "Оставлен период датчика: 35 мс."));
+        EXPECT_EQ(Prompts.Pending(), 0);
+        Prompts.Clear();
+        if (auto* q717 = qobject_cast<TfmQ717*>(w))
+            ExpectTheAxisRunsWithTheClock(*main, q717->Line0);
+        EXPECT_TRUE(Prompts.MessageTexts().isEmpty()) << Prompts.MessageTexts().join(u'|').toStdString();
     }
 }
 

@@ -16,9 +16,11 @@
 #include <functional>
 #include <ctime>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -175,6 +177,87 @@ TEST(TextFile, TheCleanUpKnowsTheTemporariesOfSavesAndLeavesThoseStillWritten)
         EXPECT_EQ(FilesIn(dir), QStringList{name});
         EXPECT_EQ(dir.Read(name), QByteArray("new\r\n"));
     }
+}
+
+// A copy of the program that starts while a save puts its temporary in the target's place finds
+// the temporary locked, however old it looks, and leaves it: the save ends well.
+TEST(TextFile, ASaveHoldsItsTemporaryLockedUntilItHasTakenTheTargetsPlace)
+{
+    TestDir dir;
+    const QString path = dir.Write("veltrana.ini", "old");
+    QString temporary;
+    bool lockedFromOutside = false;
+    QStringList removed;
+    SetBeforeSaveRenameHook([&](const QString& name) {
+        temporary = name;
+        // Another open file description, as another process has.
+        const int other = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC);
+        lockedFromOutside = other >= 0 && ::flock(other, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        if (other >= 0)
+            ::close(other);
+        const timespec old[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 60, 0}};
+        ::utimensat(AT_FDCWD, QFile::encodeName(name).constData(), old, 0);
+        removed = RemoveSaveTemporaries(path);
+    });
+    const QString message = MessageOf([&] { WriteTextFile(path, {"new"}); });
+    SetBeforeSaveRenameHook({});
+    EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+    EXPECT_TRUE(temporary.contains(QStringLiteral(".~veltrana-save-"))) << temporary.toStdString();
+    EXPECT_TRUE(lockedFromOutside);
+    EXPECT_EQ(removed, QStringList{});
+    EXPECT_EQ(dir.Read("veltrana.ini"), QByteArray("new\r\n"));
+    EXPECT_EQ(FilesIn(dir), QStringList{"veltrana.ini"});
+}
+
+// Root passes every permission check: while this lives, the calling thread gives up the
+// capabilities that let it, and meets a file's permission bits as its owner does.
+class tOwnerPermissionsOnly {
+public:
+    tOwnerPermissionsOnly()
+    {
+        FHeader.version = _LINUX_CAPABILITY_VERSION_3;
+        if (::syscall(SYS_capget, &FHeader, FSaved) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = {FSaved[0], FSaved[1]};
+        lowered[0].effective &= ~(1u << CAP_DAC_OVERRIDE | 1u << CAP_DAC_READ_SEARCH);
+        FLowered = ::syscall(SYS_capset, &FHeader, lowered) == 0;
+    }
+    ~tOwnerPermissionsOnly()
+    {
+        if (FLowered)
+            ::syscall(SYS_capset, &FHeader, FSaved);
+    }
+    tOwnerPermissionsOnly(const tOwnerPermissionsOnly&) = delete;
+    tOwnerPermissionsOnly& operator=(const tOwnerPermissionsOnly&) = delete;
+
+private:
+    __user_cap_header_struct FHeader{};
+    __user_cap_data_struct FSaved[2]{};
+    bool FLowered = false;
+};
+
+// The temporary of a save of a write-only file is write-only too: what a killed save left of it is
+// removed at start as any other leftover, and so is one that can only be read.
+TEST(TextFile, TheCleanUpRemovesLeftoversThatCanOnlyBeWrittenOrOnlyRead)
+{
+    TestDir dir;
+    const QString path = dir.Write("veltrana.ini", "old");
+    const QString writeOnly = dir.Write("veltrana.ini.~veltrana-save-0123456789ab", "left");
+    const QString readOnly = dir.Write("veltrana.ini.~veltrana-save-abcdefghijkl", "left");
+    const timespec old[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 60, 0}};
+    for (const auto& [name, mode] : {std::pair{writeOnly, 0200}, std::pair{readOnly, 0400}}) {
+        ASSERT_EQ(::chmod(QFile::encodeName(name).constData(), mode_t(mode)), 0);
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(name).constData(), old, 0), 0);
+    }
+    QStringList removed;
+    {
+        const tOwnerPermissionsOnly asOwner;
+        removed = RemoveSaveTemporaries(path);
+    }
+    removed.sort();
+    EXPECT_EQ(removed, (QStringList{writeOnly, readOnly}));
+    EXPECT_EQ(FilesIn(dir), QStringList{"veltrana.ini"});
+    EXPECT_EQ(dir.Read("veltrana.ini"), QByteArray("old"));
 }
 
 TEST(TextFile, AppendGoesInWholeLinesOrNotAtAll)

@@ -1,5 +1,6 @@
 #include "support/WindowProbe.h"
 #include "support/SeparatorScope.h"
+#include "device/Device.h"
 #include "platform/Action.h"
 #include "platform/ValueListEditor.h"
 #include "platform/chart/Plot.h"
@@ -104,33 +105,58 @@ TEST_F(MeasureMDITest, InitReadsSettingsSectionAndEndsWithItsPeriod)
     EXPECT_EQ(w->FMaxX, 15.0);
 }
 
-// The stored period the sensor refuses gives way to the window's own (100 µs here; the sensor
-// reports 1000), sent and acknowledged; one message says so, and no error box beside it. With
-// both refused the window keeps the period the sensor reported.
+// A window that names a period of its own (SetDefaultPeriod).
+class tOwnPeriodProbe : public tProbeWindow {
+public:
+    explicit tOwnPeriodProbe(IMainServices* main) : tProbeWindow(main) { SetDefaultPeriod(100); }
+};
+
+// The stored period the sensor refuses, or a stored value that is no period, gives way to the
+// window's own (100 µs here; the sensor reports 1000), sent and acknowledged, or, for a window
+// that names none, to the period the sensor reported, which is not sent again; one message says
+// so, and no error box beside it. With both refused the window keeps the period the sensor
+// reported. A setting whose exchange failed on the link is taken when the sensor then reports it.
 TEST_F(MeasureMDITest, AStoredPeriodTheSensorRefusesGivesWayToTheWindowsOwn)
 {
+    const QByteArray lost = PadAnswer("CONNECT: Error #14");
     const struct {
         const char* Name;
+        bool Own;                 // the window names its own period, 100
         const char* Stored;
         QByteArray StoredAnswer;  // to "FREQ=<stored>"
         QByteArray DefaultAnswer; // to "FREQ=100"
         std::vector<Ex> Sent;     // the period requests after the queries
         int Period;
         const char* Told; // null: nothing
+        QByteArray Reported = "1000"; // the answer to "FREQ=?" after the stored period's
     } rows[] = {
-        {"taken", "2000", tFakeRelay::Ok(), tFakeRelay::Ok(), {{"FREQ=2000", 0}}, 2000, nullptr},
-        {"the sensor's own, taken", "1000", tFakeRelay::Ok(), tFakeRelay::Ok(), {{"FREQ=1000", 0}}, 1000, nullptr},
-        {"no period, the default taken", "-1", tFakeRelay::Ok(), tFakeRelay::Ok(), {{"FREQ=100", 0}}, 100,
-         "Датчик не принял период оцифровки из настроек окна (-0.001 мс).\r\nУстановлен период по умолчанию: 0.1 мс."},
-        {"zero, the default taken", "0", tFakeRelay::Ok(), tFakeRelay::Ok(), {{"FREQ=100", 0}}, 100,
-         "Датчик не принял период оцифровки из настроек окна (0 мс).\r\nУстановлен период по умолчанию: 0.1 мс."},
-        {"refused, the default taken", "7", tFakeRelay::Error(), tFakeRelay::Ok(), {{"FREQ=7", 0}, {"FREQ=100", 0}}, 100,
+        {"taken", true, "2000", tFakeRelay::Ok(), tFakeRelay::Ok(), {{"FREQ=2000", 0}}, 2000, nullptr},
+        {"the sensor's own, taken", true, "1000", tFakeRelay::Ok(), tFakeRelay::Ok(), {{"FREQ=1000", 0}}, 1000, nullptr},
+        {"no period, the default taken", true, "-1", tFakeRelay::Ok(), tFakeRelay::Ok(), {{"FREQ=100", 0}}, 100,
+         "Значение периода оцифровки в настройках окна (-1) не является периодом.\r\nУстановлен период по умолчанию: 0.1 мс."},
+        {"zero, the default taken", true, "0", tFakeRelay::Ok(), tFakeRelay::Ok(), {{"FREQ=100", 0}}, 100,
+         "Значение периода оцифровки в настройках окна (0) не является периодом.\r\nУстановлен период по умолчанию: 0.1 мс."},
+        {"refused, the default taken", true, "7", tFakeRelay::Error(), tFakeRelay::Ok(), {{"FREQ=7", 0}, {"FREQ=100", 0}}, 100,
          "Датчик не принял период оцифровки из настроек окна (0.007 мс).\r\nУстановлен период по умолчанию: 0.1 мс."},
-        {"answered with something else, the default taken", "7", tFakeRelay::Padded("FREQ=7"), tFakeRelay::Ok(),
+        {"answered with something else, the default taken", true, "7", tFakeRelay::Padded("FREQ=7"), tFakeRelay::Ok(),
          {{"FREQ=7", 0}, {"FREQ=100", 0}}, 100,
          "Датчик не принял период оцифровки из настроек окна (0.007 мс).\r\nУстановлен период по умолчанию: 0.1 мс."},
-        {"both refused", "7", tFakeRelay::Error(), tFakeRelay::Error(), {{"FREQ=7", 0}, {"FREQ=100", 0}}, 1000,
+        {"both refused", true, "7", tFakeRelay::Error(), tFakeRelay::Error(), {{"FREQ=7", 0}, {"FREQ=100", 0}}, 1000,
          "Датчик не принял период оцифровки из настроек окна (0.007 мс).\r\nПериод по умолчанию (0.1 мс) также не принят."},
+        // The base's 100 µs is no sensor's period: a window without one of its own sends nothing.
+        {"no period, no period of its own", false, "-1", tFakeRelay::Ok(), tFakeRelay::Ok(), {}, 1000,
+         "Значение периода оцифровки в настройках окна (-1) не является периодом.\r\nОставлен период датчика: 1 мс."},
+        {"refused, no period of its own", false, "7", tFakeRelay::Error(), tFakeRelay::Ok(), {{"FREQ=7", 0}}, 1000,
+         "Датчик не принял период оцифровки из настроек окна (0.007 мс).\r\nОставлен период датчика: 1 мс."},
+        // Its answer went astray: the sensor tells whether it took the period.
+        {"answer lost, taken", false, "2000", lost, tFakeRelay::Ok(), {{"FREQ=2000", 0}, {"FREQ=?", 39}}, 2000, nullptr,
+         "2000"},
+        {"answer lost, not taken", true, "2000", lost, tFakeRelay::Ok(),
+         {{"FREQ=2000", 0}, {"FREQ=?", 39}, {"FREQ=100", 0}}, 100,
+         "Датчик не принял период оцифровки из настроек окна (2 мс).\r\nУстановлен период по умолчанию: 0.1 мс."},
+        {"answer lost, the sensor silent", true, "2000", lost, tFakeRelay::Ok(), {{"FREQ=2000", 0}, {"FREQ=?", 39}}, 1000,
+         "Датчик не ответил на установку периода оцифровки из настроек окна (2 мс).\r\nПериод будет запрошен у датчика перед измерениями.",
+         lost},
     };
     // The periods read as the period dialog lists them, whatever the decimal separator.
     const tSeparatorScope comma(u',');
@@ -139,14 +165,21 @@ TEST_F(MeasureMDITest, AStoredPeriodTheSensorRefusesGivesWayToTheWindowsOwn)
         Prompts.Clear();
         Main.Relay.ClearTranscript();
         Home.Write(QFileInfo(tWindowSettings::FileName()).fileName(), QByteArray("[Q717_001]\r\nFreq=") + row.Stored + "\r\n");
+        AnswerStandard(Main.Relay);
         Main.Relay.Answer(QByteArray("FREQ=") + row.Stored, row.StoredAnswer).Answer("FREQ=100", row.DefaultAnswer);
+        // The sensor reports 1000 when the window starts, and then what the row says.
+        int asked = 0;
+        Main.Relay.Answer("FREQ=?", [&asked, &row](const QByteArray&, int) {
+            return tFakeRelay::Padded(asked++ == 0 ? QByteArray("1000") : row.Reported);
+        });
         if (row.Told)
             Prompts.AnswerMessage(mbOK);
-        tProbeWindow* w = Open(1, "Q717");
+        tProbeWindow* w = row.Own ? Open<tOwnPeriodProbe>(1, "Q717") : Open(1, "Q717");
         std::vector<Ex> expected = StandardQueries();
         expected.insert(expected.end(), row.Sent.begin(), row.Sent.end());
         EXPECT_EQ(Main.Relay.Transcript(), expected);
         EXPECT_EQ(w->FFreq, row.Period);
+        EXPECT_EQ(w->KnowsPeriod(), row.Reported != lost);
         EXPECT_EQ(Prompts.MessageTexts(), row.Told ? QStringList{QString::fromUtf8(row.Told)} : QStringList());
         if (row.Told) {
             ASSERT_FALSE(Prompts.Records().isEmpty());
@@ -155,6 +188,7 @@ TEST_F(MeasureMDITest, AStoredPeriodTheSensorRefusesGivesWayToTheWindowsOwn)
         w->SetPostOnClose(false);
         w->close();
     }
+    AnswerStandard(Main.Relay);
 }
 
 TEST_F(MeasureMDITest, InitSettingsThatAreNoIntegersFallBackToDefaults)
@@ -243,6 +277,56 @@ TEST_F(MeasureMDITest, PeriodAnswersAcceptedOrRejectedExactly)
             EXPECT_TRUE(Prompts.Records().isEmpty()) << c.request;
         }
     }
+}
+
+// A period setting whose exchange failed on the link leaves the window unsure of its sensor's
+// period: it asks at once, again as soon as the link answers anything, and when asked before a
+// run. The error box is shown only where the sensor does not report the period that was sent.
+TEST_F(MeasureMDITest, APeriodLostOnTheLinkIsAskedUntilTheSensorTellsIt)
+{
+    const QByteArray lost = PadAnswer("CONNECT: Error #14");
+    tProbeWindow* w = Open(1, "Q717");
+    ASSERT_EQ(w->FFreq, 1000);
+    ASSERT_TRUE(w->KnowsPeriod());
+
+    // Nothing answers: one box, the window keeps its period and does not know it.
+    Main.Relay.ClearTranscript();
+    Main.Relay.Answer("FREQ=5000", lost).Answer("FREQ=?", lost);
+    Prompts.AnswerMessage(mbCancel);
+    w->SendCommand("FREQ=5000", 0);
+    EXPECT_EQ(Main.Relay.Transcript(), (std::vector<Ex>{{"FREQ=5000", 0}, {"FREQ=?", 39}}));
+    EXPECT_EQ(Prompts.MessageTexts().size(), 1);
+    EXPECT_EQ(w->FFreq, 1000);
+    EXPECT_FALSE(w->KnowsPeriod());
+    EXPECT_EQ(Prompts.MessageTexts().size(), 1) << "asking is quiet";
+
+    // The link answers another question: the period is asked and taken.
+    Main.Relay.ClearTranscript();
+    Main.Relay.Answer("FREQ=?", tFakeRelay::Padded("5000"));
+    w->SendCommand("CAPTION=?", 39);
+    EXPECT_EQ(Main.Relay.Transcript(), (std::vector<Ex>{{"CAPTION=?", 39}, {"FREQ=?", 39}}));
+    EXPECT_EQ(w->FFreq, 5000);
+    EXPECT_TRUE(w->KnowsPeriod());
+
+    // The answer alone went astray and the sensor tells it took the period: no box.
+    Main.Relay.ClearTranscript();
+    Main.Relay.Answer("FREQ=2000", lost).Answer("FREQ=?", tFakeRelay::Padded("2000"));
+    Prompts.Clear();
+    w->SendCommand("FREQ=2000", 0);
+    EXPECT_EQ(Main.Relay.Transcript(), (std::vector<Ex>{{"FREQ=2000", 0}, {"FREQ=?", 39}}));
+    EXPECT_EQ(w->FFreq, 2000);
+    EXPECT_TRUE(Prompts.Records().isEmpty());
+
+    // A refusal is no lost exchange: nothing is asked, the box names it.
+    Main.Relay.ClearTranscript();
+    Main.Relay.Answer("FREQ=7", tFakeRelay::Error());
+    Prompts.AnswerMessage(mbCancel);
+    w->SendCommand("FREQ=7", 0);
+    EXPECT_EQ(Main.Relay.Transcript(), (std::vector<Ex>{{"FREQ=7", 0}}));
+    EXPECT_EQ(w->FFreq, 2000);
+    EXPECT_TRUE(w->KnowsPeriod());
+    EXPECT_EQ(Prompts.MessageTexts().size(), 1);
+    AnswerStandard(Main.Relay);
 }
 
 // A window that overrides a handler gets the answers without registering again; one that leaves

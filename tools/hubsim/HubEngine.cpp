@@ -112,6 +112,8 @@ void tHubEngine::Configure(const tHubConfig& config)
     FOutput.clear();
     FStream = eStreamMode::Idle;
     FTuningDueMs.reset();
+    FPausedUntilMs.reset();
+    FResuming = false;
 }
 
 void tHubEngine::SetPort(int index, const tPortConfig& port)
@@ -165,6 +167,12 @@ void tHubEngine::Parse(int64_t nowMs)
 {
     const bool hub = !FConfig.Direct;
     while (!FInput.isEmpty()) {
+        if (FPausedUntilMs) {
+            if (nowMs < *FPausedUntilMs)
+                return;
+            FPausedUntilMs.reset();
+            FResuming = true;
+        }
         const qsizetype nul = FInput.indexOf('\0');
         const qsizetype ff = hub ? FInput.indexOf('\xFF') : -1;
         if (hub && (FInput.startsWith("START ") || FInput.startsWith("O "))) {
@@ -208,8 +216,10 @@ std::vector<const tFault*> tHubEngine::MatchFaults(const QByteArray& text)
     std::vector<const tFault*> out;
     for (tActiveFault& active : FFaults) {
         const tFault& fault = active.Fault;
-        // Neither is about a request: the one silences all, the other counts stop bytes.
-        if (fault.Kind == tFault::eKind::Silence || fault.Kind == tFault::eKind::StopLost)
+        // None is about an answer: the one silences all, one counts stop bytes, and a pause comes
+        // before the request is read at all.
+        if (fault.Kind == tFault::eKind::Silence || fault.Kind == tFault::eKind::StopLost
+            || fault.Kind == tFault::eKind::Pause)
             continue;
         if (!text.startsWith(fault.Match))
             continue;
@@ -255,8 +265,30 @@ bool tHubEngine::FrameFault(tFault::eKind kind, int frameNumber, int* value) con
     return false;
 }
 
+bool tHubEngine::PausesBefore(const QByteArray& text, int64_t nowMs)
+{
+    if (FResuming) {
+        FResuming = false;
+        return false;
+    }
+    for (tActiveFault& active : FFaults) {
+        if (active.Fault.Kind != tFault::eKind::Pause || !text.startsWith(active.Fault.Match))
+            continue;
+        ++active.Count;
+        if (active.Fault.Nth == 0 || active.Fault.Nth == active.Count) {
+            FPausedUntilMs = nowMs + std::max(0, active.Fault.Value);
+            return true;
+        }
+    }
+    return false;
+}
+
 void tHubEngine::Handle(const QByteArray& raw, const QByteArray& text, bool crlf, int64_t nowMs)
 {
+    if (PausesBefore(text, nowMs)) {
+        FInput.prepend(raw);
+        return;
+    }
     Record(raw, nowMs);
     const bool silent = std::any_of(FFaults.begin(), FFaults.end(), [](const tActiveFault& f) {
         return f.Fault.Kind == tFault::eKind::Silence;
@@ -1191,6 +1223,9 @@ void tHubEngine::PumpStream(int64_t nowMs)
 
 QByteArray tHubEngine::TakeOutput(int64_t nowMs)
 {
+    // A device going on after a pause reads what came meanwhile before anything else is due.
+    if (FPausedUntilMs && nowMs >= *FPausedUntilMs)
+        Parse(nowMs);
     PumpStream(nowMs);
     QByteArray out;
     while (!FOutput.empty() && FOutput.front().DueMs <= nowMs) {
@@ -1213,6 +1248,8 @@ std::optional<int64_t> tHubEngine::NextDueMs() const
         consider(FNextFrameMs);
     if (FTuningDueMs)
         consider(*FTuningDueMs);
+    if (FPausedUntilMs)
+        consider(*FPausedUntilMs);
     return due;
 }
 

@@ -84,6 +84,10 @@ struct tFault {
                             // stream) is recorded but not taken, and the stream goes on (Nth: the
                             // nth stop request); a stop lost on the line, or never sent by a
                             // program that ended mid-run
+        Pause,              // the device stops for Value ms before it reads the matching request,
+                            // as a process stopped and continued: it takes that request, and
+                            // every byte that came meanwhile, only when it goes on, and answers
+                            // them then. A pause under way outlives ClearFaults
     };
     tFault() = default;
     tFault(eKind kind, QByteArray match = {}, int nth = 0, int value = 0, QByteArray text = {})
@@ -128,6 +132,8 @@ public:
 
     bool IsStreaming() const { return FStream != eStreamMode::Idle; }
     int StreamMask() const { return FMask; }
+    // Whether answers wait to go out (late ones) or requests wait to be read (a pause).
+    bool IsBusy() const { return !FOutput.empty() || FPausedUntilMs.has_value(); }
     // Firmware blocks received by BOOT: address -> bytes.
     const std::map<int64_t, QByteArray>& Firmware() const { return FFirmware; }
     // The serial number last written with "N ..." (the configured one before).
@@ -215,6 +221,9 @@ private:
     bool FrameFault(tFault::eKind kind, int frameNumber, int* value = nullptr) const;
     // Counts a stop byte against the StopLost faults; true when one of them loses it.
     bool StopIsLost();
+    // True when a Pause fault stops the device before it reads this request (it then waits in
+    // FInput); the request it stopped before is read on going on without stopping again.
+    bool PausesBefore(const QByteArray& text, int64_t nowMs);
 
     tHubConfig FConfig;
     std::vector<tPortState> FPorts;
@@ -236,6 +245,8 @@ private:
     uint8_t FCounter = 0;
     int FFrameNumber = 0;   // frames made in this stream, from 1
     std::optional<int64_t> FTuningDueMs;
+    std::optional<int64_t> FPausedUntilMs; // a Pause under way: nothing is read before then
+    bool FResuming = false;                // the request a Pause stopped before comes next
 };
 
 } // namespace hubsim

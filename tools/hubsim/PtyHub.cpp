@@ -242,6 +242,12 @@ bool tPtyHub::IsStreaming() const
     return FEngine.IsStreaming();
 }
 
+bool tPtyHub::IsBusy() const
+{
+    std::lock_guard lock(FMutex);
+    return FEngine.IsBusy() || !FPendingOut.isEmpty();
+}
+
 std::map<int64_t, QByteArray> tPtyHub::Firmware() const
 {
     std::lock_guard lock(FMutex);

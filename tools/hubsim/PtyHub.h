@@ -67,6 +67,9 @@ public:
     void SetFrameListener(std::function<void(const tSentFrame&)> listener);
 
     bool IsStreaming() const;
+    // Whether answers wait to go out (late ones, or bytes the program has not read) or requests
+    // wait to be read (a pause): a test waits until the line is quiet before it goes on.
+    bool IsBusy() const;
     std::map<int64_t, QByteArray> Firmware() const;
     QByteArray SerialNumber() const;
     // The result of a "TUNING" under way comes inMs from now (tHubEngine::SetTuningDue).

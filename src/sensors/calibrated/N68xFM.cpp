@@ -12,7 +12,7 @@
 TfmN68X::TfmN68X(IMainServices* mainServices, QWidget* parent) : TfmCalibratedSensor(mainServices, parent)
 {
     setObjectName(QStringLiteral("fmN68X"));
-    FFreq = 100000;
+    SetDefaultPeriod(100000);
     FMinFreq = 100000;
     FMaxFreq = 500000;
     FMinX = 0;

@@ -51,7 +51,7 @@ int FirstPointFrom(const chart::Series& line, double t)
 TfmR756::TfmR756(IMainServices* mainServices, QWidget* parent) : TfmBinMeasureMDI(mainServices, parent)
 {
     setObjectName(QStringLiteral("fmR756"));
-    FFreq = 500;
+    SetDefaultPeriod(500);
     FMinFreq = 500;
     FMaxFreq = 100000;
 

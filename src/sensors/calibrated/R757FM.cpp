@@ -23,7 +23,7 @@ const tSensorWindowRegistration registration("TfmR757", [](IMainServices* main) 
 TfmR757::TfmR757(IMainServices* mainServices, QWidget* parent) : TfmBinMeasureMDI(mainServices, parent)
 {
     setObjectName(QStringLiteral("fmR757"));
-    FFreq = 100;
+    SetDefaultPeriod(100);
     FMinFreq = 100;
     FMaxFreq = 100000;
     FMaxX = 5.0;
