@@ -108,6 +108,9 @@ bool CaptionCut(const chart::Axis& axis, const QCustomPlot& plot)
 // Chart edges this close stand in one column or row.
 constexpr int kSameEdge = 4;
 
+// How long the samples of the short run that fills the charts last.
+constexpr int kRunMs = 6000;
+
 } // namespace
 
 std::span<const tSensor> Sensors()
@@ -366,6 +369,8 @@ std::unique_ptr<TfmMain> tTiledWindowsFixture::OpenEveryClass(QSize screen)
     std::vector<hubsim::tHubConfig> hubs = FourPortHubs(codes, 100000);
     // The last hub holds D657, whose own window opens behind a hub other than the acquisition one.
     hubs.back().Name = "OtherHub";
+    for (hubsim::tHubConfig& hub : hubs)
+        hub.StreamLimitMs = kRunMs;
     // The turbidity sensor is set up already, so the run starts.
     for (hubsim::tHubConfig& hub : hubs)
         for (hubsim::tPortConfig& port : hub.Ports)
@@ -396,11 +401,40 @@ std::unique_ptr<TfmMain> tTiledWindowsFixture::OpenEveryClass(QSize screen)
         }
     }
 
-    // A short run gives every chart points to read.
+    // A short run gives every chart points to read. Its streams end after the same stretch of
+    // samples, so the charts, their read-outs and what those take of a window are the same
+    // however busy the machine is and however late the stop comes.
     main->alMain->UpdateAll();
     main->acMeasureStart->Execute();
-    // Windows that wait for a trigger may plot nothing; the others get a few points.
-    WaitUntil([&] { return std::all_of(windows.begin(), windows.end(), HasPoints); }, 5000, main.get());
+    const auto streamsEnded = [&] {
+        bool any = false;
+        for (const auto& hub : Hubs) {
+            if (!hub->IsStreaming())
+                continue;
+            any = true;
+            if (!hub->StreamEnded())
+                return false;
+        }
+        return any;
+    };
+    EXPECT_TRUE(WaitUntil(streamsEnded, 60000, main.get())) << "the streams did not end";
+    // The program has read the last sample; it has drawn it once the point counts rest. Windows
+    // that wait for a trigger may plot nothing.
+    const auto pointCount = [&] {
+        qsizetype count = 0;
+        for (const TfmMeasureMDI* w : windows)
+            for (const chart::Plot* plot : w->findChildren<chart::Plot*>())
+                for (const auto& series : plot->seriesList())
+                    count += series->count();
+        return count;
+    };
+    qsizetype counted = -1;
+    for (int rest = 0, round = 0; rest < 5 && round < 300; ++round) {
+        const qsizetype now = pointCount();
+        rest = now == counted ? rest + 1 : 0;
+        counted = now;
+        WaitUntil([] { return false; }, 100, main.get());
+    }
     main->acMeasureStop->Execute();
     FlushPostedEvents();
 
