@@ -74,10 +74,15 @@ void TfmMain::SetBusy(bool busy)
 void TfmMain::aeMainMessage(const tAppMessage& message)
 {
     const int index = static_cast<int>(message.WParam);
-    QList<TfmMeasureMDI*> others;
-    for (TfmMeasureMDI* window : MdiChildrenOf<TfmMeasureMDI>(FClientArea))
-        if (window->Tag() != index && !window->IsTornDown())
-            others.append(window);
+    // Every frame of a run posts a message here; only the few that reach the other windows walk
+    // the window list, so a run of many sensors does not leave this thread behind its frames.
+    const auto Others = [&] {
+        QList<TfmMeasureMDI*> others;
+        for (TfmMeasureMDI* window : MdiChildrenOf<TfmMeasureMDI>(FClientArea))
+            if (window->Tag() != index && !window->IsTornDown())
+                others.append(window);
+        return others;
+    };
 
     switch (message.Msg) {
     case WM_MEASURE_SEND_ERROR:
@@ -98,6 +103,7 @@ void TfmMain::aeMainMessage(const tAppMessage& message)
         if (!message.Value.canConvert<tMarkerMoved>())
             return;
         const tMarkerMoved marker = message.Value.value<tMarkerMoved>();
+        const QList<TfmMeasureMDI*> others = Others();
         for (const QPointer<TfmMeasureMDI> window : others) {
             if (!window)
                 continue;
@@ -111,7 +117,7 @@ void TfmMain::aeMainMessage(const tAppMessage& message)
     case WM_MARKERS_SYNC:
         if (FExperimentID == -1 || ExperimentProcessValue(QStringLiteral("Syncronized")).toInt() != 1)
             return;
-        for (const QPointer<TfmMeasureMDI> window : others)
+        for (const QPointer<TfmMeasureMDI> window : Others())
             if (window)
                 window->SyncMarkerButton();
         return;
@@ -119,7 +125,7 @@ void TfmMain::aeMainMessage(const tAppMessage& message)
         TableColumnChanged(qobject_cast<TfmMeasureMDI*>(message.Object.data()));
         return;
     case WM_BY_POINTS_CHANGED:
-        for (TfmMeasureMDI* window : others)
+        for (TfmMeasureMDI* window : Others())
             window->chMode->setCheckState(ByPointsState(message.LParam));
         return;
     case WM_SET_SERIAL_NUMBER: {

@@ -102,20 +102,25 @@ chart::Plot::tReadability UprightReadability(const QSplitter& splitter)
 {
     QList<int> shares = splitter.orientation() == Qt::Vertical ? splitter.sizes()
                                                                 : splitter.property(kUprightSizes).value<QList<int>>();
-    if (shares.size() != splitter.count())
+    // Sizes kept while the window had no room (a chart at none) say nothing of its shares: even ones.
+    const auto shown = [&](int i) { return !splitter.widget(i)->isHidden(); };
+    bool even = shares.size() != splitter.count();
+    for (int i = 0; i < splitter.count() && !even; ++i)
+        even = shown(i) && shares[i] <= 0;
+    if (even)
         shares = QList<int>(splitter.count(), 1);
     qint64 total = 0;
     for (int i = 0; i < splitter.count(); ++i)
-        if (!splitter.widget(i)->isHidden())
-            total += std::max(0, shares[i]);
+        if (shown(i))
+            total += shares[i];
     int room = splitter.height();
     for (int i = 1; i < splitter.count(); ++i)
-        if (!splitter.widget(i)->isHidden())
+        if (shown(i))
             room -= splitter.handleWidth();
     QList<int> sizes(splitter.count(), 0);
     for (int i = 0; i < splitter.count(); ++i)
-        if (!splitter.widget(i)->isHidden())
-            sizes[i] = total > 0 ? int(room * std::max(0, shares[i]) / total) : 0;
+        if (shown(i) && total > 0)
+            sizes[i] = int(room * qint64(shares[i]) / total);
     sizes = ReadableUprightSizes(splitter, sizes);
     chart::Plot::tReadability r;
     for (int i = 0; i < splitter.count(); ++i)
@@ -135,17 +140,16 @@ chart::Plot::tReadability SideBySideReadability(const QSplitter& splitter, const
     return r;
 }
 
-// A splitter holding charts one above the other, as built: side by side where upright leaves a
-// chart cramped (or the window is low) and side by side they read better; upright again with the
+// A splitter holding charts one above the other, as built: side by side only where upright leaves
+// a chart cramped (or the window is low) and side by side they read better; upright again with the
 // sizes they had.
 void ArrangeChartStack(QSplitter& splitter, bool compact)
 {
     const QList<chart::Plot*> plots = ShownCharts(splitter);
     if (plots.size() < 2)
         return;
-    const chart::Plot::tReadability stacked = UprightReadability(splitter);
-    const bool side = (compact || stacked.cramped()) && SideBySideReadability(splitter, plots).betterThan(stacked);
-    const Qt::Orientation wanted = side ? Qt::Horizontal : Qt::Vertical;
+    const chart::Plot::tReadability arrangements[] = {UprightReadability(splitter), SideBySideReadability(splitter, plots)};
+    const Qt::Orientation wanted = chart::Plot::mostReadable(arrangements, compact) == 1 ? Qt::Horizontal : Qt::Vertical;
     if (splitter.orientation() == wanted)
         return;
     if (wanted == Qt::Horizontal) {

@@ -161,7 +161,7 @@ TEST(HubConfig, IniFileDescribesTheHubAndItsPorts)
 {
     const QByteArray ini = "\xEF\xBB\xBF; a test hub\r\n"
                            "[Hub]\r\nName=R-TanvoHub\r\nSerial=12345678\r\nPorts=2\r\nPacketSize=64\r\n"
-                           "EmptyAnswer=1\r\n"
+                           "EmptyAnswer=1\r\nStreamLimit=6000\r\n"
                            "[Port1]\r\nModel=Q717\r\nWave=ramp\r\nMin=-5\r\nMax=5,5\r\nCaption=Тест\r\n"
                            "Params=GAIN\r\nGAIN=2\r\nCOLOUR:1:1=R\r\n!HELLO:-1=world\r\n";
     tHubConfig cfg;
@@ -170,6 +170,7 @@ TEST(HubConfig, IniFileDescribesTheHubAndItsPorts)
     EXPECT_FALSE(cfg.Direct);
     EXPECT_EQ(cfg.Serial, "12345678");
     EXPECT_EQ(cfg.PacketSize, 64);
+    EXPECT_EQ(cfg.StreamLimitMs, 6000);
     ASSERT_EQ(cfg.Ports.size(), 2u);
     EXPECT_EQ(cfg.Ports[0].Model, "NULL");
     const tPortConfig& port = cfg.Ports[1];

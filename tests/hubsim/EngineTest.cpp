@@ -384,6 +384,40 @@ TEST(HubEngine, AShortFramePeriodGivesAFrameEachPeriodAndReportsIt)
     }
 }
 
+TEST(HubEngine, AStreamWithAnEndCarriesTheSameSamplesHoweverLateItsFramesAreTaken)
+{
+    // A busy machine takes the frames late and in lumps; the samples stay the same.
+    for (const int64_t step : {int64_t(5), int64_t(130), int64_t(3000)}) {
+        tHubConfig cfg = MakeConfig({"Q717", "NULL", "D357"});
+        cfg.StreamLimitMs = 250;
+        for (int port : {0, 2}) {
+            cfg.Ports[port].Wave.Wave = eWave::Ramp;
+            cfg.Ports[port].Wave.Min = 0;
+            cfg.Ports[port].Wave.Max = 1000;
+        }
+        cfg.Ports[0].Period = 50000;    // samples at 0..200 ms: five
+        cfg.Ports[2].Period = 100000;   // at 0, 100 and 200 ms: three
+        tDriver hub(cfg);
+        hub.Ask("START 5\r\n");
+        EXPECT_FALSE(hub.Engine.StreamEnded());
+        std::map<int, std::vector<double>> values;
+        for (int64_t passed = 0; passed < 3000; passed += step) {
+            const QByteArray frames = hub.Pass(step);
+            ASSERT_EQ(frames.size() % 128, 0);
+            for (qsizetype f = 0; f < frames.size(); f += 128)
+                for (int port : {0, 2})
+                    for (const auto& v : DecodeDecimal(PortData(frames.mid(f, 128), port)).Values)
+                        values[port].push_back(v.second);
+        }
+        EXPECT_TRUE(hub.Engine.IsStreaming());
+        EXPECT_TRUE(hub.Engine.StreamEnded()) << step;
+        ASSERT_EQ(values[0].size(), 5u) << step;
+        ASSERT_EQ(values[2].size(), 3u) << step;
+        EXPECT_DOUBLE_EQ(values[0][4], 200.0) << step;   // a ramp of 1000 a second
+        EXPECT_DOUBLE_EQ(values[2][2], 200.0) << step;
+    }
+}
+
 TEST(HubEngine, SingleFrameRequestGivesOneFrame)
 {
     tDriver hub(MakeConfig({"Q717"}));

@@ -142,3 +142,30 @@ TEST(PtyHub, SurvivesAProgramVanishingMidStream)
     next.Write(Req("INFO"));
     EXPECT_TRUE(next.Read(39, 1000).startsWith("R-TanvoHub"));
 }
+
+TEST(PtyHub, AStreamWithAnEndHasEndedOnlyOnceTheProgramHasReadItsLastSample)
+{
+    tHubConfig cfg = MakeConfig({"Q717"});
+    cfg.StreamLimitMs = 300;
+    cfg.FramePeriodMs = 20;
+    cfg.Ports[0].Period = 100000;   // three samples
+    tPtyHub hub(cfg);
+    ASSERT_TRUE(hub.Start());
+    tPtyClient port(hub.SlavePath());
+    port.Write("START 1\r\n");
+    // The hub has given everything out, but the program has read nothing yet.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_FALSE(hub.StreamEnded());
+    EXPECT_TRUE(port.Read(39, 1000).startsWith("PACKET_SIZE=128"));
+    size_t values = 0;
+    for (int frames = 0; frames < 200 && !hub.StreamEnded(); ++frames) {
+        const QByteArray frame = port.Read(128, 1000);
+        ASSERT_EQ(frame.size(), 128);
+        values += DecodeDecimal(PortData(frame, 0)).Values.size();
+    }
+    EXPECT_TRUE(hub.StreamEnded());
+    EXPECT_EQ(values, 3u);
+    // Empty frames go on coming and the stream stays ended.
+    EXPECT_EQ(port.Read(128, 1000).size(), 128);
+    EXPECT_TRUE(hub.StreamEnded());
+}

@@ -1,8 +1,8 @@
 // Every window class tiled two, three and four at a time by the program's own command on the
 // screens schools have, with a marker set: no control overlaps a chart or another control, no
 // legend covers a curve, and no chart gets a smaller plot area or more cut captions than the
-// figures kept in tests/fixtures/tile-floor.txt (what the windows gave before their charts were
-// arranged by the most readable form).
+// figures kept in tests/fixtures/tile-floor.txt (the better of what the code before the charts were
+// arranged by readability and the code that first arranged them so gave).
 #include "main/TiledWindowsKit.h"
 #include "support/TestDir.h"
 #include "windows/MeasureMDIFM.h"
@@ -11,15 +11,8 @@
 #include <QFile>
 #include <QMap>
 #include <QTextStream>
-#include <ostream>
 
 using namespace tiled;
-
-// A screen's size as gtest names the case.
-inline void PrintTo(const QSize& size, std::ostream* out)
-{
-    *out << size.width() << "x" << size.height();
-}
 
 namespace {
 
@@ -116,16 +109,9 @@ TEST_P(TileTableTest, NoChartIsLessReadableThanTheFloorAndNoControlOverlapsOne)
             }
         }
     }
-    if (!record.isEmpty()) {
-        QFile out(record);
-        ASSERT_TRUE(out.open(QIODevice::Append | QIODevice::Text));
-        out.write((lines.join(u'\n') + u'\n').toUtf8());
-    }
+    if (!record.isEmpty())
+        AppendFigures(record, lines);
     EXPECT_TRUE(Prompts.Records().isEmpty()) << Prompts.MessageTexts().join(u'|').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, TileTableTest,
-                         ::testing::Values(QSize(1024, 768), QSize(1280, 800), QSize(1366, 768), QSize(1600, 1000)),
-                         [](const ::testing::TestParamInfo<QSize>& info) {
-                             return "At" + std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
-                         });
+INSTANTIATE_TEST_SUITE_P(Screens, TileTableTest, ::testing::ValuesIn(TableScreens()), ScreenCaseName);

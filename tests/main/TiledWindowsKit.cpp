@@ -13,6 +13,7 @@
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLayout>
@@ -103,6 +104,12 @@ bool CaptionCut(const chart::Axis& axis, const QCustomPlot& plot)
         return false;
     return !(shown.isEmpty() && axis.id() == chart::AxisId::Bottom && CaptionBesideTicks(plot) == axis.caption());
 }
+
+// Chart edges this close stand in one column or row.
+constexpr int kSameEdge = 4;
+
+// How long the samples of the short run that fills the charts last.
+constexpr int kRunMs = 6000;
 
 } // namespace
 
@@ -256,6 +263,47 @@ tChartFigures ChartFiguresOf(QWidget* w)
     return figures;
 }
 
+std::vector<tChartPlace> ChartPlacesOf(QWidget* w)
+{
+    std::vector<tChartPlace> places;
+    for (chart::Plot* plot : ShownPlots(w)) {
+        plot->replotNow();
+        tChartPlace place;
+        place.Name = Name(plot);
+        place.Geometry = QRect(plot->mapTo(w, QPoint(0, 0)), plot->size());
+        place.Field = plot->customPlot()->axisRect()->rect().size();
+        for (chart::AxisId id : {chart::AxisId::Left, chart::AxisId::Bottom, chart::AxisId::Right, chart::AxisId::Top})
+            place.CutCaptions += CaptionCut(plot->axis(id), *plot->customPlot()) ? 1 : 0;
+        places.push_back(place);
+    }
+    return places;
+}
+
+QString ArrangementOf(const std::vector<tChartPlace>& places)
+{
+    // The column (row) of an edge: edges sorted, a new column where one stands apart from the last.
+    const auto rank = [&](auto edge, int value) {
+        std::vector<int> edges;
+        for (const tChartPlace& p : places)
+            edges.push_back(edge(p));
+        std::sort(edges.begin(), edges.end());
+        int column = 0;
+        for (size_t i = 0; i < edges.size(); ++i) {
+            if (i > 0 && edges[i] - edges[i - 1] > kSameEdge)
+                ++column;
+            if (edges[i] == value)
+                return column;
+        }
+        return column;
+    };
+    QStringList cells;
+    for (const tChartPlace& p : places)
+        cells << QStringLiteral("%1,%2")
+                     .arg(rank([](const tChartPlace& c) { return c.Geometry.left(); }, p.Geometry.left()))
+                     .arg(rank([](const tChartPlace& c) { return c.Geometry.top(); }, p.Geometry.top()));
+    return cells.join(u' ');
+}
+
 QStringList LegendsOverData(QWidget* w)
 {
     QStringList found;
@@ -290,6 +338,26 @@ QStringList LegendsOverData(QWidget* w)
     return found;
 }
 
+std::vector<QSize> TableScreens()
+{
+    return {QSize(1024, 768), QSize(1280, 800), QSize(1366, 768), QSize(1600, 1000)};
+}
+
+std::string ScreenCaseName(const ::testing::TestParamInfo<QSize>& info)
+{
+    return "At" + std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
+}
+
+void AppendFigures(const QString& file, const QStringList& lines)
+{
+    QFile out(file);
+    if (!out.open(QIODevice::Append | QIODevice::Text)) {
+        ADD_FAILURE() << "cannot write " << file.toStdString();
+        return;
+    }
+    out.write((lines.join(u'\n') + u'\n').toUtf8());
+}
+
 } // namespace tiled
 
 std::unique_ptr<TfmMain> tTiledWindowsFixture::OpenEveryClass(QSize screen)
@@ -301,6 +369,8 @@ std::unique_ptr<TfmMain> tTiledWindowsFixture::OpenEveryClass(QSize screen)
     std::vector<hubsim::tHubConfig> hubs = FourPortHubs(codes, 100000);
     // The last hub holds D657, whose own window opens behind a hub other than the acquisition one.
     hubs.back().Name = "OtherHub";
+    for (hubsim::tHubConfig& hub : hubs)
+        hub.StreamLimitMs = kRunMs;
     // The turbidity sensor is set up already, so the run starts.
     for (hubsim::tHubConfig& hub : hubs)
         for (hubsim::tPortConfig& port : hub.Ports)
@@ -331,11 +401,40 @@ std::unique_ptr<TfmMain> tTiledWindowsFixture::OpenEveryClass(QSize screen)
         }
     }
 
-    // A short run gives every chart points to read.
+    // A short run gives every chart points to read. Its streams end after the same stretch of
+    // samples, so the charts, their read-outs and what those take of a window are the same
+    // however busy the machine is and however late the stop comes.
     main->alMain->UpdateAll();
     main->acMeasureStart->Execute();
-    // Windows that wait for a trigger may plot nothing; the others get a few points.
-    WaitUntil([&] { return std::all_of(windows.begin(), windows.end(), HasPoints); }, 5000, main.get());
+    const auto streamsEnded = [&] {
+        bool any = false;
+        for (const auto& hub : Hubs) {
+            if (!hub->IsStreaming())
+                continue;
+            any = true;
+            if (!hub->StreamEnded())
+                return false;
+        }
+        return any;
+    };
+    EXPECT_TRUE(WaitUntil(streamsEnded, 60000, main.get())) << "the streams did not end";
+    // The program has read the last sample; it has drawn it once the point counts rest. Windows
+    // that wait for a trigger may plot nothing.
+    const auto pointCount = [&] {
+        qsizetype count = 0;
+        for (const TfmMeasureMDI* w : windows)
+            for (const chart::Plot* plot : w->findChildren<chart::Plot*>())
+                for (const auto& series : plot->seriesList())
+                    count += series->count();
+        return count;
+    };
+    qsizetype counted = -1;
+    for (int rest = 0, round = 0; rest < 5 && round < 300; ++round) {
+        const qsizetype now = pointCount();
+        rest = now == counted ? rest + 1 : 0;
+        counted = now;
+        WaitUntil([] { return false; }, 100, main.get());
+    }
     main->acMeasureStop->Execute();
     FlushPostedEvents();
 

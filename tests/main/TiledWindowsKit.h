@@ -8,13 +8,21 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <ostream>
 #include <span>
+#include <string>
 #include <vector>
 
 class QWidget;
 class TfmMeasureMDI;
 namespace chart {
 class Plot;
+}
+
+// A screen's size as gtest prints a case's parameter.
+inline void PrintTo(const QSize& size, std::ostream* out)
+{
+    *out << size.width() << "x" << size.height();
 }
 
 namespace tiled {
@@ -62,8 +70,27 @@ struct tChartFigures {
 };
 tChartFigures ChartFiguresOf(QWidget* w);
 
+// Where a chart the user sees stands in its window and the plot area it shows: together, how a
+// window arranged its charts and how large it drew them.
+struct tChartPlace {
+    QString Name;
+    QRect Geometry; // in the window
+    QSize Field;
+    int CutCaptions = 0;
+};
+std::vector<tChartPlace> ChartPlacesOf(QWidget* w);
+// Each chart's column and row among the window's charts ("0,0 1,0": two side by side), edges a
+// few pixels apart counting as one.
+QString ArrangementOf(const std::vector<tChartPlace>& places);
+
 // Where a legend box is drawn over a low chart's data: one line per curve, empty when none is.
 QStringList LegendsOverData(QWidget* w);
+
+// The screens the tables run on, named for gtest ("At1366x768").
+std::vector<QSize> TableScreens();
+std::string ScreenCaseName(const ::testing::TestParamInfo<QSize>& info);
+// Appends the figures a table records (of the code before) to `file`, a line each.
+void AppendFigures(const QString& file, const QStringList& lines);
 
 } // namespace tiled
 

@@ -311,3 +311,54 @@ TEST(ChartPlotSize, ACaptionLongerThanItsFieldEndsInAnEllipsis)
     plot.replotNow();
     EXPECT_EQ(left->label(), caption);
 }
+
+// A window keeps the arrangement it was built with wherever each chart can be read, and takes
+// another only where the built one is cramped: the one whose least side is largest, whole captions
+// deciding only between least sides that read alike.
+TEST(ChartReadability, TheBuiltArrangementStaysUnlessCrampedThenTheLargestLeastSideWins)
+{
+    using R = Plot::tReadability;
+    const int readable = Plot::ReadableField;
+    struct tCase {
+        const char* What;
+        std::vector<R> Arrangements; // the built one first
+        bool Low;
+        size_t Taken;
+    } cases[] = {
+        // Two charts stacked 971×245 against side by side 449×539: both read.
+        {"readable as built", {{245, true}, {449, true}}, false, 0},
+        {"readable as built at the least", {{readable, true}, {400, true}}, false, 0},
+        {"readable as built, a caption cut", {{245, false}, {449, true}}, false, 0},
+        {"cramped: the larger least side", {{30, true}, {38, true}, {35, true}}, false, 1},
+        {"cramped: a readable one beats whole captions", {{20, true}, {45, false}, {39, true}}, false, 1},
+        {"cramped: the built one where none is better", {{30, true}, {25, true}}, false, 0},
+        {"cramped: whole captions among alike sides", {{30, true}, {120, true}, {125, false}}, false, 1},
+        {"cramped: alike within a twentieth", {{30, true}, {100, false}, {95, true}}, false, 2},
+        {"cramped: apart by more than a twentieth", {{30, true}, {100, false}, {94, true}}, false, 1},
+        {"cramped: alike within a couple of pixels", {{20, true}, {24, false}, {22, true}}, false, 2},
+        {"cramped: readable and not are never alike", {{30, true}, {41, false}, {39, true}}, false, 1},
+        {"cramped: equal, the earlier", {{30, true}, {60, true}, {60, true}}, false, 1},
+        // A low window's charts get what a low window has: its arrangements are all weighed.
+        {"low: the larger least side", {{41, false}, {146, true}}, true, 1},
+        {"low: the built one where none is better", {{100, true}, {60, true}}, true, 0},
+        // A 2×3 grid of 256×47 with cut captions against six in a row 42 wide with whole ones.
+        {"low: the larger least side before whole captions", {{47, false}, {42, true}}, true, 0},
+        {"low: whole captions where the sides are alike", {{47, false}, {46, true}}, true, 1},
+    };
+    for (const tCase& c : cases)
+        EXPECT_EQ(Plot::mostReadable(c.Arrangements, c.Low), c.Taken) << c.What;
+    EXPECT_EQ(Plot::mostReadable({}), 0u);
+}
+
+TEST(ChartReadability, ArrangementsReadAsTheirLeastChart)
+{
+    Plot::tReadability all;
+    all += {120, true};
+    all += {60, false};
+    all += {90, true};
+    EXPECT_EQ(all.LeastSide, 60);
+    EXPECT_FALSE(all.CaptionsWhole);
+    EXPECT_FALSE(all.cramped());
+    all += {39, true};
+    EXPECT_TRUE(all.cramped());
+}

@@ -147,6 +147,8 @@ bool ApplyDeviceKey(tHubConfig& cfg, const QString& key, const QString& value, i
         return ToInt(key, value, cfg.EmptyAnswer, error);
     else if (Is(key, "Speed"))
         return ToInt(key, value, cfg.Speed, error);
+    else if (Is(key, "StreamLimit"))
+        return ToInt(key, value, cfg.StreamLimitMs, error);
     else if (Is(key, "StreamDelay"))
         return ToInt(key, value, cfg.StreamDelayMs, error);
     else if (Is(key, "TuningTime"))

@@ -14,6 +14,7 @@
 //   FramePeriod=100       ; ms between frames
 //   EmptyAnswer=39        ; answer to the lone empty command: 39, 1 or 0 (silence)
 //   Speed=38400           ; INFO Speed of a direct sensor (a hub always says 0)
+//   StreamLimit=0         ; ms of samples a stream carries before it goes quiet (0: no end)
 //   [Port0]
 //   Model=Q717            ; "NULL" (empty port), "ERROR" or a model code
 //   Stream=decimal        ; decimal, bits or none
@@ -238,6 +239,9 @@ struct tHubConfig {
     int TuningMs = 2000;        // a direct sensor's "TUNING" result comes this much later
     int TuningResult = 0;
     int DeviceFreq = 10000;     // a hub's own frequency: "FREQ=?" answers it, "FREQ=<n>" sets it
+    // Every stream ends its samples this long after it started (0: never), so that a run of any
+    // length plots the same points however busy the machine was.
+    int StreamLimitMs = 0;
     std::vector<tPortConfig> Ports;
 };
 

@@ -1031,6 +1031,22 @@ void tHubEngine::StartStream(eStreamMode mode, int mask, int64_t startMs, int64_
     }
 }
 
+bool tHubEngine::StreamEnded()
+{
+    if (!IsStreaming() || FConfig.StreamLimitMs <= 0 || !FOutput.empty())
+        return false;
+    for (size_t i = 0; i < FConfig.Ports.size() && i < FPorts.size(); ++i) {
+        const tPortConfig& port = Active(i);
+        const tPortState& state = FPorts[i];
+        if (!(FMask & (1 << i)) || !port.HasSensor() || port.Stream == eStream::None)
+            continue;
+        const int64_t period = std::max(1, port.Period);
+        if (state.NextSample * period < int64_t(FConfig.StreamLimitMs) * 1000 || !state.Items.empty())
+            return false;
+    }
+    return true;
+}
+
 void tHubEngine::StopStream()
 {
     FStream = eStreamMode::Idle;
@@ -1046,7 +1062,9 @@ void tHubEngine::MakeSamples(int64_t frameMs)
         if (!(FMask & (1 << i)) || !port.HasSensor() || port.Stream == eStream::None)
             continue;
         const int64_t period = std::max(1, port.Period);
-        const int64_t due = elapsedUs < 0 ? 0 : elapsedUs / period + 1;
+        int64_t due = elapsedUs < 0 ? 0 : elapsedUs / period + 1;
+        if (FConfig.StreamLimitMs > 0)
+            due = std::min(due, (int64_t(FConfig.StreamLimitMs) * 1000 + period - 1) / period);
         if (due - state.NextSample > kMaxSamplesPerFrame)
             state.NextSample = due - kMaxSamplesPerFrame;
         for (; state.NextSample < due; ++state.NextSample) {

@@ -131,6 +131,9 @@ public:
     void SetFrameListener(std::function<void(const tSentFrame&)> listener);
 
     bool IsStreaming() const { return FStream != eStreamMode::Idle; }
+    // Whether a stream with an end (tHubConfig::StreamLimitMs) has made every sample and given out
+    // every frame that carries one.
+    bool StreamEnded();
     int StreamMask() const { return FMask; }
     // Whether answers wait to go out (late ones) or requests wait to be read (a pause).
     bool IsBusy() const { return !FOutput.empty() || FPausedUntilMs.has_value(); }

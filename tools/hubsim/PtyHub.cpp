@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -102,9 +103,12 @@ void tPtyHub::Flush()
         if (n <= 0)
             break;   // the program is not reading: keep the rest for later
         FPendingOut.remove(0, n);
+        FWrittenOut += n;
     }
-    if (FPendingOut.size() > kMaxPendingOut)
+    if (FPendingOut.size() > kMaxPendingOut) {
+        FWrittenOut += FPendingOut.size() - kMaxPendingOut;   // dropped: it will never be read
         FPendingOut.remove(0, FPendingOut.size() - kMaxPendingOut);
+    }
 }
 
 void tPtyHub::Run()
@@ -116,7 +120,13 @@ void tPtyHub::Run()
         {
             std::lock_guard lock(FMutex);
             const int64_t now = NowMs();
-            FPendingOut += FEngine.TakeOutput(now);
+            const QByteArray out = FEngine.TakeOutput(now);
+            FPendingOut += out;
+            FTakenOut += out.size();
+            if (!FEngine.IsStreaming())
+                FStreamEndOut.reset();
+            else if (!FStreamEndOut && FEngine.StreamEnded())
+                FStreamEndOut = FTakenOut;
             Flush();
             pending = !FPendingOut.isEmpty();
             if (const auto due = FEngine.NextDueMs())
@@ -151,7 +161,9 @@ void tPtyHub::Configure(const tHubConfig& config)
     {
         std::lock_guard lock(FMutex);
         FEngine.Configure(config);
+        FWrittenOut += FPendingOut.size();
         FPendingOut.clear();
+        FStreamEndOut.reset();
     }
     Wake();
 }
@@ -240,6 +252,18 @@ bool tPtyHub::IsStreaming() const
 {
     std::lock_guard lock(FMutex);
     return FEngine.IsStreaming();
+}
+
+bool tPtyHub::StreamEnded() const
+{
+    std::lock_guard lock(FMutex);
+    if (!FStreamEndOut || !FEngine.IsStreaming())
+        return false;
+    // What the program has read: all written to the pty less what still waits on its side.
+    int unread = 0;
+    if (::ioctl(FSlave, FIONREAD, &unread) != 0)
+        return false;
+    return FWrittenOut - unread >= *FStreamEndOut;
 }
 
 bool tPtyHub::IsBusy() const

@@ -26,6 +26,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace hubsim {
@@ -67,6 +68,9 @@ public:
     void SetFrameListener(std::function<void(const tSentFrame&)> listener);
 
     bool IsStreaming() const;
+    // Whether the program has read every sample of a stream with an end (tHubConfig::StreamLimitMs);
+    // empty frames go on coming after them.
+    bool StreamEnded() const;
     // Whether answers wait to go out (late ones, or bytes the program has not read) or requests
     // wait to be read (a pause): a test waits until the line is quiet before it goes on.
     bool IsBusy() const;
@@ -87,6 +91,9 @@ private:
     mutable std::condition_variable FRecorded;
     tHubEngine FEngine;
     QByteArray FPendingOut;
+    int64_t FTakenOut = 0;     // bytes the engine has given out since the start
+    int64_t FWrittenOut = 0;   // of them, written to the pty (or dropped)
+    std::optional<int64_t> FStreamEndOut;   // FTakenOut once the stream's last sample had gone out
     std::chrono::steady_clock::time_point FEpoch;
     std::thread FThread;
     std::atomic<bool> FStopping{false};

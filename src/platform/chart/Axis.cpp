@@ -290,6 +290,22 @@ int RightForCaption(const QCPAxis& axis, const QString& caption)
     return lastTick + label.horizontalAdvance(caption) + 2;
 }
 
+// The size `field` takes with the caption moved out of the place it has now into the other: beside
+// the tick labels the field gains the caption's line and gives the width the caption takes.
+QSize FieldWithCaptionMoved(const QCPAxis& axis, const QString& caption, bool besideNow, int looseRight, QSize field)
+{
+    const int line = QFontMetrics(axis.labelFont()).height() + axis.labelPadding();
+    const int extra = std::max(0, RightForCaption(axis, caption) - looseRight);
+    return besideNow ? QSize(field.width() + extra, field.height() - line) : QSize(field.width() - extra, field.height() + line);
+}
+
+// The room right of a compact chart's field before its caption stood beside the tick labels.
+int LooseRight(const QCPAxisRect& rect)
+{
+    const QVariant loose = rect.property(kLooseRightMargin);
+    return loose.isValid() ? loose.toInt() : rect.minimumMargins().right();
+}
+
 // Whether the caption beside the tick labels gives the field's lesser side more than below them:
 // a low chart gains the caption's line, a narrow one would lose the width the caption takes. The
 // form it has now is kept unless the other gives a few pixels more, so that the two never take
@@ -299,10 +315,9 @@ bool BesidePays(const QCPAxis& axis, const QString& caption, bool besideNow, int
     const QRect field = axis.axisRect()->rect();
     if (field.isEmpty())
         return besideNow;
-    const int line = QFontMetrics(axis.labelFont()).height() + axis.labelPadding();
-    const int extra = std::max(0, RightForCaption(axis, caption) - looseRight);
-    const QSize beside = besideNow ? field.size() : QSize(field.width() - extra, field.height() + line);
-    const QSize below = besideNow ? QSize(field.width() + extra, field.height() - line) : field.size();
+    const QSize other = FieldWithCaptionMoved(axis, caption, besideNow, looseRight, field.size());
+    const QSize beside = besideNow ? field.size() : other;
+    const QSize below = besideNow ? other : field.size();
     const int gain = std::min(beside.width(), beside.height()) - std::min(below.width(), below.height());
     constexpr int kSteady = 3;
     return besideNow ? gain > -kSteady : gain > kSteady;
@@ -322,7 +337,7 @@ bool PlaceCaptionBesideTicks(QCPAxis& axis, bool compact, const QString& caption
     const bool besideNow = shown && shown->visible();
     const bool beside = rect && compact && axis.axisType() == QCPAxis::atBottom && axis.visible() &&
                         !caption.isEmpty() &&
-                        BesidePays(axis, caption, besideNow, loose.isValid() ? loose.toInt() : least.right());
+                        BesidePays(axis, caption, besideNow, LooseRight(*rect));
     if (!beside) {
         QCPItemText* text = axis.axisType() == QCPAxis::atBottom ? CaptionBesideTicks(plot, false) : nullptr;
         if (text && text->visible()) {
@@ -364,6 +379,20 @@ bool PlaceCaptionBesideTicks(QCPAxis& axis, bool compact, const QString& caption
     return true;
 }
 } // namespace
+
+bool Axis::captionBesideTicks() const
+{
+    const QCPItemText* text = FAxis->axisType() == QCPAxis::atBottom ? CaptionBesideTicks(*FAxis->parentPlot(), false) : nullptr;
+    return text && text->visible();
+}
+
+QSize Axis::fieldWithCaptionMoved(QSize field) const
+{
+    const QCPAxisRect* rect = FAxis->axisRect();
+    if (!rect || !FPlot.compact() || FAxis->axisType() != QCPAxis::atBottom || !FAxis->visible() || FCaption.isEmpty())
+        return field;
+    return FieldWithCaptionMoved(*FAxis, FCaption, captionBesideTicks(), LooseRight(*rect), field);
+}
 
 void Axis::fitCaption()
 {

@@ -83,6 +83,11 @@ public:
     void applyShownRange();
     // Internal: called by Plot once the field is laid out, to cut the caption to its length.
     void fitCaption();
+    // Internal: a low chart's bottom caption stands beside the tick labels or below them, whichever
+    // leaves its field more. Whether it stands beside them now, and the size `field` would have
+    // with the caption in its other place (`field` itself for an axis whose caption has one place).
+    bool captionBesideTicks() const;
+    QSize fieldWithCaptionMoved(QSize field) const;
 
 private:
     friend class Plot;

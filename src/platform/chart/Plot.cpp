@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <tuple>
 #include <cmath>
+#include <cstdlib>
 #include <unordered_map>
 
 namespace chart {
@@ -446,26 +447,59 @@ Plot::tReadability& Plot::tReadability::operator+=(const tReadability& other)
     return *this;
 }
 
+bool Plot::tReadability::alike(const tReadability& other) const
+{
+    if ((LeastSide >= ReadableField) != (other.LeastSide >= ReadableField))
+        return false;
+    const int larger = std::max(LeastSide, other.LeastSide);
+    const int apart = std::abs(LeastSide - other.LeastSide);
+    return apart <= std::max(double(AlikePixels), larger * AlikeShare);
+}
+
 bool Plot::tReadability::betterThan(const tReadability& other) const
 {
-    const auto key = [](const tReadability& r) {
-        return std::make_tuple(r.LeastSide >= ReadableField, r.CaptionsWhole, r.LeastSide);
-    };
-    return key(*this) > key(other);
+    if (!alike(other))
+        return LeastSide > other.LeastSide;
+    return std::make_tuple(CaptionsWhole, LeastSide) > std::make_tuple(other.CaptionsWhole, other.LeastSide);
+}
+
+size_t Plot::mostReadable(std::span<const tReadability> arrangements, bool low)
+{
+    if (arrangements.empty() || (!low && !arrangements.front().cramped()))
+        return 0;
+    // The largest least side, and of those alike to it the one that reads best.
+    size_t largest = 0;
+    for (size_t i = 1; i < arrangements.size(); ++i)
+        if (arrangements[i].LeastSide > arrangements[largest].LeastSide)
+            largest = i;
+    size_t best = largest;
+    for (size_t i = 0; i < arrangements.size(); ++i)
+        if (arrangements[i].alike(arrangements[largest]) && arrangements[i].betterThan(arrangements[best]))
+            best = i;
+    return best;
 }
 
 Plot::tReadability Plot::readabilityAt(QSize size) const
 {
     fieldMargin(); // lays the axes out as they are now
     const QMargins around = FPlot->axisRect()->margins();
-    const QSize field = size.shrunkBy(around);
+    QSize field = size.shrunkBy(around);
+    // A low chart's bottom caption takes the place that leaves the field more at that size, which
+    // may not be the one it has now.
+    const Axis& bottom = axis(AxisId::Bottom);
+    bool beside = bottom.captionBesideTicks();
+    const QSize moved = bottom.fieldWithCaptionMoved(field);
+    if (std::min(moved.width(), moved.height()) > std::min(field.width(), field.height())) {
+        field = moved;
+        beside = !beside;
+    }
     tReadability r;
     r.LeastSide = std::min(field.width(), field.height());
     for (const auto& a : FAxes) {
         if (!a->visible() || a->caption().isEmpty())
             continue;
-        // A low chart's bottom caption stands beside the tick labels, whole.
-        if (FCompact && a->id() == AxisId::Bottom)
+        // Beside the tick labels the caption stands whole.
+        if (beside && a->id() == AxisId::Bottom)
             continue;
         // The caption is centred on the field and cut at the nearer end of the chart (Axis::fitCaption).
         const int room = a->isHorizontal() ? field.width() + 2 * std::min(around.left(), around.right()) - 4

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <limits>
 #include <memory>
+#include <span>
 #include <vector>
 
 class QCustomPlot;
@@ -91,17 +92,33 @@ public:
     int readableHeight() const { return fieldMargin() + ReadableField; }
     // How well charts can be read: the lesser side of the smallest plot area and whether every
     // caption of a shown axis shows whole. A window that can arrange its charts in more than one
-    // way takes the most readable arrangement where the one it was built with is cramped.
+    // way keeps the arrangement it was built with wherever that leaves every chart readable, and
+    // takes the most readable one (mostReadable) only where the built one is cramped.
     struct tReadability {
         int LeastSide = std::numeric_limits<int>::max();
         bool CaptionsWhole = true;
         // The charts of one arrangement together.
         tReadability& operator+=(const tReadability& other);
-        // A plot area below the readable one or a caption cut short.
-        bool cramped() const { return LeastSide < ReadableField || !CaptionsWhole; }
-        // Readable plot areas first, then whole captions, then the larger least side.
+        // A plot area below the readable one. A caption cut short alone is no reason to
+        // rearrange charts that can be read.
+        bool cramped() const { return LeastSide < ReadableField; }
+        // Least sides that read alike: both readable or both not, and apart by no more than
+        // AlikePixels or the AlikeShare of the larger, whichever allows more.
+        bool alike(const tReadability& other) const;
+        // The larger least side, and between alike ones whole captions, then the larger side.
         bool betterThan(const tReadability& other) const;
     };
+    // What a person does not miss of a curve's plot area (a couple of pixels, or a twentieth of its
+    // lesser side), while a caption cut short loses what the curve is: between least sides that
+    // close whole captions decide, between others the plot area. (Plot areas 47 pixels high with
+    // cut captions against ones 42 wide with whole captions are not alike: the higher are taken.)
+    static constexpr int AlikePixels = 2;
+    static constexpr double AlikeShare = 0.05;
+    // Which of `arrangements` a window takes, the first being the one it was built with: that one
+    // unless it is cramped or the window `low` (laid out in its compact form, its charts given
+    // what a low window has); else the one whose least side is largest, whole captions deciding
+    // between those whose least sides are alike (the earlier of equals).
+    static size_t mostReadable(std::span<const tReadability> arrangements, bool low = false);
     // How readable the chart would be at `size`, its axes laid out as they are now.
     tReadability readabilityAt(QSize size) const;
     // Whether a shown series draws a point or a line inside `area` (widget pixels, as laid out at

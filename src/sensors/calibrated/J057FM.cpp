@@ -138,10 +138,9 @@ void TfmJ057::FormResize()
     TfmDatCMeasureMDI::FormResize();
     if (!FCharts)
         return;
-    // Two columns of three as designed. Where that leaves a chart cramped (the window low, tiled
-    // with others), the arrangement of the six (three columns of two, one row, one column) in
-    // which they read best: every plot area readable and every caption whole, the smallest plot
-    // area the largest.
+    // Two columns of three as designed. Where that leaves a chart cramped or the window is low
+    // (tiled with others), the arrangement of the six (three columns of two, one row, one column)
+    // that gives the smallest plot area the most.
     const auto readability = [&](int columns) {
         const int rows = (ChannelCount + columns - 1) / columns;
         const QSize chart(FCharts->width() / columns, FCharts->height() / rows);
@@ -150,14 +149,11 @@ void TfmJ057::FormResize()
             all += s.Plot->readabilityAt(chart);
         return all;
     };
-    int columns = 2;
-    chart::Plot::tReadability best = readability(columns);
-    if (IsCompact() || best.cramped())
-        for (int candidate : {3, ChannelCount, 1})
-            if (const chart::Plot::tReadability r = readability(candidate); r.betterThan(best)) {
-                best = r;
-                columns = candidate;
-            }
+    const int candidates[] = {2, 3, ChannelCount, 1};
+    chart::Plot::tReadability arrangements[std::size(candidates)];
+    for (size_t i = 0; i < std::size(candidates); ++i)
+        arrangements[i] = readability(candidates[i]);
+    const int columns = candidates[chart::Plot::mostReadable(arrangements, IsCompact())];
     const int rows = (ChannelCount + columns - 1) / columns;
     const int w = FCharts->width() / columns;
     const int h = FCharts->height() / rows;

@@ -435,17 +435,16 @@ void TfmR756::FormResize()
         SetClientHeight(bar);
         return;
     }
-    // One above the other as built; where that leaves a chart cramped (the window tiled with
-    // others, or dragged low) and side by side, each the whole height below the bar, they read
-    // better, side by side.
-    chart::Plot::tReadability upright;
-    chart::Plot::tReadability sideBySide;
+    // One above the other as built; side by side, each the whole height below the bar, where that
+    // leaves a chart cramped or the window is low (tiled with others, or dragged low) and they read
+    // better so.
+    chart::Plot::tReadability arrangements[2];
     for (int i = 0; i < InputCount; ++i)
         if (const chart::Plot& plot = *Gate(i).Plot; !plot.isHidden()) {
-            upright += plot.readabilityAt(QSize(width(), (height() - bar) / k));
-            sideBySide += plot.readabilityAt(QSize(width() / k, height() - bar));
+            arrangements[0] += plot.readabilityAt(QSize(width(), (height() - bar) / k));
+            arrangements[1] += plot.readabilityAt(QSize(width() / k, height() - bar));
         }
-    if ((IsCompact() || upright.cramped()) && sideBySide.betterThan(upright)) {
+    if (chart::Plot::mostReadable(arrangements, IsCompact()) == 1) {
         const int w = width() / k;
         int left = 0;
         for (int i = InputCount - 1; i >= 0; --i) {
