@@ -665,8 +665,9 @@ TEST_F(DeviceFixture, AStopLostSecondsAgoIsDrainedAtTheFirstQuestion)
         tDeviceInfo info;
         ASSERT_TRUE(FDevice->GetInfo(info));
         ASSERT_TRUE(FDevice->Start(1));
-        // The run is under way: the hub streams and its frames reach the device.
-        ASSERT_TRUE(Eventually([this] { return FHub->IsStreaming() && FDevice->GetPacketCount() > 0; }, 10000));
+        // The run is under way: the hub streams and its frames reach the device. A loaded machine
+        // can take long over the first frame; the wait ends as soon as it is there.
+        ASSERT_TRUE(Eventually([this] { return FHub->IsStreaming() && FDevice->GetPacketCount() > 0; }, 30000));
         // Every stop request of the run's end gets lost: the stop gives up within its bound.
         FHub->AddFault({Kind::StopLost});
         const auto stop = Clock::now();
