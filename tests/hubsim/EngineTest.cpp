@@ -416,6 +416,20 @@ TEST(HubEngine, AStreamWithAnEndCarriesTheSameSamplesHoweverLateItsFramesAreTake
         EXPECT_DOUBLE_EQ(values[0][4], 200.0) << step;   // a ramp of 1000 a second
         EXPECT_DOUBLE_EQ(values[2][2], 200.0) << step;
     }
+    // A directly attached sensor ends its raw stream the same way.
+    tHubConfig cfg = MakeConfig({"Q717"}, true);
+    cfg.StreamLimitMs = 250;
+    cfg.Ports[0].Wave.Wave = eWave::Ramp;
+    cfg.Ports[0].Wave.Min = 0;
+    cfg.Ports[0].Wave.Max = 1000;
+    cfg.Ports[0].Period = 50000;
+    tDriver sensor(cfg);
+    EXPECT_EQ(sensor.Ask(Req("S")), QByteArray(1, '\0'));
+    const tDecoded values = DecodeDecimal(sensor.Pass(3000));
+    EXPECT_TRUE(sensor.Engine.IsStreaming());
+    EXPECT_TRUE(sensor.Engine.StreamEnded());
+    ASSERT_EQ(values.Values.size(), 5u);
+    EXPECT_DOUBLE_EQ(values.Values[4].second, 200.0);
 }
 
 TEST(HubEngine, SingleFrameRequestGivesOneFrame)

@@ -1031,6 +1031,11 @@ void tHubEngine::StartStream(eStreamMode mode, int mask, int64_t startMs, int64_
     }
 }
 
+bool tHubEngine::Streams(size_t index, const tPortConfig& port) const
+{
+    return (FMask & (1 << index)) && port.HasSensor() && port.Stream != eStream::None;
+}
+
 bool tHubEngine::StreamEnded()
 {
     if (!IsStreaming() || FConfig.StreamLimitMs <= 0 || !FOutput.empty())
@@ -1038,7 +1043,7 @@ bool tHubEngine::StreamEnded()
     for (size_t i = 0; i < FConfig.Ports.size() && i < FPorts.size(); ++i) {
         const tPortConfig& port = Active(i);
         const tPortState& state = FPorts[i];
-        if (!(FMask & (1 << i)) || !port.HasSensor() || port.Stream == eStream::None)
+        if (!Streams(i, port))
             continue;
         const int64_t period = std::max(1, port.Period);
         if (state.NextSample * period < int64_t(FConfig.StreamLimitMs) * 1000 || !state.Items.empty())
@@ -1059,7 +1064,7 @@ void tHubEngine::MakeSamples(int64_t frameMs)
     for (size_t i = 0; i < FConfig.Ports.size(); ++i) {
         const tPortConfig& port = Active(i);
         tPortState& state = FPorts[i];
-        if (!(FMask & (1 << i)) || !port.HasSensor() || port.Stream == eStream::None)
+        if (!Streams(i, port))
             continue;
         const int64_t period = std::max(1, port.Period);
         int64_t due = elapsedUs < 0 ? 0 : elapsedUs / period + 1;

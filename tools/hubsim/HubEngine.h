@@ -210,6 +210,8 @@ private:
     void StartStream(eStreamMode mode, int mask, int64_t nowMs, int64_t firstFrameMs);
     void StopStream();
     void MakeSamples(int64_t frameMs);
+    // Whether port `index`, now `port`, sends samples in the stream under way.
+    bool Streams(size_t index, const tPortConfig& port) const;
     // One sample of a bit-stream sensor's inputs, as its encoding packs them.
     void MakeBitSample(const tPortConfig& port, tPortState& state, int64_t timeUs);
     QByteArray MakeFrame(std::map<int, QByteArray>& portData);
