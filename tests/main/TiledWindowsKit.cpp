@@ -369,8 +369,13 @@ std::unique_ptr<TfmMain> tTiledWindowsFixture::OpenEveryClass(QSize screen)
     std::vector<hubsim::tHubConfig> hubs = FourPortHubs(codes, 100000);
     // The last hub holds D657, whose own window opens behind a hub other than the acquisition one.
     hubs.back().Name = "OtherHub";
-    for (hubsim::tHubConfig& hub : hubs)
+    // The charts depend on the samples alone, not on how they are framed: seventeen hubs framing
+    // every 20 ms rather than 5 load a busy machine a quarter as much, so none falls a second
+    // behind with its frames while the suite runs beside it.
+    for (hubsim::tHubConfig& hub : hubs) {
         hub.StreamLimitMs = kRunMs;
+        hub.FramePeriodMs = 20;
+    }
     // The turbidity sensor is set up already, so the run starts.
     for (hubsim::tHubConfig& hub : hubs)
         for (hubsim::tPortConfig& port : hub.Ports)
