@@ -415,7 +415,9 @@ TEST_P(AviSlots, EverySlotShowsThePictureTheIntraOnlyTwinShows)
         std::ostringstream ways;
         for (const auto& [how, number] : shown)
             ways << how << " " << number << ",";
-        if (std::any_of(shown.begin(), shown.end(), [&](const auto& s) { return s.second != shown.begin()->second; }))
+        // Named apart: clang before 16 lets no lambda capture a structured binding.
+        const auto& firstShown = shown.begin()->second;
+        if (std::any_of(shown.begin(), shown.end(), [&](const auto& s) { return s.second != firstShown; }))
             wrong["by read order"].push_back(std::to_string(k) + ":" + ways.str());
     }
     std::ostringstream summary;
