@@ -291,6 +291,43 @@ TEST_F(FirmwareLoadTest, AGigabyteWithoutDataIsRefusedWithinASecond)
         ExpectHugeFileRefused(c.Name, c.Head, c.Message, 1000);
 }
 
+// The processor time the calling thread has taken so far, in milliseconds: the loader's own work,
+// which a busy machine or a slow disk does not stretch.
+double ThreadCpuMs()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The processor time a plain pass over the file takes: read in the loader's pieces, its line ends
+// counted. Loads are held to a multiple of it rather than to a number of milliseconds, so that the
+// bound moves with the machine they run on. The line ends are counted over each piece rather than
+// sought one memchr at a time, which costs a call per blank line: seconds for a gigabyte of them.
+double PlainPassCpuMs(const QString& path)
+{
+    const double before = ThreadCpuMs();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        ADD_FAILURE() << path.toStdString() << " cannot be read";
+        return 0;
+    }
+    QByteArray piece(64 * 1024, Qt::Uninitialized);
+    qint64 lineEnds = 0;
+    for (qint64 n; (n = file.read(piece.data(), piece.size())) > 0;)
+        lineEnds += QByteArrayView(piece.constData(), n).count('\n');
+    const double ms = ThreadCpuMs() - before;
+    // A pass that read nothing would hold every load to nothing.
+    EXPECT_GT(lineEnds, 0) << path.toStdString();
+    return ms;
+}
+
+// How many plain passes over the same bytes a load may take. In an optimised build the loader
+// takes under one on blank lines and headers; with the sanitizers, whose checks slow its loops and
+// not the library's count, up to six on a busy machine. Gathering headers into lines a byte at a
+// time takes twenty-five to a hundred.
+constexpr double kPlainPasses = 12;
+
 // What writers put between records, however much of it, still loads: a header of several lines,
 // blank lines and blanks around and between the records; after the last data, as much of them as
 // the file holds.
@@ -317,20 +354,14 @@ TEST_F(FirmwareLoadTest, HeadersAndBlankLinesAroundTheDataLoad)
         {"blank lines, then the end", record + blankLines + "S9030000FC\r\n"},
     };
     for (const auto& c : trailing) {
-        QElapsedTimer clock;
-        clock.start();
-        EXPECT_EQ(LoadBytes(c.File), QString()) << c.Name;
+        const QString path = Dir.Write(QStringLiteral("image.s19"), c.File);
+        const double plainMs = PlainPassCpuMs(path);
+        const double before = ThreadCpuMs();
+        EXPECT_EQ(LoadPath(path), QString()) << c.Name;
+        const double loadMs = ThreadCpuMs() - before;
         EXPECT_EQ(Mem.ByteCount, 8) << c.Name;
-        EXPECT_LT(clock.elapsed(), 1000) << c.Name;
+        EXPECT_LT(loadMs, kPlainPasses * plainMs) << c.Name;
     }
-}
-
-// The processor time the calling thread has taken so far, in milliseconds.
-qint64 ThreadCpuMs()
-{
-    timespec now {};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 // Adds `unit` to the file until it has grown by `size` bytes, a megabyte at a time: gigabytes made
@@ -353,9 +384,10 @@ bool AppendRepeated(const QString& path, const QByteArray& unit, qint64 size)
 bool Append(const QString& path, const QByteArray& bytes) { return AppendRepeated(path, bytes, bytes.size()); }
 
 // Gigabytes of blank lines or headers after the data hold nothing to think about: the answer comes
-// within about a second wherever they stand (well under a second of the processor's time), with
-// the verdict such a file always had, and without taking the file into memory. The files are the padding cases as they were reported; each is made
-// once and changed into the next where it can be.
+// within a small multiple of a plain pass over the file wherever they stand (about a second in an
+// optimised build), with the verdict such a file always had, and without taking the file into
+// memory. The files are the padding cases as they were reported; each is made once and changed
+// into the next where it can be.
 TEST_F(FirmwareLoadTest, GigabytesOfPaddingAfterTheDataAreAnsweredWithinASecond)
 {
     constexpr qint64 kGiB = qint64(1) << 30;
@@ -365,18 +397,18 @@ TEST_F(FirmwareLoadTest, GigabytesOfPaddingAfterTheDataAreAnsweredWithinASecond)
     const QByteArray end = "S9030000FC\n";
     const QString path = Dir.Path(QStringLiteral("padded.s19"));
     const auto expectAnswer = [&](const char* name, const QString& message, int byteCount) {
+        const double plainMs = PlainPassCpuMs(path);
         const long peakBefore = PeakMemoryKb();
         QElapsedTimer clock;
         clock.start();
-        const qint64 cpuBefore = ThreadCpuMs();
+        const double cpuBefore = ThreadCpuMs();
         EXPECT_EQ(LoadPath(path), message) << name;
-        // The loader's own work, which a busy machine or a slow disk does not stretch.
-        const qint64 cpuMs = ThreadCpuMs() - cpuBefore;
-        EXPECT_LT(cpuMs, 1500) << name;
+        const double cpuMs = ThreadCpuMs() - cpuBefore;
+        EXPECT_LT(cpuMs, kPlainPasses * plainMs) << name;
         EXPECT_EQ(Mem.ByteCount, byteCount) << name;
         EXPECT_LT(PeakMemoryKb() - peakBefore, 16 * 1024) << name;
-        std::printf("[   TIME   ] %s: %lld ms, %lld ms of processor time\n", name, static_cast<long long>(clock.elapsed()),
-                    static_cast<long long>(cpuMs));
+        std::printf("[   TIME   ] %s: %lld ms, %.0f ms of processor time, %.0f ms for a plain pass\n", name,
+                    static_cast<long long>(clock.elapsed()), cpuMs, plainMs);
     };
 
     ASSERT_TRUE(Append(path, data + count) && AppendRepeated(path, "\n", 2 * kGiB));
