@@ -164,13 +164,16 @@ void TfmMain::aeMainMessage(const tAppMessage& message)
         if (!device)
             return;
         QPointer<TfmMeasureMDI> window = FindSensorWindow(index);
-        // The window took the period when it posted it. A setting that did not get through, or
-        // whose answer did not, leaves the sensor at one the window cannot know: it asks.
+        // The window took the period when it posted it; the device's acknowledgement makes it the
+        // sensor's for sure. A setting that did not get through, or whose answer did not, leaves
+        // the sensor at one the window cannot know: it asks.
         if (RefuseWhileMeasuring(device, QStringLiteral("FREQ"))
             || !device->SetFreq(port, static_cast<int>(message.LParam))) {
             LogWrite(QStringLiteral("FREQ %1 of sensor %2 failed").arg(message.LParam).arg(index));
             if (window)
                 window->PeriodNotSet();
+        } else if (window) {
+            window->PeriodSet(static_cast<int>(message.LParam));
         }
         // This sensor's value range follows its period.
         if (window && window->GetModelCode() == QLatin1String("V257")) {

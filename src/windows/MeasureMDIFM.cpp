@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QToolBar>
 #include <cmath>
 #include <limits>
@@ -215,6 +216,9 @@ void TfmMeasureMDI::Init()
         SendCommand("HARDWARE_SENSORS_COUNT=?", 39);
         SendCommand("ACTIVE_HARDWARE_SENSOR=?", 39);
     }
+    // A sensor that did not answer "FREQ=?" is given a period at the end; asking it again after
+    // each later answer would only wait on it four or five more times. It is asked before a run.
+    const QScopedValueRollback<bool> starting(FStarting, true);
     for (const char* query : {"MIN_FREQ=?", "MAX_FREQ=?", "FREQ=?", "MIN_VALUE=?", "MAX_VALUE=?", "CAPTION=?", "UNITS=?"})
         SendCommand(query, 39);
     cbChoose->hide();
@@ -233,13 +237,20 @@ void TfmMeasureMDI::Init()
         FMaxX = FMinX + settings.GetInt(QStringLiteral("DeltaX"), 20);
         SetXRange(FMinX, FMaxX);
     });
-    if (storedPeriod != notStored)
+    if (storedPeriod != notStored) {
         StartPeriod(storedPeriod);
-    else if (FPeriod != ePeriod::Lost)
+    } else if (FPeriod != ePeriod::Lost) {
         StartPeriod(FFreq);
-    else
-        // The window's own value is not the sensor's period; the sensor is asked before a run.
+    } else if (FDefaultFreq <= 0 && FModelCode.startsWith(QLatin1String("ZZ"))) {
+        // The placeholder of a multi-sensor device would give the base's period to a hardware
+        // sensor that another window serves; the sensor is asked before a run instead.
         LogWrite(QStringLiteral("TfmMeasureMDI::Init: the sensor did not tell its period; none sent"));
+    } else {
+        // The sensor did not tell its period: it gets the window's, and what it acknowledges is
+        // the period the window knows. One it does not take leaves the question for the run.
+        if (!TryPeriod(FFreq))
+            LogWrite(QStringLiteral("TfmMeasureMDI::Init: the sensor did not take the period %1 us").arg(FFreq));
+    }
     LogWrite(QStringLiteral("TfmMeasureMDI::Init Stop"));
 }
 
@@ -258,6 +269,10 @@ bool TfmMeasureMDI::TryPeriod(int Period)
     }
     if (IsMainSetFrequency()) {
         FFreq = Period;
+        // The main window says how its device took it (PeriodSet, PeriodNotSet); until then the
+        // sensor is not asked after every answer of the window's own questions.
+        if (FPeriod == ePeriod::Lost)
+            FPeriod = ePeriod::Posted;
         PostSetFrequency(Tag(), Period);
         return true;
     }
@@ -265,6 +280,7 @@ bool TfmMeasureMDI::TryPeriod(int Period)
     // FFreq. A sensor that refused a period it already had still has it, so a period equal to
     // FFreq counts as taken either way.
     FQuietRequest = "FREQ=" + QByteArray::number(Period);
+    FSettingLost = false;
     SendCommand(FQuietRequest, 0);
     FQuietRequest.clear();
     return FFreq == Period && FPeriod != ePeriod::Lost;
@@ -279,14 +295,14 @@ void TfmMeasureMDI::StartPeriod(int Stored)
     if (Stored <= 0)
         told = QStringLiteral("Значение периода оцифровки в настройках окна (") + QString::number(Stored)
                + QStringLiteral(") не является периодом.");
-    else if (FPeriod == ePeriod::Lost)
+    else if (Unanswered())
         told = QStringLiteral("Датчик не ответил на установку периода оцифровки из настроек окна (") + ms(Stored)
                + QStringLiteral(").");
     else
         told = QStringLiteral("Датчик не принял период оцифровки из настроек окна (") + ms(Stored) + QStringLiteral(").");
     const QString unknown = QStringLiteral("\r\nПериод будет запрошен у датчика перед измерениями.");
     // With the link silent a fallback might not reach the sensor either; it is asked later.
-    if (FPeriod == ePeriod::Lost) {
+    if (Unanswered()) {
         Prompts().Warning(told + unknown);
         return;
     }
@@ -301,7 +317,7 @@ void TfmMeasureMDI::StartPeriod(int Stored)
         Prompts().Warning(told + QStringLiteral("\r\nУстановлен период по умолчанию: ") + ms(FDefaultFreq) + u'.');
         return;
     }
-    if (FPeriod == ePeriod::Lost) {
+    if (Unanswered()) {
         Prompts().Warning(told + QStringLiteral("\r\nДатчик не ответил на установку периода по умолчанию (")
                           + ms(FDefaultFreq) + QStringLiteral(").") + unknown);
         return;
@@ -515,6 +531,7 @@ void TfmMeasureMDI::DeliverAnswer(const QByteArray& Request, const QByteArray& A
     bool showErrors = true;
     if (lost) {
         FPeriod = ePeriod::Lost;
+        FSettingLost = FSettingLost || Request != "FREQ=?";
         LogWrite(QStringLiteral("%1 failed on the link: the sensor's period is not known").arg(ShownDeviceText(Request)));
         // Only the answer may have been lost. The sensor says whether it took the setting, and a
         // period it took is no failure to show.
@@ -538,7 +555,7 @@ void TfmMeasureMDI::DeliverAnswer(const QByteArray& Request, const QByteArray& A
     if (period && !lost)
         TrackPeriod(Answer, taken);
     // The link answers again: the sensor is asked the period it could not tell.
-    if (FPeriod == ePeriod::Lost && Request != "FREQ=?" && !IsLinkFailure(Answer) && !IsTornDown())
+    if (FPeriod == ePeriod::Lost && Request != "FREQ=?" && !IsLinkFailure(Answer) && !IsTornDown() && !FStarting)
         AskPeriod();
 }
 
@@ -570,6 +587,12 @@ bool TfmMeasureMDI::KnowsPeriod()
     for (int asked = 0; asked < 2 && FPeriod == ePeriod::Lost; ++asked)
         AskPeriod();
     return FPeriod != ePeriod::Lost;
+}
+
+void TfmMeasureMDI::PeriodSet(int Period)
+{
+    FFreq = Period;
+    FPeriod = ePeriod::Reported;
 }
 
 void TfmMeasureMDI::PeriodNotSet()

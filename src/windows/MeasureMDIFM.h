@@ -171,6 +171,9 @@ public:
     // The main window asks it before a run, so no run is plotted with a period the sensor may
     // not have.
     bool KnowsPeriod();
+    // The main window gave the sensor the period this window posted (WM_SET_FREQUENCY) and its
+    // device acknowledged it: the window knows its sensor's period.
+    void PeriodSet(int Period);
     // The main window could not give the sensor the period this window posted (WM_SET_FREQUENCY):
     // the window's period is the sensor's no longer for sure, and it asks the sensor.
     void PeriodNotSet();
@@ -359,9 +362,10 @@ private:
     // Asks the sensor its period ("FREQ=?") without boxes; the answer goes to the handlers.
     void AskPeriod();
     // What the window knows of its sensor's period: told by the sensor (an answer to "FREQ=?" or
-    // an acknowledged setting), lost (an exchange of the period failed on the link, and no answer
-    // was read since), or neither (not asked yet, or never read).
-    enum class ePeriod { Unread, Reported, Lost };
+    // an acknowledged setting, or the main window's device took it), lost (an exchange of the
+    // period failed on the link, and no answer was read since), posted to the main window to set
+    // while lost, or neither (not asked yet, or never read).
+    enum class ePeriod { Unread, Reported, Lost, Posted };
     // Follows an exchange of the period (a request beginning "FREQ=") that the link answered:
     // taken tells whether the handlers took the answer without raising.
     void TrackPeriod(const QByteArray& Answer, bool taken);
@@ -369,6 +373,13 @@ private:
 
     tAnswerDispatcher FHandlers;
     static inline bool FErrorBoxOpen = false;
+    // Whether the last period setting the window sent (TryPeriod) failed on the link, rather than
+    // being refused: a sensor silent is told apart from one that says no.
+    bool Unanswered() const { return FSettingLost && FPeriod == ePeriod::Lost; }
+
     ePeriod FPeriod = ePeriod::Unread;
     bool FAskingPeriod = false;
+    bool FSettingLost = false;
+    // Init's questions and its period: a lost period is not asked again after every answer.
+    bool FStarting = false;
 };

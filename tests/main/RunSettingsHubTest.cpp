@@ -16,7 +16,6 @@
 
 #include <QComboBox>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <functional>
 #include <string>
@@ -25,10 +24,16 @@ namespace {
 
 class RunSettingsHubTest : public tHubMainFixture {
 protected:
+    // Every stream ends its samples this long after it starts, so a run plots the same samples
+    // however busy the machine is and however late the stop comes. At their two fastest periods a
+    // light gate and a counter send three samples a byte and never a byte part filled: the stretch
+    // holds a whole number of such bytes.
+    static constexpr int kRunMs = 1200;
+
     // A hub with the one sensor `code`, framing every 5 ms as real hubs do; with `direct` the
-    // sensor is attached directly.
+    // sensor is attached directly. `faults` are in place before the program first talks to it.
     std::unique_ptr<TfmMain> OpenOne(const char* code, const std::function<void(hubsim::tPortConfig&)>& port = {},
-                                     bool direct = false)
+                                     bool direct = false, const std::vector<hubsim::tFault>& faults = {})
     {
         Hubs.clear();
         // A pseudo-terminal has no carrier line: a directly attached sensor is told by IgnoreCD.
@@ -36,32 +41,43 @@ protected:
                                                        + QByteArray(direct ? "IgnoreCD=1\r\n" : ""));
         hubsim::tHubConfig config = hubsim::MakeConfig({code}, direct);
         config.FramePeriodMs = 5;
+        config.StreamLimitMs = kRunMs;
         // A multi-sensor device that names no sensor of its own keeps the bare window.
         config.Ports[0].HardwareSensors.clear();
         if (port)
             port(config.Ports[0]);
-        auto main = ConnectTo({config});
+        StartHubs({config});
+        for (const hubsim::tFault& fault : faults)
+            Hubs[0]->AddFault(fault);
+        auto main = std::make_unique<TfmMain>(&DataModule);
+        main->alMain->UpdateAll();
+        main->acMeasureConnect->Execute();
         ShowConnected(*main);
         return main;
     }
     int HubPeriod() const { return Hubs[0]->Config().Ports[0].Period; }
 
-    // A run of `line`'s window: its time axis runs with the clock, the sensor's samples at the
-    // window's period. Timed from the first data the window plotted, so a slow start does not count.
-    void ExpectTheAxisRunsWithTheClock(TfmMain& main, chart::Series* line, int runMs = 1500)
+    // A run of `line`'s window plots the samples its sensor sent at the period the sensor has:
+    // the stream ends after kRunMs of samples, so the time axis from the first point to the last
+    // spans exactly the samples' times, which a period off by any step would miss, and no load
+    // of the machine changes.
+    void ExpectTheRunSpansTheSensorsSamples(TfmMain& main, chart::Series* line)
     {
         main.alMain->UpdateAll();
         main.acMeasureStart->Execute();
-        ASSERT_TRUE(WaitUntil([&] { return line->count() > 0; }, 10000, &main));
-        const double from = line->x(line->count() - 1);
-        QElapsedTimer clock;
-        clock.start();
-        WaitUntil([] { return false; }, runMs, &main);
+        ASSERT_TRUE(main.acMeasureStop->Enabled()) << "the run did not start: "
+                                                   << Prompts.MessageTexts().join(u'|').toStdString();
+        const int period = HubPeriod();
+        const qint64 samples = (qint64(kRunMs) * 1000 + period - 1) / period;
+        const double expected = double(samples - 1) * period * 1e-6;
+        const double tolerance = 0.5 * period * 1e-6;
+        const auto spanned = [line] { return line->count() > 0 ? line->x(line->count() - 1) - line->x(0) : 0.0; };
+        EXPECT_TRUE(WaitUntil([&] { return Hubs[0]->StreamEnded(); }, 30000, &main)) << "the stream did not end";
+        WaitUntil([&] { return spanned() > expected - tolerance; }, 30000, &main);
+        // Anything more the window still had to plot comes within a few of its data ticks.
+        WaitUntil([] { return false; }, 300, &main);
         main.acMeasureStop->Execute();
-        const double seconds = clock.elapsed() / 1000.0;
-        const double plotted = line->x(line->count() - 1) - from;
-        EXPECT_GT(plotted, 0.4 * seconds) << plotted << " s plotted in " << seconds << " s";
-        EXPECT_LT(plotted, 1.4 * seconds) << plotted << " s plotted in " << seconds << " s";
+        EXPECT_NEAR(spanned(), expected, tolerance) << samples << " samples at " << period << " us";
     }
 
     // The period command with the item `step` places from the current one, confirmed.
@@ -111,7 +127,7 @@ TEST_F(RunSettingsHubTest, APeriodChosenDuringARunIsNotShownOrUsedWithoutTheSens
         EXPECT_TRUE(w->acToolsFreq->Enabled()) << "offered again after the stop";
 
         if (counter)
-            ExpectTheAxisRunsWithTheClock(*main, counter->Line0);
+            ExpectTheRunSpansTheSensorsSamples(*main, counter->Line0);
     }
 }
 
@@ -146,7 +162,7 @@ TEST_F(RunSettingsHubTest, APeriodChosenBetweenRunsIsTakenOnlyWhenTheSensorAckno
         const int before = HubPeriod();
         ASSERT_EQ(w->GetFreqValue(), before);
         if (counter)
-            ExpectTheAxisRunsWithTheClock(*main, counter->Line0, 300);
+            ExpectTheRunSpansTheSensorsSamples(*main, counter->Line0);
         Prompts.Clear();
 
         w->alTools->UpdateAll();
@@ -176,7 +192,7 @@ TEST_F(RunSettingsHubTest, APeriodChosenBetweenRunsIsTakenOnlyWhenTheSensorAckno
         EXPECT_EQ(Prompts.Pending(), 0);
         Prompts.Clear();
         if (counter)
-            ExpectTheAxisRunsWithTheClock(*main, counter->Line0);
+            ExpectTheRunSpansTheSensorsSamples(*main, counter->Line0);
     }
 }
 
@@ -256,7 +272,7 @@ TEST_F(RunSettingsHubTest, APeriodSettingWhoseExchangeFailedIsAskedOfTheSensor)
             }
             Prompts.Clear();
 
-            ExpectTheAxisRunsWithTheClock(*main, line, 1000);
+            ExpectTheRunSpansTheSensorsSamples(*main, line);
             EXPECT_EQ(w->GetFreqValue(), HubPeriod());
             EXPECT_TRUE(Prompts.MessageTexts().isEmpty()) << Prompts.MessageTexts().join(u'|').toStdString();
         }
@@ -291,9 +307,63 @@ TEST_F(RunSettingsHubTest, ARunWaitsForASensorThatCannotTellItsPeriod)
     Prompts.Clear();
 
     Hubs[0]->ClearFaults();
-    ExpectTheAxisRunsWithTheClock(*main, w->Line0, 1000);
+    ExpectTheRunSpansTheSensorsSamples(*main, w->Line0);
     EXPECT_EQ(w->GetFreqValue(), 5000);
     EXPECT_TRUE(Prompts.MessageTexts().isEmpty()) << Prompts.MessageTexts().join(u'|').toStdString();
+}
+
+// A sensor that never answers "FREQ=?", behind a hub or attached directly, is given the window's
+// period at the start: the pulse counter sends it itself, the light gate's is set at its port by
+// the main window. What the sensor or its port acknowledged is the period the window knows, so a
+// run starts and its time axis spans the sensor's samples, and so does one after the user set
+// another period; the sensor is not asked its period again and again.
+TEST_F(RunSettingsHubTest, ASensorThatNeverTellsItsPeriodRunsAtThePeriodItWasGiven)
+{
+    const struct {
+        const char* Code;
+        bool Direct;
+    } rows[] = {{"R077", false}, {"R077", true}, {"R757", false}, {"R757", true}};
+    for (const auto& row : rows) {
+        const bool mainSets = QByteArray(row.Code) == "R757";
+        SCOPED_TRACE(std::string(row.Code) + (row.Direct ? ", direct" : ", behind a hub"));
+        Prompts.Clear();
+        const QByteArray question = row.Direct ? "C 6 FREQ=?" : "CONNECT 0 6 FREQ=?";
+        // The question's failure is shown once, as any failed exchange is.
+        Prompts.AnswerMessage(mbCancel);
+        auto main = OpenOne(row.Code, {}, row.Direct, {hubsim::tFault(hubsim::tFault::eKind::Drop, question)});
+        TfmMeasureMDI* w = main->FindSensorWindow(0);
+        ASSERT_NE(w, nullptr);
+        chart::Series* line = mainSets ? qobject_cast<TfmR757*>(w)->Line0 : qobject_cast<TfmR077*>(w)->Line0;
+        FlushPostedEvents();
+        EXPECT_TRUE(WaitUntil([&] { return !Hubs[0]->IsBusy(); }, 5000, main.get()));
+        const auto questions = [&] {
+            int n = 0;
+            for (const hubsim::tRecord& record : Hubs[0]->Records())
+                n += record.Text() == question;
+            return n;
+        };
+        // The window's period, the base's or the light gate's own, which is not the model's.
+        EXPECT_EQ(HubPeriod(), 100);
+        EXPECT_EQ(w->GetFreqValue(), HubPeriod());
+        EXPECT_EQ(questions(), 1);
+        ASSERT_EQ(Prompts.MessageTexts().size(), 1) << Prompts.MessageTexts().join(u'|').toStdString();
+        EXPECT_TRUE(Prompts.MessageTexts()[0].contains(QStringLiteral("->FREQ=?"))) << Prompts.MessageTexts()[0].toStdString();
+        EXPECT_EQ(Prompts.Pending(), 0);
+        Prompts.Clear();
+        ExpectTheRunSpansTheSensorsSamples(*main, line);
+
+        w->alTools->UpdateAll();
+        ChooseNeighbourPeriod(Prompts, 2);
+        EXPECT_TRUE(w->acToolsFreq->Execute());
+        FlushPostedEvents();
+        EXPECT_TRUE(WaitUntil([&] { return !Hubs[0]->IsBusy(); }, 5000, main.get()));
+        EXPECT_NE(HubPeriod(), 100);
+        EXPECT_EQ(w->GetFreqValue(), HubPeriod());
+        ExpectTheRunSpansTheSensorsSamples(*main, line);
+        EXPECT_EQ(questions(), 1);
+        EXPECT_TRUE(Prompts.MessageTexts().isEmpty()) << Prompts.MessageTexts().join(u'|').toStdString();
+        EXPECT_EQ(Prompts.Pending(), 0);
+    }
 }
 
 // A multi-sensor device whose settings section holds no period: the window its row opens first
@@ -313,6 +383,7 @@ TEST_F(RunSettingsHubTest, AMultiSensorDeviceWithNoStoredPeriodKeepsItsSensorsPe
         Hubs.clear();
         hubsim::tHubConfig config = hubsim::MakeConfig({"ZZ57"});
         config.FramePeriodMs = 5;
+        config.StreamLimitMs = kRunMs;
         if (!hardware)
             config.Ports[0].HardwareSensors.clear();
         auto main = ConnectTo({config});
@@ -331,7 +402,7 @@ TEST_F(RunSettingsHubTest, AMultiSensorDeviceWithNoStoredPeriodKeepsItsSensorsPe
         EXPECT_EQ(Prompts.Pending(), 0);
         Prompts.Clear();
         if (auto* q717 = qobject_cast<TfmQ717*>(w))
-            ExpectTheAxisRunsWithTheClock(*main, q717->Line0);
+            ExpectTheRunSpansTheSensorsSamples(*main, q717->Line0);
         EXPECT_TRUE(Prompts.MessageTexts().isEmpty()) << Prompts.MessageTexts().join(u'|').toStdString();
     }
 }
@@ -360,7 +431,7 @@ TEST_F(RunSettingsHubTest, AStoredPeriodTheSensorRefusesGivesWayToTheDefault)
     ASSERT_EQ(Prompts.MessageTexts().size(), 1) << Prompts.MessageTexts().join(u'|').toStdString();
     EXPECT_EQ(Prompts.Pending(), 0);
     Prompts.Clear();
-    ExpectTheAxisRunsWithTheClock(*main, w->Line0);
+    ExpectTheRunSpansTheSensorsSamples(*main, w->Line0);
     EXPECT_TRUE(Prompts.MessageTexts().isEmpty()) << Prompts.MessageTexts().join(u'|').toStdString();
 }
 

@@ -6,11 +6,13 @@
 #include "platform/chart/Plot.h"
 #include "services/AppParams.h"
 #include "services/Numbers.h"
+#include "windows/DeviceText.h"
 #include "windows/MySensor.h"
 #include "windows/WindowMessages.h"
 #include "windows/WindowSettings.h"
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -106,9 +108,10 @@ TEST_F(MeasureMDITest, InitReadsSettingsSectionAndEndsWithItsPeriod)
 }
 
 // A window that names a period of its own (SetDefaultPeriod).
+template <int Period = 100>
 class tOwnPeriodProbe : public tProbeWindow {
 public:
-    explicit tOwnPeriodProbe(IMainServices* main) : tProbeWindow(main) { SetDefaultPeriod(100); }
+    explicit tOwnPeriodProbe(IMainServices* main) : tProbeWindow(main) { SetDefaultPeriod(Period); }
 };
 
 // The stored period the sensor refuses, or a stored value that is no period, gives way to the
@@ -174,7 +177,7 @@ TEST_F(MeasureMDITest, AStoredPeriodTheSensorRefusesGivesWayToTheWindowsOwn)
         });
         if (row.Told)
             Prompts.AnswerMessage(mbOK);
-        tProbeWindow* w = row.Own ? Open<tOwnPeriodProbe>(1, "Q717") : Open(1, "Q717");
+        tProbeWindow* w = row.Own ? Open<tOwnPeriodProbe<>>(1, "Q717") : Open(1, "Q717");
         std::vector<Ex> expected = StandardQueries();
         expected.insert(expected.end(), row.Sent.begin(), row.Sent.end());
         EXPECT_EQ(Main.Relay.Transcript(), expected);
@@ -188,6 +191,77 @@ TEST_F(MeasureMDITest, AStoredPeriodTheSensorRefusesGivesWayToTheWindowsOwn)
         w->SetPostOnClose(false);
         w->close();
     }
+    AnswerStandard(Main.Relay);
+}
+
+// A sensor whose "FREQ=?" went unanswered on the link is given a period at the end of Init, as one
+// that reported nothing usable is: the stored one, else the window's own, else the base's 100 µs.
+// What it acknowledges is the period the window knows; the question is not put again after each
+// later answer. The placeholder of a multi-sensor device sends none, and a refusal of the stored
+// period is called a refusal, not a silence.
+TEST_F(MeasureMDITest, ASensorThatDidNotTellItsPeriodIsGivenOne)
+{
+    const QByteArray lost = PadAnswer("CONNECT: Error #14");
+    const struct {
+        const char* Name;
+        const char* Code;
+        bool Own;             // the window names its own period, 500
+        const char* Stored;   // null: no settings file
+        QByteArray Answer;    // to every period setting
+        std::vector<Ex> Sent; // the requests after the queries
+        bool Known;
+        const char* Told;
+    } rows[] = {
+        {"its own period", "Q717", true, nullptr, tFakeRelay::Ok(), {{"FREQ=500", 0}}, true, nullptr},
+        {"the base's period", "Q717", false, nullptr, tFakeRelay::Ok(), {{"FREQ=100", 0}}, true, nullptr},
+        {"the stored period", "Q717", true, "2000", tFakeRelay::Ok(), {{"FREQ=2000", 0}}, true, nullptr},
+        {"its own period refused", "Q717", true, nullptr, tFakeRelay::Error(), {{"FREQ=500", 0}}, false, nullptr},
+        {"the stored period refused", "Q717", true, "7", tFakeRelay::Error(), {{"FREQ=7", 0}, {"FREQ=500", 0}}, false,
+         "Датчик не принял период оцифровки из настроек окна (0.007 мс).\r\nПериод по умолчанию (0.5 мс) также не принят."},
+        {"the multi-sensor placeholder", "ZZ57", false, nullptr, tFakeRelay::Ok(), {}, false, nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Prompts.Clear();
+        Main.Relay.ClearTranscript();
+        const QString file = QFileInfo(tWindowSettings::FileName()).fileName();
+        if (row.Stored)
+            Home.Write(file, QByteArray("[Q717_001]\r\nFreq=") + row.Stored + "\r\n");
+        else
+            QFile::remove(tWindowSettings::FileName());
+        AnswerStandard(Main.Relay);
+        Main.Relay.Answer("FREQ=?", lost);
+        for (const Ex& e : row.Sent)
+            Main.Relay.Answer(e.Request, row.Answer);
+        // The question's failure is shown as any failed exchange is.
+        Prompts.AnswerMessage(mbCancel);
+        if (row.Told)
+            Prompts.AnswerMessage(mbOK);
+        tProbeWindow* w = row.Own ? Open<tOwnPeriodProbe<500>>(1, QString::fromLatin1(row.Code))
+                                  : Open(1, QString::fromLatin1(row.Code));
+        std::vector<Ex> expected;
+        if (QByteArray(row.Code) == "ZZ57")
+            expected = {{"HARDWARE_SENSORS_COUNT=?", 39}, {"ACTIVE_HARDWARE_SENSOR=?", 39}};
+        for (const Ex& e : StandardQueries())
+            expected.push_back(e);
+        expected.insert(expected.end(), row.Sent.begin(), row.Sent.end());
+        EXPECT_EQ(Main.Relay.Transcript(), expected);
+        QStringList told{QStringLiteral("Ошибка: \r\n ->FREQ=?\r\n <-") + QString::fromLatin1(lost)};
+        if (row.Told)
+            told << QString::fromUtf8(row.Told);
+        EXPECT_EQ(Prompts.MessageTexts(), told) << Prompts.MessageTexts().join(u'|').toStdString();
+        EXPECT_EQ(Prompts.Pending(), 0);
+        if (row.Known) {
+            EXPECT_EQ(w->FFreq, SettingNumber(row.Sent.back().Request));
+        }
+        // Before a run a window that does not know asks again, twice.
+        Main.Relay.ClearTranscript();
+        EXPECT_EQ(w->KnowsPeriod(), row.Known);
+        EXPECT_EQ(Main.Relay.Transcript().size(), row.Known ? 0u : 2u);
+        w->SetPostOnClose(false);
+        w->close();
+    }
+    QFile::remove(tWindowSettings::FileName());
     AnswerStandard(Main.Relay);
 }
 
