@@ -1,7 +1,9 @@
-// Side-by-side cost ratios of the hot paths: decoding, frame splitting, the chart and table loading.
+// Side-by-side cost ratios of the hot paths: decoding, frame splitting, the chart, table loading and
+// the firmware reader's passing of padding.
 // Absolute times say little on a shared machine; what is reported is how one case costs against
 // another measured in the same run, repetitions interleaved at random.
 #include "LiveRun.h"
+#include "device/Firmware.h"
 #include "main/FrameSplit.h"
 #include "main/MeasureRun.h"
 #include "platform/MemTable.h"
@@ -12,6 +14,8 @@
 #include "windows/TableFM.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -308,6 +312,65 @@ void LoadTable(benchmark::State& state, int rows)
     }
 }
 
+// --- Firmware ---------------------------------------------------------------------------------
+
+// Two data records, then `padding` repeated to 64 MiB: what a writer that pads its image leaves.
+// Made once per kind in a folder that lives as long as the program.
+QString PaddedFirmware(const char* kind, const QByteArray& padding)
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QString::fromLatin1(kind) + QStringLiteral(".s19"));
+    if (QFile::exists(path))
+        return path;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return path;
+    file.write("S1130000000102030405060708090A0B0C0D0E0F74\nS1130010101112131415161718191A1B1C1D1E1F64\n");
+    const QByteArray block = padding.repeated((qsizetype(1) << 20) / padding.size());
+    for (int i = 0; i < 64; ++i)
+        file.write(block);
+    file.write("S9030000FC\n");
+    return path;
+}
+
+QString FirmwarePath(bool headers)
+{
+    return headers ? PaddedFirmware("headers", "S00600004844521B\n") : PaddedFirmware("blank", "\n");
+}
+
+void LoadFirmware(benchmark::State& state, bool headers)
+{
+    const QString path = FirmwarePath(headers);
+    for (auto _ : state) {
+        tBoardMem mem;
+        try {
+            LoadSRecords(path, mem);
+        } catch (...) {
+            state.SkipWithError("the padded firmware file did not load");
+            break;
+        }
+        benchmark::DoNotOptimize(mem);
+    }
+}
+
+// The least a reader of the file must do: read it in pieces and find its line ends.
+void PlainPass(benchmark::State& state, bool headers)
+{
+    const QString path = FirmwarePath(headers);
+    QByteArray piece(64 * 1024, Qt::Uninitialized);
+    for (auto _ : state) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+            state.SkipWithError("the padded firmware file cannot be read");
+            break;
+        }
+        qint64 lineEnds = 0;
+        for (qint64 n; (n = file.read(piece.data(), piece.size())) > 0;)
+            lineEnds += QByteArrayView(piece.constData(), n).count('\n');
+        benchmark::DoNotOptimize(lineEnds);
+    }
+}
+
 // --- Ratios -----------------------------------------------------------------------------------
 
 struct tRatio {
@@ -337,6 +400,9 @@ const std::vector<tRatio>& Ratios()
         {"FormatFloat \"0.###\" / QString::number", "format/0.###", "format/number", 1, kNoGuide},
         {"FormatFloat \"###0.##\" / QString::number", "format/###0.##", "format/number", 1, kNoGuide},
         {"LoadLines 10000 / 1000 lines", "table/10000", "table/1000", 1, 12},
+        // The tests hold a load to twelve plain passes, which the sanitizers' checks need.
+        {"firmware, 64 MiB of blank lines / plain pass", "firmware/blank", "firmware/plain/blank", 1, 12},
+        {"firmware, 64 MiB of headers / plain pass", "firmware/headers", "firmware/plain/headers", 1, 12},
     };
     return ratios;
 }
@@ -429,6 +495,10 @@ void Register(bool smoke)
         benchmark::RegisterBenchmark("format/number", Format, ""),
         benchmark::RegisterBenchmark("table/10000", LoadTable, 10000),
         benchmark::RegisterBenchmark("table/1000", LoadTable, 1000),
+        benchmark::RegisterBenchmark("firmware/blank", LoadFirmware, false),
+        benchmark::RegisterBenchmark("firmware/plain/blank", PlainPass, false),
+        benchmark::RegisterBenchmark("firmware/headers", LoadFirmware, true),
+        benchmark::RegisterBenchmark("firmware/plain/headers", PlainPass, true),
     };
     for (benchmark::internal::Benchmark* b : all) {
         b->Unit(benchmark::kMicrosecond);
