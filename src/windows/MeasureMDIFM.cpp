@@ -21,7 +21,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QScopeGuard>
-#include <QScopedValueRollback>
 #include <QToolBar>
 #include <cmath>
 #include <limits>
@@ -216,9 +215,6 @@ void TfmMeasureMDI::Init()
         SendCommand("HARDWARE_SENSORS_COUNT=?", 39);
         SendCommand("ACTIVE_HARDWARE_SENSOR=?", 39);
     }
-    // A sensor that did not answer "FREQ=?" is given a period at the end; asking it again after
-    // each later answer would only wait on it four or five more times. It is asked before a run.
-    const QScopedValueRollback<bool> starting(FStarting, true);
     for (const char* query : {"MIN_FREQ=?", "MAX_FREQ=?", "FREQ=?", "MIN_VALUE=?", "MAX_VALUE=?", "CAPTION=?", "UNITS=?"})
         SendCommand(query, 39);
     cbChoose->hide();
@@ -269,10 +265,6 @@ bool TfmMeasureMDI::TryPeriod(int Period)
     }
     if (IsMainSetFrequency()) {
         FFreq = Period;
-        // The main window says how its device took it (PeriodSet, PeriodNotSet); until then the
-        // sensor is not asked after every answer of the window's own questions.
-        if (FPeriod == ePeriod::Lost)
-            FPeriod = ePeriod::Posted;
         PostSetFrequency(Tag(), Period);
         return true;
     }
@@ -531,11 +523,11 @@ void TfmMeasureMDI::DeliverAnswer(const QByteArray& Request, const QByteArray& A
     bool showErrors = true;
     if (lost) {
         FPeriod = ePeriod::Lost;
-        FSettingLost = FSettingLost || Request != "FREQ=?";
         LogWrite(QStringLiteral("%1 failed on the link: the sensor's period is not known").arg(ShownDeviceText(Request)));
         // Only the answer may have been lost. The sensor says whether it took the setting, and a
         // period it took is no failure to show.
         if (Request != "FREQ=?") {
+            FSettingLost = true;
             AskPeriod();
             showErrors = FPeriod != ePeriod::Reported || FFreq != SettingNumber(Request);
         }
@@ -554,9 +546,14 @@ void TfmMeasureMDI::DeliverAnswer(const QByteArray& Request, const QByteArray& A
     }
     if (period && !lost)
         TrackPeriod(Answer, taken);
-    // The link answers again: the sensor is asked the period it could not tell.
-    if (FPeriod == ePeriod::Lost && Request != "FREQ=?" && !IsLinkFailure(Answer) && !IsTornDown() && !FStarting)
+    // The link answers again after it failed: the sensor is asked the period it could not tell.
+    // A sensor that answers all but that question is not asked it after every other answer.
+    if (IsLinkFailure(Answer)) {
+        FLinkFailed = FLinkFailed || Request != "FREQ=?";
+    } else if (FPeriod == ePeriod::Lost && FLinkFailed && Request != "FREQ=?" && !IsTornDown()) {
+        FLinkFailed = false;
         AskPeriod();
+    }
 }
 
 void TfmMeasureMDI::TrackPeriod(const QByteArray& Answer, bool taken)
@@ -599,6 +596,8 @@ void TfmMeasureMDI::PeriodNotSet()
 {
     LogWrite(QStringLiteral("TfmMeasureMDI: the period %1 us did not reach sensor %2").arg(FFreq).arg(Tag()));
     FPeriod = ePeriod::Lost;
+    // The setting's exchange failed as one of the window's own would: asked again on the link's return.
+    FLinkFailed = true;
     AskPeriod();
 }
 

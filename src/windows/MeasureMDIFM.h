@@ -363,9 +363,9 @@ private:
     void AskPeriod();
     // What the window knows of its sensor's period: told by the sensor (an answer to "FREQ=?" or
     // an acknowledged setting, or the main window's device took it), lost (an exchange of the
-    // period failed on the link, and no answer was read since), posted to the main window to set
-    // while lost, or neither (not asked yet, or never read).
-    enum class ePeriod { Unread, Reported, Lost, Posted };
+    // period failed on the link, and no answer was read since), or neither (not asked yet, or
+    // never read).
+    enum class ePeriod { Unread, Reported, Lost };
     // Follows an exchange of the period (a request beginning "FREQ=") that the link answered:
     // taken tells whether the handlers took the answer without raising.
     void TrackPeriod(const QByteArray& Answer, bool taken);
@@ -380,6 +380,7 @@ private:
     ePeriod FPeriod = ePeriod::Unread;
     bool FAskingPeriod = false;
     bool FSettingLost = false;
-    // Init's questions and its period: a lost period is not asked again after every answer.
-    bool FStarting = false;
+    // An exchange other than the period question failed on the link since the window last asked
+    // the period on the link's return.
+    bool FLinkFailed = false;
 };

@@ -400,6 +400,20 @@ TEST_F(MeasureMDITest, APeriodLostOnTheLinkIsAskedUntilTheSensorTellsIt)
     EXPECT_EQ(w->FFreq, 2000);
     EXPECT_TRUE(w->KnowsPeriod());
     EXPECT_EQ(Prompts.MessageTexts().size(), 1);
+
+    // A sensor that answers everything but the period question is asked it once when its link
+    // answers again, not after every answer that follows.
+    Main.Relay.ClearTranscript();
+    Main.Relay.Answer("FREQ=3000", lost).Answer("FREQ=?", lost);
+    Prompts.Clear();
+    Prompts.AnswerMessage(mbCancel);
+    w->SendCommand("FREQ=3000", 0);
+    w->SendCommand("CAPTION=?", 39);
+    w->SendCommand("UNITS=?", 39);
+    w->SendCommand("CAPTION=?", 39);
+    EXPECT_EQ(Main.Relay.Transcript(), (std::vector<Ex>{{"FREQ=3000", 0}, {"FREQ=?", 39}, {"CAPTION=?", 39}, {"FREQ=?", 39},
+                                                        {"UNITS=?", 39}, {"CAPTION=?", 39}}));
+    EXPECT_FALSE(w->KnowsPeriod());
     AnswerStandard(Main.Relay);
 }
 
