@@ -657,3 +657,114 @@ TEST(HubEngine, ElectrodeChannelsKeepTheirOwnTables)
     EXPECT_EQ(values[0], (std::pair<int, double>(0, 0)));   // the middle of -1000..1000
     EXPECT_EQ(values[1], (std::pair<int, double>(1, 5.5))); // the middle of 2..9
 }
+
+// A sensor that keeps to its limits refuses a period outside MIN_FREQ..MAX_FREQ by every way one
+// is set, as it refuses any command it cannot take, and keeps the period it had; the limits
+// themselves are taken. Without the option every period is taken. Behind the hub the port is
+// silent to unknown commands: the refusal must still come, the sensor knows the command.
+TEST(HubEngine, ASensorKeepingToItsLimitsRefusesPeriodsOutsideThem)
+{
+    enum class eWay { Relayed, HubFreq, DirectF, DirectC };
+    const struct {
+        eWay Way;
+        const char* Name;
+    } ways[] = {{eWay::Relayed, "CONNECT FREQ=n"}, {eWay::HubFreq, "FREQ p n"},
+                {eWay::DirectF, "F n"},            {eWay::DirectC, "C FREQ=n"}};
+    const struct {
+        int Us;
+        bool Within;
+    } periods[] = {{34999, false}, {35000, true}, {100000, true}, {1000000, true}, {1000001, false}};
+    const QByteArray ok(1, '\0');
+    const QByteArray refused(1, '\1');
+    for (const bool refuse : {false, true}) {
+        for (const auto& way : ways) {
+            for (const auto& period : periods) {
+                SCOPED_TRACE(std::string(way.Name) + ' ' + std::to_string(period.Us) + (refuse ? " refusing" : ""));
+                const bool direct = way.Way == eWay::DirectF || way.Way == eWay::DirectC;
+                tHubConfig cfg = MakeConfig({"Q717"}, direct);   // limits 35000..1000000 µs
+                cfg.Ports[0].Period = 500000;
+                cfg.Ports[0].RefusePeriodsOutsideLimits = refuse;
+                cfg.Ports[0].SilentToUnknown = !direct;
+                tDriver device(cfg);
+                const bool taken = !refuse || period.Within;
+                const QByteArray n = QByteArray::number(period.Us);
+                const QByteArray setting = "FREQ=" + n;
+                QByteArray answer, expected;
+                switch (way.Way) {
+                case eWay::Relayed:
+                    answer = device.Connect(setting);
+                    expected = Text39(taken ? "CONNECT: Ok." : "CONNECT: Error.");
+                    break;
+                case eWay::HubFreq:
+                    answer = device.Ask("FREQ 0 " + n + '\0');
+                    expected = Text39(taken ? "FREQ: Ok." : "FREQ: Error.");
+                    break;
+                case eWay::DirectF:
+                    answer = device.Ask("F " + n + '\0');
+                    expected = taken ? ok : refused;
+                    break;
+                case eWay::DirectC:
+                    answer = device.Ask("C " + QByteArray::number(setting.size()) + ' ' + setting + '\0');
+                    expected = taken ? ok + '\0' : refused;
+                    break;
+                }
+                EXPECT_EQ(answer, expected);
+                EXPECT_EQ(device.Engine.Config().Ports[0].Period, taken ? period.Us : 500000);
+            }
+        }
+    }
+}
+
+// The limits a period is held to are the ones the sensor reports at the time: an integrating
+// sensor's in its present mode, a multi-sensor device's active sensor's.
+TEST(HubEngine, APeriodIsHeldToTheLimitsTheSensorReportsNow)
+{
+    tHubConfig cfg = MakeConfig({"J857", "ZZ57"});
+    for (tPortConfig& port : cfg.Ports)
+        port.RefusePeriodsOutsideLimits = true;
+    tDriver hub(cfg);
+    const QByteArray error = Text39("CONNECT: Error.");
+    EXPECT_EQ(hub.ConnectValue("MAX_FREQ=?"), "5000");
+    EXPECT_EQ(hub.Connect("FREQ=100000"), error);
+    EXPECT_EQ(hub.Connect("LEVEL=1"), Text39("CONNECT: Ok."));
+    EXPECT_EQ(hub.ConnectValue("MIN_FREQ=?"), "10000");
+    EXPECT_EQ(hub.Connect("FREQ=100000"), Text39("CONNECT: Ok."));
+    EXPECT_EQ(hub.Connect("FREQ=5000"), error);
+    EXPECT_EQ(hub.ConnectValue("FREQ=?"), "100000");
+
+    EXPECT_EQ(hub.Ask(Req("FREQ 1 50000")), Text39("FREQ: Ok."));   // Q717: 35000..1000000
+    EXPECT_EQ(hub.Connect("ACTIVE_HARDWARE_SENSOR=1", 1), Text39("CONNECT: Ok."));
+    EXPECT_EQ(hub.Ask(Req("FREQ 1 50000")), Text39("FREQ: Error."));   // D357: 100000..1000000
+    EXPECT_EQ(hub.Connect("FREQ=50000", 1), error);
+    EXPECT_EQ(hub.ConnectValue("FREQ=?", 1), "100000");
+}
+
+// A sensor that never answers one command: nothing at all comes for it, however long the
+// program waits and however often it asks, while every other command (one beginning alike
+// included) and the hub's own requests are answered, and every request is recorded.
+TEST(HubEngine, AnUnansweredCommandGetsNothingEveryTime)
+{
+    const QByteArray ok(1, '\0');
+    for (const bool direct : {false, true}) {
+        SCOPED_TRACE(direct ? "direct" : "behind a hub");
+        tHubConfig cfg = MakeConfig({"Q717", "Q717"}, direct);
+        cfg.Ports[0].Unanswered = "FREQ=?";
+        tDriver device(cfg);
+        const auto ask = [&](const QByteArray& command) {
+            const QByteArray request = (direct ? "C " : "CONNECT 0 ") + QByteArray::number(command.size()) + ' ' + command + '\0';
+            return device.Ask(request, 5000);
+        };
+        const QByteArray answered = direct ? ok + PadTo("\x07" "1000000", 40) : Text39("CONNECT: Ok.") + PadTo("\x07" "1000000", 40);
+        EXPECT_TRUE(ask("FREQ=?").isEmpty());
+        EXPECT_EQ(ask("MAX_FREQ=?"), answered);
+        EXPECT_TRUE(ask("FREQ=?").isEmpty());
+        EXPECT_EQ(ask("FREQ=50000"), direct ? ok + '\0' : Text39("CONNECT: Ok."));
+        ASSERT_EQ(device.Engine.Records().size(), 4u);
+        EXPECT_EQ(device.Engine.Records()[2].Text(), direct ? "C 6 FREQ=?" : "CONNECT 0 6 FREQ=?");
+    }
+    tHubConfig cfg = MakeConfig({"Q717", "Q717"});
+    cfg.Ports[0].Unanswered = "FREQ=?";
+    tDriver hub(cfg);
+    EXPECT_EQ(hub.ConnectValue("FREQ=?", 1), "35000");
+    EXPECT_EQ(hub.Ask(Req("FREQ=?")), Text39("10000"));   // the hub's own frequency
+}

@@ -221,6 +221,17 @@ struct tPortConfig {
     // A command the sensor does not know (or an index past its lists): the hub acknowledges it
     // and then nothing comes, instead of the hub's refusal.
     bool SilentToUnknown = false;
+    // A sensor that keeps to its own limits: a period outside MinPeriod..MaxPeriod (what
+    // "MIN_FREQ=?" and "MAX_FREQ=?" answer now, in the present mode of a sensor with a level mode)
+    // is refused, whether "FREQ=<n>" or the hub's "FREQ p n" (a direct "F n") sets it, and the
+    // period stays. It knows the command, so it refuses even when SilentToUnknown is set.
+    // Otherwise any period from 1 µs is taken.
+    bool RefusePeriodsOutsideLimits = false;
+    // A sensor command, exactly as the sensor gets it ("FREQ=?"), that it never answers while it
+    // answers everything else: behind a hub nothing at all comes for its CONNECT, and a directly
+    // attached sensor sends not even its status byte. The request is recorded as any other.
+    // Empty: none.
+    QByteArray Unanswered;
 
     bool HasSensor() const { return Model != "NULL" && Model != "ERROR" && !Model.isEmpty(); }
 };

@@ -78,6 +78,14 @@ std::optional<int> ToInt(const QByteArray& text)
     return v;
 }
 
+// The period a sensor's "FREQ=<n>" sets; none for any other command.
+std::optional<int> PeriodSetting(const QByteArray& command)
+{
+    if (!command.startsWith("FREQ="))
+        return std::nullopt;
+    return ToInt(command.mid(5));
+}
+
 bool IsHex(const QByteArray& text)
 {
     if (text.isEmpty() || text.size() % 2 != 0)
@@ -399,7 +407,8 @@ void tHubEngine::HandleHub(const QByteArray& text, bool crlf, int64_t nowMs)
         const QList<QByteArray> parts = text.split(' ');
         const auto port = parts.size() == 3 ? ToInt(parts[1]) : std::nullopt;
         const auto value = parts.size() == 3 ? ToInt(parts[2]) : std::nullopt;
-        if (port && value && *port >= 0 && *port < portCount && *value > 0) {
+        if (port && value && *port >= 0 && *port < portCount && *value > 0 &&
+            !RefusesPeriod(size_t(*port), *value)) {
             Active(size_t(*port)).Period = *value;
             Send(Pad39("FREQ: Ok."), nowMs);
         } else {
@@ -417,6 +426,14 @@ void tHubEngine::HandleHub(const QByteArray& text, bool crlf, int64_t nowMs)
         std::optional<tReply> reply;
         const bool relayed = port && length && *port >= 0 && *port < portCount &&
                              *length == command.size() && FConfig.Ports[size_t(*port)].HasSensor();
+        if (relayed && LeavesUnanswered(size_t(*port), command))
+            return;   // the hub waits for the sensor and never answers either
+        const std::optional<int> period = relayed ? PeriodSetting(command) : std::nullopt;
+        if (period && RefusesPeriod(size_t(*port), *period)) {
+            // The sensor knows the command: it refuses it even when it keeps silent to others.
+            Send(Pad39("CONNECT: Error."), nowMs);
+            return;
+        }
         if (relayed)
             reply = Command(*port, command);
         if (!reply && relayed && FConfig.Ports[size_t(*port)].SilentToUnknown) {
@@ -527,7 +544,7 @@ void tHubEngine::HandleDirect(const QByteArray& text, int64_t nowMs)
     }
     if (text.startsWith("F ")) {
         const auto value = ToInt(text.mid(2));
-        if (value && *value > 0 && !FConfig.Ports.empty()) {
+        if (value && *value > 0 && !FConfig.Ports.empty() && !RefusesPeriod(0, *value)) {
             Active(0).Period = *value;
             Send(ok, nowMs);
         } else {
@@ -550,6 +567,13 @@ void tHubEngine::HandleDirect(const QByteArray& text, int64_t nowMs)
         const QByteArray command = b < 0 ? QByteArray() : text.mid(b + 1);
         if (!length || *length != command.size() || FConfig.Ports.empty() ||
             !FConfig.Ports[0].HasSensor()) {
+            Send(refused, nowMs);
+            return;
+        }
+        if (LeavesUnanswered(0, command))
+            return;
+        const std::optional<int> period = PeriodSetting(command);
+        if (period && RefusesPeriod(0, *period)) {
             Send(refused, nowMs);
             return;
         }
@@ -604,6 +628,24 @@ QByteArray tHubEngine::ReplyBytes(const tReply& reply) const
     }
     }
     return {};
+}
+
+bool tHubEngine::RefusesPeriod(size_t index, int period)
+{
+    if (index >= FConfig.Ports.size() || !FConfig.Ports[index].RefusePeriodsOutsideLimits)
+        return false;
+    // The limits of the sensor that answers now: a multi-sensor device's active one, and a
+    // sensor with a level mode's in the mode it is in.
+    const tPortConfig& sensor = Active(index);
+    return period < sensor.MinPeriod || period > sensor.MaxPeriod;
+}
+
+bool tHubEngine::LeavesUnanswered(size_t index, const QByteArray& command) const
+{
+    if (index >= FConfig.Ports.size())
+        return false;
+    const QByteArray& unanswered = FConfig.Ports[index].Unanswered;
+    return !unanswered.isEmpty() && command == unanswered;
 }
 
 static bool IsMultiSensor(const tPortConfig& port)

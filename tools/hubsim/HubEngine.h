@@ -21,7 +21,8 @@
 //    MAX_FREQ=?, FREQ=?, MIN_VALUE=?, MAX_VALUE=?, CAPTION=?, UNITS=?, FREQ=<µs>, PARAM_COUNT,
 //    PARAM=i, <param>=?), the multi-sensor keys of "ZZ" models, the calibration-table commands of
 //    calibrated models, the sub-channel selection of two-channel models (HubConfig.h) and the
-//    keys of the model table (ModelTables.h) and of the configuration.
+//    keys of the model table (ModelTables.h) and of the configuration. A port may refuse
+//    periods outside its limits and leave one command unanswered (tPortConfig).
 //    Replies are: none (settings), fixed n (length byte, n bytes: 39 for texts, 1 for LENGTH,
 //    MODE=?, TABLE=?) or exact (length byte, that many bytes: enumerated parameter values).
 //  - Streams: packet frames (0xFE, counter, 0xF0 + port and data per started port, 0xF7 fill,
@@ -194,6 +195,11 @@ private:
     static tCalibrationTable* OpenTableOf(tPortConfig& port, tPortState& state);
     // The selection word of a sensor with sub-channels and its query; reply as above.
     bool SubChannelCommand(tPortConfig& port, const QByteArray& command, std::optional<tReply>& reply);
+    // Whether the sensor on port `index` keeps to its limits (RefusePeriodsOutsideLimits) and
+    // period is outside them.
+    bool RefusesPeriod(size_t index, int period);
+    // Whether the sensor on port `index` never answers this command (tPortConfig::Unanswered).
+    bool LeavesUnanswered(size_t index, const QByteArray& command) const;
     // The sensor that answers and streams on a port: the port's own, or the active hardware
     // sensor of a multi-sensor device.
     tPortConfig& Active(size_t port);
