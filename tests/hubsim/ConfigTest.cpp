@@ -3,6 +3,8 @@
 #include "hubsim/HubConfig.h"
 #include "hubsim/ModelTables.h"
 
+#include <QTemporaryFile>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -187,6 +189,26 @@ TEST(HubConfig, IniFileDescribesTheHubAndItsPorts)
     EXPECT_EQ(Connect(hub, 1, "HELLO"), QByteArray("\x05world"));
 }
 
+// The sensor options of a port: the whole rest of the line is the unanswered command, '=' and all.
+TEST(HubConfig, IniPortsRefusePeriodsAndLeaveACommandUnanswered)
+{
+    const QByteArray ini = "[Hub]\nPorts=3\n"
+                           "[Port0]\nModel=Q717\nPeriodLimits=refuse\nUnanswered=FREQ=?\n"
+                           "[Port1]\nModel=Q717\nPeriodLimits=Accept\nUnanswered=MINMAX 2\n"
+                           "[Port2]\nModel=Q717\n";
+    tHubConfig cfg;
+    QString error;
+    ASSERT_TRUE(LoadConfigText(ini, cfg, error)) << error.toStdString();
+    const struct {
+        bool Refuse;
+        QByteArray Unanswered;
+    } expected[] = {{true, "FREQ=?"}, {false, "MINMAX 2"}, {false, ""}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(cfg.Ports[i].RefusePeriodsOutsideLimits, expected[i].Refuse) << i;
+        EXPECT_EQ(cfg.Ports[i].Unanswered, expected[i].Unanswered) << i;
+    }
+}
+
 TEST(HubConfig, BadConfigurationsAreRefusedWithAMessage)
 {
     const char* bad[] = {
@@ -198,6 +220,7 @@ TEST(HubConfig, BadConfigurationsAreRefusedWithAMessage)
         "[Port0]\nWave=zigzag\n",
         "[Port0]\nChannels=17\n",
         "[Port0]\nKEY:x=1\n",
+        "[Port0]\nPeriodLimits=strict\n",
     };
     for (const char* text : bad) {
         tHubConfig cfg = MakeConfig({"Q717"});
@@ -239,11 +262,60 @@ TEST(HubConfig, CommandLine)
     EXPECT_EQ(line.Config.Name, "D757");
     EXPECT_EQ(line.Config.Ports[0].Wave.Wave, eWave::Noise);
 
+    // The sensor options reach every port with a sensor, whatever else is given with them.
+    ASSERT_TRUE(ParseCommandLine({"--unanswered", "FREQ=?", "D357:ramp", "NULL", "--refuse-outside-limits", "N757"}, line,
+                                 error)) << error.toStdString();
+    ASSERT_EQ(line.Config.Ports.size(), 3u);
+    for (size_t i : {0, 2}) {
+        EXPECT_TRUE(line.Config.Ports[i].RefusePeriodsOutsideLimits) << i;
+        EXPECT_EQ(line.Config.Ports[i].Unanswered, "FREQ=?") << i;
+    }
+    EXPECT_EQ(line.Config.Ports[0].Wave.Wave, eWave::Ramp);
+    EXPECT_FALSE(line.Config.Ports[1].RefusePeriodsOutsideLimits);
+    EXPECT_TRUE(line.Config.Ports[1].Unanswered.isEmpty());
+    ASSERT_TRUE(ParseCommandLine({"--direct", "--refuse-outside-limits", "Q717", "--unanswered", "MAX_FREQ=?"}, line, error));
+    ASSERT_EQ(line.Config.Ports.size(), 1u);
+    EXPECT_TRUE(line.Config.Ports[0].RefusePeriodsOutsideLimits);
+    EXPECT_EQ(line.Config.Ports[0].Unanswered, "MAX_FREQ=?");
+    // Without them no port refuses or keeps silent.
+    ASSERT_TRUE(ParseCommandLine({"Q717"}, line, error));
+    EXPECT_FALSE(line.Config.Ports[0].RefusePeriodsOutsideLimits);
+    EXPECT_TRUE(line.Config.Ports[0].Unanswered.isEmpty());
+
     for (const QStringList& args : {QStringList{}, QStringList{"--bogus", "Q717"}, QStringList{"Q717:zigzag"},
+                                    QStringList{"Q717", "--unanswered"}, QStringList{"--unanswered", "", "Q717"},
+                                    QStringList{"--unanswered", "FREQ=?", "--unanswered", "MAX_FREQ=?", "Q717"},
                                     QStringList{"--config"}, QStringList{"--frame-period", "0", "Q717"},
                                     QStringList{"Q717", "--frame-period"},
                                     QStringList{"Q717", "Q717", "Q717", "Q717", "Q717"}})
         EXPECT_FALSE(ParseCommandLine(args, line, error)) << args.join(' ').toStdString();
+}
+
+// The command line's sensor options come after the file's port keys, as --frame-period comes after
+// its FramePeriod; what they do not say, the file does.
+TEST(HubConfig, CommandLineSensorOptionsApplyOverTheConfigFile)
+{
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    file.write("[Hub]\nPorts=3\nFramePeriod=50\n[Port0]\nModel=Q717\nPeriodLimits=accept\nUnanswered=MIN_FREQ=?\n"
+               "[Port1]\nModel=D357\nPeriodLimits=refuse\n[Port2]\nModel=NULL\n");
+    file.close();
+    tCommandLine line;
+    QString error;
+    ASSERT_TRUE(ParseCommandLine({"--config", file.fileName(), "--unanswered", "FREQ=?"}, line, error))
+        << error.toStdString();
+    EXPECT_EQ(line.Config.FramePeriodMs, 50);
+    EXPECT_FALSE(line.Config.Ports[0].RefusePeriodsOutsideLimits);
+    EXPECT_TRUE(line.Config.Ports[1].RefusePeriodsOutsideLimits);
+    for (size_t i : {0, 1})
+        EXPECT_EQ(line.Config.Ports[i].Unanswered, "FREQ=?") << i;
+    EXPECT_TRUE(line.Config.Ports[2].Unanswered.isEmpty());
+
+    ASSERT_TRUE(ParseCommandLine({"--refuse-outside-limits", "--frame-period", "5", "--config", file.fileName()}, line,
+                                 error));
+    EXPECT_EQ(line.Config.FramePeriodMs, 5);
+    EXPECT_TRUE(line.Config.Ports[0].RefusePeriodsOutsideLimits);
+    EXPECT_EQ(line.Config.Ports[0].Unanswered, "MIN_FREQ=?");
 }
 
 TEST(ModelTables, MultiSensorAnswersAsItsActiveHardwareSensor)

@@ -87,7 +87,9 @@ TEST(PtyHub, CommandLineRejectsBadArgumentsAndAnswersHelp)
         {{"Q717:zigzag"}, 2, "Q717:zigzag"},
         // Ports past the stream's markers would be listed and never streamed.
         {{"Q717", "NULL", "NULL", "NULL", "N757"}, 2, "4 ports at most"},
+        {{"Q717", "--unanswered"}, 2, "--unanswered needs"},
         {{"--help"}, 0, "usage: veltrana-hubsim"},
+        {{"--help"}, 0, "--refuse-outside-limits"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Args.join(u' ').toStdString());
@@ -98,6 +100,34 @@ TEST(PtyHub, CommandLineRejectsBadArgumentsAndAnswersHelp)
         const QByteArray said = c.Code == 0 ? process.readAllStandardOutput() : process.readAllStandardError();
         EXPECT_TRUE(said.contains(c.Says)) << said.toStdString();
     }
+}
+
+// The sensor options as run-demo passes them in HUBSIM_SENSORS: the program's period question
+// gets nothing, a period below the sensor's limits is refused, the rest is answered.
+TEST(PtyHub, CommandLineSensorsRefuseOutsideTheirLimitsAndLeaveACommandUnanswered)
+{
+    QProcess process;
+    process.start(QStringLiteral(HUBSIM_EXECUTABLE),
+                  {"--frame-period", "5", "--unanswered", "FREQ=?", "--refuse-outside-limits", "Q717", "D357"});
+    ASSERT_TRUE(process.waitForReadyRead(2000));
+    const QString path = QString::fromLocal8Bit(process.readLine()).trimmed();
+    {
+        tPtyClient port(path);
+        ASSERT_TRUE(port.IsOpen());
+        for (int i = 0; i < 2; ++i) {
+            port.Write(Req("CONNECT 1 6 FREQ=?"));
+            EXPECT_TRUE(port.Read(1, 300).isEmpty()) << i;
+        }
+        port.Write(Req("CONNECT 1 10 FREQ=50000"));
+        EXPECT_EQ(port.Read(39, 2000), Pad39("CONNECT: Error."));
+        port.Write(Req("FREQ 0 50000"));
+        EXPECT_EQ(port.Read(39, 2000), Pad39("FREQ: Ok."));
+        port.Write(Req("CONNECT 0 10 MAX_FREQ=?"));
+        EXPECT_EQ(port.Read(79, 2000).mid(39, 8), QByteArray("\x07" "1000000"));
+    }
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(2000));
+    EXPECT_EQ(process.exitCode(), 0);
 }
 
 TEST(PtyHub, CommandLineServesADirectSensorAndLogsRequests)

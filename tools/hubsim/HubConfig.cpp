@@ -251,6 +251,14 @@ bool ApplyPortKey(tPortConfig& port, const QString& key, const QString& value, Q
             return false;
         }
         port.SilentToUnknown = Is(value, "silent");
+    } else if (Is(key, "PeriodLimits")) {
+        if (!Is(value, "refuse") && !Is(value, "accept")) {
+            error = QStringLiteral("PeriodLimits: refuse or accept, not %1").arg(value);
+            return false;
+        }
+        port.RefusePeriodsOutsideLimits = Is(value, "refuse");
+    } else if (Is(key, "Unanswered")) {
+        port.Unanswered = ToCp1251(value);   // as the command comes on the wire
     }
     else if (Is(key, "HardwareSensors")) {
         port.HardwareSensors.clear();
@@ -354,18 +362,46 @@ bool LoadConfigFile(const QString& path, tHubConfig& cfg, QString& error)
 QString Usage()
 {
     return QStringLiteral(
-        "usage: veltrana-hubsim [--direct] [--config file] [--log file] [--frame-period ms] CODE[:wave] ...\n"
+        "usage: veltrana-hubsim [--direct] [--config file] [--log file] [--frame-period ms]\n"
+        "                       [--refuse-outside-limits] [--unanswered COMMAND] CODE[:wave] ...\n"
         "Serves a simulated hub (or, with --direct, one directly attached sensor) on a pseudo-terminal\n"
         "and prints its path. Each CODE (a sensor model code, NULL for an empty port) fills the next\n"
         "port, at most %1; a wave (constant, sine, ramp, square, noise, relax, pulse, ...) replaces the\n"
         "model's own signal.\n"
-        "  --direct          a directly attached sensor of the first CODE\n"
-        "  --config file     an INI file of the hub and its ports (see tools/hubsim/HubConfig.h)\n"
-        "  --log file        write every request to the file as it arrives\n"
-        "  --frame-period ms the time between stream frames (default 100)\n"
-        "  --help            this text\n")
+        "  --direct                 a directly attached sensor of the first CODE\n"
+        "  --config file            an INI file of the hub and its ports (see tools/hubsim/HubConfig.h)\n"
+        "  --log file               write every request to the file as it arrives\n"
+        "  --frame-period ms        the time between stream frames (default 100)\n"
+        "  --refuse-outside-limits  every sensor refuses a period outside its MIN_FREQ..MAX_FREQ\n"
+        "                           (FREQ=<n>, the hub's FREQ p n, a direct F n) and keeps its own\n"
+        "  --unanswered COMMAND     every sensor leaves this command (such as FREQ=?) unanswered:\n"
+        "                           nothing at all comes back for it\n"
+        "  --help                   this text\n"
+        "The sensor options apply to every port with a sensor, over what the --config file says.\n")
         .arg(kStreamPorts);
 }
+
+namespace {
+
+// What the command line asks of every sensor, over the file's port keys.
+struct tSensorOptions {
+    bool RefuseOutsideLimits = false;
+    QByteArray Unanswered;
+};
+
+void ApplySensorOptions(tHubConfig& cfg, const tSensorOptions& options)
+{
+    for (tPortConfig& port : cfg.Ports) {
+        if (!port.HasSensor())
+            continue;
+        if (options.RefuseOutsideLimits)
+            port.RefusePeriodsOutsideLimits = true;
+        if (!options.Unanswered.isEmpty())
+            port.Unanswered = options.Unanswered;
+    }
+}
+
+} // namespace
 
 bool ParseCommandLine(const QStringList& args, tCommandLine& out, QString& error)
 {
@@ -375,6 +411,7 @@ bool ParseCommandLine(const QStringList& args, tCommandLine& out, QString& error
     // A wave named after the code replaces the model's own signal; without one the model's stays.
     QList<std::optional<eWave>> waves;
     int framePeriodMs = 0;
+    tSensorOptions sensorOptions;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
@@ -389,6 +426,15 @@ bool ParseCommandLine(const QStringList& args, tCommandLine& out, QString& error
                 error = QStringLiteral("--frame-period needs a number of milliseconds from 1");
                 return false;
             }
+        } else if (arg == QLatin1String("--refuse-outside-limits")) {
+            sensorOptions.RefuseOutsideLimits = true;
+        } else if (arg == QLatin1String("--unanswered")) {
+            // A port leaves one command unanswered; a second one would be lost without a word.
+            if (i + 1 >= args.size() || args[i + 1].isEmpty() || !sensorOptions.Unanswered.isEmpty()) {
+                error = QStringLiteral("--unanswered needs one sensor command, given once");
+                return false;
+            }
+            sensorOptions.Unanswered = ToCp1251(args[++i]);
         } else if (arg == QLatin1String("--config") || arg == QLatin1String("--log")) {
             if (i + 1 >= args.size()) {
                 error = QStringLiteral("%1 needs a file name").arg(arg);
@@ -423,6 +469,7 @@ bool ParseCommandLine(const QStringList& args, tCommandLine& out, QString& error
         cfg.Ports.resize(1);
         cfg.Name = cfg.Ports[0].Model;
     }
+    ApplySensorOptions(cfg, sensorOptions);
     if (models.isEmpty() && configFile.isEmpty()) {
         error = QStringLiteral("no sensors given");
         return false;

@@ -49,10 +49,18 @@
 //   Unknown=silent        ; a command the sensor does not know: the hub says "CONNECT: Error."
 //                         ; (refuse, the default), or acknowledges it and the sensor never
 //                         ; answers (silent), as some sensors do behind a real hub
+//   PeriodLimits=refuse   ; a period outside MinPeriod..MaxPeriod, by "FREQ=<n>", the hub's
+//                         ; "FREQ p n" or a direct "F n": refused and the period stays (refuse),
+//                         ; or taken like any other (accept, the default)
+//   Unanswered=FREQ=?     ; a sensor command, everything after the first '=', that the sensor
+//                         ; never answers: its CONNECT gets nothing at all from the hub, a direct
+//                         ; sensor sends no status byte (empty: none)
 //
 // Command line: veltrana-hubsim [--direct] [--config file] [--log file] [--frame-period ms]
-//               CODE[:wave] ...
-// (each CODE fills the next port; "NULL" leaves a port empty).
+//               [--refuse-outside-limits] [--unanswered COMMAND] CODE[:wave] ...
+// (each CODE fills the next port; "NULL" leaves a port empty). --refuse-outside-limits and
+// --unanswered are PeriodLimits=refuse and Unanswered=COMMAND on every port with a sensor, over
+// what a --config file says, as --frame-period is over its FramePeriod.
 
 #include "hubsim/Encoding.h"
 
