@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QScopeGuard>
 #include <QToolBar>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -235,19 +236,32 @@ void TfmMeasureMDI::Init()
     });
     if (storedPeriod != notStored) {
         StartPeriod(storedPeriod);
-    } else if (FPeriod != ePeriod::Lost) {
+    } else if (FPeriod == ePeriod::Reported) {
         StartPeriod(FFreq);
+    } else if (FPeriod != ePeriod::Lost) {
+        // An answer that was no period: the window's own, or the base's, within the sensor's limits.
+        StartPeriod(WithinLimits(FFreq));
     } else if (FDefaultFreq <= 0 && FModelCode.startsWith(QLatin1String("ZZ"))) {
         // The placeholder of a multi-sensor device would give the base's period to a hardware
         // sensor that another window serves; the sensor is asked before a run instead.
         LogWrite(QStringLiteral("TfmMeasureMDI::Init: the sensor did not tell its period; none sent"));
     } else {
-        // The sensor did not tell its period: it gets the window's, and what it acknowledges is
-        // the period the window knows. One it does not take leaves the question for the run.
-        if (!TryPeriod(FFreq))
-            LogWrite(QStringLiteral("TfmMeasureMDI::Init: the sensor did not take the period %1 us").arg(FFreq));
+        // The sensor did not tell its period: it gets the window's, within the limits it reported,
+        // and what it acknowledges is the period the window knows. One it does not take leaves
+        // the question for the run.
+        const int period = WithinLimits(FFreq);
+        if (!TryPeriod(period))
+            LogWrite(QStringLiteral("TfmMeasureMDI::Init: the sensor did not take the period %1 us").arg(period));
     }
     LogWrite(QStringLiteral("TfmMeasureMDI::Init Stop"));
+}
+
+int TfmMeasureMDI::WithinLimits(int Period) const
+{
+    // Limits that contradict each other bound nothing.
+    if (FMinFreq <= 0 || FMaxFreq < FMinFreq)
+        return Period;
+    return std::clamp(Period, FMinFreq, FMaxFreq);
 }
 
 void TfmMeasureMDI::SetDefaultPeriod(int Period)
@@ -305,17 +319,19 @@ void TfmMeasureMDI::StartPeriod(int Stored)
                                       : QStringLiteral("\r\nПериод датчика неизвестен.")));
         return;
     }
-    if (FDefaultFreq != Stored && TryPeriod(FDefaultFreq)) {
-        Prompts().Warning(told + QStringLiteral("\r\nУстановлен период по умолчанию: ") + ms(FDefaultFreq) + u'.');
+    // Without the sensor's own period, the default is brought within the limits it reported.
+    const int fallback = FPeriod == ePeriod::Reported ? FDefaultFreq : WithinLimits(FDefaultFreq);
+    if (fallback != Stored && TryPeriod(fallback)) {
+        Prompts().Warning(told + QStringLiteral("\r\nУстановлен период по умолчанию: ") + ms(fallback) + u'.');
         return;
     }
     if (Unanswered()) {
         Prompts().Warning(told + QStringLiteral("\r\nДатчик не ответил на установку периода по умолчанию (")
-                          + ms(FDefaultFreq) + QStringLiteral(").") + unknown);
+                          + ms(fallback) + QStringLiteral(").") + unknown);
         return;
     }
     // The sensor keeps the period it reported when the window asked it.
-    Prompts().Warning(told + QStringLiteral("\r\nПериод по умолчанию (") + ms(FDefaultFreq)
+    Prompts().Warning(told + QStringLiteral("\r\nПериод по умолчанию (") + ms(fallback)
                       + QStringLiteral(") также не принят."));
 }
 
@@ -521,16 +537,20 @@ void TfmMeasureMDI::DeliverAnswer(const QByteArray& Request, const QByteArray& A
     const bool period = Request.startsWith("FREQ=");
     const bool lost = period && IsLinkFailure(Answer);
     bool showErrors = true;
-    if (lost) {
+    if (lost && Request == "FREQ=?") {
+        // A question changes nothing on the sensor: a period the window knew, the sensor still has.
+        if (FPeriod != ePeriod::Reported) {
+            FPeriod = ePeriod::Lost;
+            LogWrite(QStringLiteral("FREQ=? failed on the link: the sensor's period is not known"));
+        }
+    } else if (lost) {
+        // The sensor may or may not have taken the setting. Only the answer may have been lost: the
+        // sensor says whether it took it, and a period it took is no failure to show.
         FPeriod = ePeriod::Lost;
         LogWrite(QStringLiteral("%1 failed on the link: the sensor's period is not known").arg(ShownDeviceText(Request)));
-        // Only the answer may have been lost. The sensor says whether it took the setting, and a
-        // period it took is no failure to show.
-        if (Request != "FREQ=?") {
-            FSettingLost = true;
-            AskPeriod();
-            showErrors = FPeriod != ePeriod::Reported || FFreq != SettingNumber(Request);
-        }
+        FSettingLost = true;
+        AskPeriod();
+        showErrors = FPeriod != ePeriod::Reported || FFreq != SettingNumber(Request);
     }
     bool taken = true;
     if (FQuietRequest.isEmpty() || Request != FQuietRequest) {

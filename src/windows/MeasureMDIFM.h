@@ -164,9 +164,9 @@ public:
     // device-frequency command); nothing is sent to the sensor.
     void SetFreqValue(int Period) { FFreq = Period; }
     int GetFreqValue() const { return FFreq; }
-    // Whether the window knows its sensor's period. After an exchange of the period that failed
+    // Whether the window knows its sensor's period. After a period setting whose exchange failed
     // on the link (no answer, a cut or a late one) it cannot: the sensor may have taken the
-    // setting or not. It asks the sensor ("FREQ=?") at once and again whenever its link answers;
+    // setting or not. A question of the period left unanswered changes nothing the window knew. It asks the sensor ("FREQ=?") at once and again whenever its link answers;
     // this asks again when it still does not know, and is false when no answer could be read.
     // The main window asks it before a run, so no run is plotted with a period the sensor may
     // not have.
@@ -259,6 +259,9 @@ protected:
     // the one its sensor reported; what was taken is told once. With the window's own refused too,
     // or a sensor that did not answer, the window keeps the period the sensor reported.
     void StartPeriod(int Stored);
+    // Period brought to the nearest of the sensor's limits (FMinFreq, FMaxFreq) where it lies
+    // outside them: a period the window chose itself, not one the sensor told or the user stored.
+    int WithinLimits(int Period) const;
     // The period the window's class starts with and falls back on; sets FFreq too. Called by
     // constructors. A window that names none never sends the base's 100 µs as a fallback: that is
     // no sensor's period, and the placeholder of a multi-sensor device would give it to the
@@ -362,9 +365,9 @@ private:
     // Asks the sensor its period ("FREQ=?") without boxes; the answer goes to the handlers.
     void AskPeriod();
     // What the window knows of its sensor's period: told by the sensor (an answer to "FREQ=?" or
-    // an acknowledged setting, or the main window's device took it), lost (an exchange of the
-    // period failed on the link, and no answer was read since), or neither (not asked yet, or
-    // never read).
+    // an acknowledged setting, or the main window's device took it), lost (a setting's exchange
+    // failed on the link, or the question did before the sensor ever told it, and no answer was
+    // read since), or neither (not asked yet, or the answer was no period).
     enum class ePeriod { Unread, Reported, Lost };
     // Follows an exchange of the period (a request beginning "FREQ=") that the link answered:
     // taken tells whether the handlers took the answer without raising.

@@ -195,10 +195,11 @@ TEST_F(MeasureMDITest, AStoredPeriodTheSensorRefusesGivesWayToTheWindowsOwn)
 }
 
 // A sensor whose "FREQ=?" went unanswered on the link is given a period at the end of Init, as one
-// that reported nothing usable is: the stored one, else the window's own, else the base's 100 µs.
-// What it acknowledges is the period the window knows; the question is not put again after each
-// later answer. The placeholder of a multi-sensor device sends none, and a refusal of the stored
-// period is called a refusal, not a silence.
+// that reported nothing usable is: the stored one, else the window's own, else the base's 100 µs,
+// each of the last two brought to the nearest of the limits the sensor reported (200 .. 500000 µs
+// unless a row says otherwise). What it acknowledges is the period the window knows; the question
+// is not put again after each later answer. The placeholder of a multi-sensor device sends none,
+// and a refusal of the stored period is called a refusal, not a silence.
 TEST_F(MeasureMDITest, ASensorThatDidNotTellItsPeriodIsGivenOne)
 {
     const QByteArray lost = PadAnswer("CONNECT: Error #14");
@@ -211,13 +212,27 @@ TEST_F(MeasureMDITest, ASensorThatDidNotTellItsPeriodIsGivenOne)
         std::vector<Ex> Sent; // the requests after the queries
         bool Known;
         const char* Told;
+        const char* Min = "200";   // the limits the sensor reports
+        const char* Max = "500000";
     } rows[] = {
         {"its own period", "Q717", true, nullptr, tFakeRelay::Ok(), {{"FREQ=500", 0}}, true, nullptr},
-        {"the base's period", "Q717", false, nullptr, tFakeRelay::Ok(), {{"FREQ=100", 0}}, true, nullptr},
+        {"the base's period, below the least", "Q717", false, nullptr, tFakeRelay::Ok(), {{"FREQ=200", 0}}, true, nullptr},
+        {"the base's period, the least", "Q717", false, nullptr, tFakeRelay::Ok(), {{"FREQ=100", 0}}, true, nullptr, "100"},
+        {"its own period, below the least", "Q717", true, nullptr, tFakeRelay::Ok(), {{"FREQ=100000", 0}}, true, nullptr,
+         "100000", "1000000"},
+        {"its own period, above the most", "Q717", true, nullptr, tFakeRelay::Ok(), {{"FREQ=400", 0}}, true, nullptr,
+         "20", "400"},
+        {"limits that contradict each other", "Q717", true, nullptr, tFakeRelay::Ok(), {{"FREQ=500", 0}}, true, nullptr,
+         "1000", "10"},
         {"the stored period", "Q717", true, "2000", tFakeRelay::Ok(), {{"FREQ=2000", 0}}, true, nullptr},
+        {"a stored period outside the limits", "Q717", true, "7", tFakeRelay::Ok(), {{"FREQ=7", 0}}, true, nullptr},
         {"its own period refused", "Q717", true, nullptr, tFakeRelay::Error(), {{"FREQ=500", 0}}, false, nullptr},
         {"the stored period refused", "Q717", true, "7", tFakeRelay::Error(), {{"FREQ=7", 0}, {"FREQ=500", 0}}, false,
          "Датчик не принял период оцифровки из настроек окна (0.007 мс).\r\nПериод по умолчанию (0.5 мс) также не принят."},
+        {"the stored period refused, its own below the least", "Q717", true, "7", tFakeRelay::Error(),
+         {{"FREQ=7", 0}, {"FREQ=1000", 0}}, false,
+         "Датчик не принял период оцифровки из настроек окна (0.007 мс).\r\nПериод по умолчанию (1 мс) также не принят.",
+         "1000", "500000"},
         {"the multi-sensor placeholder", "ZZ57", false, nullptr, tFakeRelay::Ok(), {}, false, nullptr},
     };
     for (const auto& row : rows) {
@@ -230,7 +245,9 @@ TEST_F(MeasureMDITest, ASensorThatDidNotTellItsPeriodIsGivenOne)
         else
             QFile::remove(tWindowSettings::FileName());
         AnswerStandard(Main.Relay);
-        Main.Relay.Answer("FREQ=?", lost);
+        Main.Relay.Answer("FREQ=?", lost)
+            .Answer("MIN_FREQ=?", tFakeRelay::Padded(row.Min))
+            .Answer("MAX_FREQ=?", tFakeRelay::Padded(row.Max));
         for (const Ex& e : row.Sent)
             Main.Relay.Answer(e.Request, row.Answer);
         // The question's failure is shown as any failed exchange is.
@@ -413,6 +430,50 @@ TEST_F(MeasureMDITest, APeriodLostOnTheLinkIsAskedUntilTheSensorTellsIt)
     w->SendCommand("CAPTION=?", 39);
     EXPECT_EQ(Main.Relay.Transcript(), (std::vector<Ex>{{"FREQ=3000", 0}, {"FREQ=?", 39}, {"CAPTION=?", 39}, {"FREQ=?", 39},
                                                         {"UNITS=?", 39}, {"CAPTION=?", 39}}));
+    EXPECT_FALSE(w->KnowsPeriod());
+    AnswerStandard(Main.Relay);
+}
+
+// A question of the period changes nothing on the sensor: left unanswered on the link (a window
+// asks it again after a mode or range answer), it leaves a period the window knew, from the
+// sensor's answer or from a setting the sensor acknowledged, known and as it was. Only a setting
+// lost on the link makes the window unsure.
+TEST_F(MeasureMDITest, AnUnansweredPeriodQuestionChangesNothingTheWindowKnew)
+{
+    const QByteArray lost = PadAnswer("CONNECT: Error #14");
+    tProbeWindow* w = Open(1, "Q717");
+    ASSERT_EQ(w->FFreq, 1000);
+    const auto askUnanswered = [&] {
+        Main.Relay.ClearTranscript();
+        Prompts.Clear();
+        Prompts.AnswerMessage(mbCancel);
+        for (const char* q : {"MIN_FREQ=?", "MAX_FREQ=?", "FREQ=?"})
+            w->SendCommand(q, 39);
+        // Shown as any failed exchange is, and not asked again.
+        EXPECT_EQ(Prompts.MessageTexts().size(), 1);
+        EXPECT_EQ(Main.Relay.Transcript(), (std::vector<Ex>{{"MIN_FREQ=?", 39}, {"MAX_FREQ=?", 39}, {"FREQ=?", 39}}));
+        Main.Relay.ClearTranscript();
+        EXPECT_TRUE(w->KnowsPeriod());
+        EXPECT_TRUE(Main.Relay.Transcript().empty()) << "a known period is not asked before a run";
+    };
+
+    Main.Relay.Answer("FREQ=?", lost);
+    {
+        SCOPED_TRACE("told by the sensor");
+        askUnanswered();
+        EXPECT_EQ(w->FFreq, 1000);
+    }
+    {
+        SCOPED_TRACE("a setting the sensor acknowledged");
+        w->SendCommand("FREQ=5000", 0);
+        askUnanswered();
+        EXPECT_EQ(w->FFreq, 5000);
+    }
+    // A setting lost on the link.
+    Main.Relay.Answer("FREQ=2000", lost);
+    Prompts.Clear();
+    Prompts.AnswerMessage(mbCancel);
+    w->SendCommand("FREQ=2000", 0);
     EXPECT_FALSE(w->KnowsPeriod());
     AnswerStandard(Main.Relay);
 }
