@@ -241,14 +241,11 @@ void TfmMeasureMDI::Init()
     } else if (FPeriod != ePeriod::Lost) {
         // An answer that was no period: the window's own, or the base's, within the sensor's limits.
         StartPeriod(WithinLimits(FFreq));
-    } else if (FDefaultFreq <= 0 && FModelCode.startsWith(QLatin1String("ZZ"))) {
-        // The placeholder of a multi-sensor device would give the base's period to a hardware
-        // sensor that another window serves; the sensor is asked before a run instead.
-        LogWrite(QStringLiteral("TfmMeasureMDI::Init: the sensor did not tell its period; none sent"));
     } else {
         // The sensor did not tell its period: it gets the window's, within the limits it reported,
         // and what it acknowledges is the period the window knows. One it does not take leaves
-        // the question for the run.
+        // the question for the run. The placeholder of a multi-sensor device gives it too: where
+        // a hardware sensor's own window replaces it, that window sends its own period after it.
         const int period = WithinLimits(FFreq);
         if (!TryPeriod(period))
             LogWrite(QStringLiteral("TfmMeasureMDI::Init: the sensor did not take the period %1 us").arg(period));

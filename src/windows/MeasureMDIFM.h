@@ -263,9 +263,8 @@ protected:
     // outside them: a period the window chose itself, not one the sensor told or the user stored.
     int WithinLimits(int Period) const;
     // The period the window's class starts with and falls back on; sets FFreq too. Called by
-    // constructors. A window that names none never sends the base's 100 µs as a fallback: that is
-    // no sensor's period, and the placeholder of a multi-sensor device would give it to the
-    // hardware sensor another window serves.
+    // constructors. Where the sensor refuses a stored period, a window that names none keeps the
+    // period its sensor reported rather than the base's 100 µs, which is no sensor's period.
     void SetDefaultPeriod(int Period);
 
     // Asks the sensor whether a run can start: FReady -1, then "READY=?" (1), whose answer the

@@ -197,9 +197,9 @@ TEST_F(MeasureMDITest, AStoredPeriodTheSensorRefusesGivesWayToTheWindowsOwn)
 // A sensor whose "FREQ=?" went unanswered on the link is given a period at the end of Init, as one
 // that reported nothing usable is: the stored one, else the window's own, else the base's 100 µs,
 // each of the last two brought to the nearest of the limits the sensor reported (200 .. 500000 µs
-// unless a row says otherwise). What it acknowledges is the period the window knows; the question
-// is not put again after each later answer. The placeholder of a multi-sensor device sends none,
-// and a refusal of the stored period is called a refusal, not a silence.
+// unless a row says otherwise), the placeholder of a multi-sensor device included. What it
+// acknowledges is the period the window knows; the question is not put again after each later
+// answer. A refusal of the stored period is called a refusal, not a silence.
 TEST_F(MeasureMDITest, ASensorThatDidNotTellItsPeriodIsGivenOne)
 {
     const QByteArray lost = PadAnswer("CONNECT: Error #14");
@@ -233,7 +233,7 @@ TEST_F(MeasureMDITest, ASensorThatDidNotTellItsPeriodIsGivenOne)
          {{"FREQ=7", 0}, {"FREQ=1000", 0}}, false,
          "Датчик не принял период оцифровки из настроек окна (0.007 мс).\r\nПериод по умолчанию (1 мс) также не принят.",
          "1000", "500000"},
-        {"the multi-sensor placeholder", "ZZ57", false, nullptr, tFakeRelay::Ok(), {}, false, nullptr},
+        {"the multi-sensor placeholder", "ZZ57", false, nullptr, tFakeRelay::Ok(), {{"FREQ=200", 0}}, true, nullptr},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
