@@ -1,0 +1,379 @@
+// A sensor that answers everything but its period question ("FREQ=?") and refuses a period outside
+// the limits it reports, behind the simulated hub, under every model code the window factory opens:
+// the sensor is given no period it cannot take, the window knows the period the sensor took, a run
+// is plotted at that period, and each question that went unanswered is told as any failed exchange
+// is, with no other warning. Many windows ask the period again after a mode, range, measure or
+// parameter answer; a later unanswered question must not throw away what the window knew.
+//
+// What a run shows decides how it is judged:
+//  - Span: the run over time, a point per sample (or per change of a bit-stream input): its time
+//    axis spans the samples the hub sent (ExpectTheRunSpansTheSensorsSamples).
+//  - Groups: a point per group of samples averaged (the breathing sensor, the cuff): the points
+//    stand a whole number of periods apart, one for every whole group of the run's samples.
+//  - Blocks: pressure and temperature, a point per block of pairs that waited, its time axis
+//    counting the block's samples at the period: the points stand a whole number of periods apart,
+//    no more of them than the run's samples make such groups.
+//  - Sweep: an oscilloscope's screen holds its newest sweep, its time axis in ms: one period
+//    between neighbouring points.
+//  - Count: the syringe pump spreads each block of values over 0.1 s of its own and uses no period
+//    for its time axis: the run plots every sample the sensor sent at its period, no more, no less.
+//  - Refused: the multi-sensor device's bare window names no period of its own, so its sensor is
+//    given none; never told one, the window refuses the run and says how to set one.
+// Each window is judged by the series that plots its run over time, also where the page shown is
+// an X-Y chart of the same run (V333, FQ57, E757).
+#include "main/PeriodRunKit.h"
+#include "hubsim/ModelTables.h"
+#include "platform/chart/Plot.h"
+#include "platform/chart/Series.h"
+#include "platform/WaitUntil.h"
+#include "support/UiHelpers.h"
+#include "windows/MeasureMDIFM.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <ostream>
+#include <string>
+
+namespace {
+
+enum class eJudge { Span, Groups, Blocks, Sweep, Count, Refused };
+
+// How the hub and its sensor differ from the plain ones.
+enum class eSetup {
+    Plain,
+    OtherHub,   // a hub not named as the acquisition hub: D657 opens its own window there
+    DottedDate, // N065 of the newer firmware, a calibrated sensor
+    Balanced,   // N065 of the older firmware, its balance done
+    Hardware,   // the multi-sensor device with its hardware sensors, Q717 active
+};
+
+struct tRow {
+    const char* Code;
+    const char* Class;
+    eJudge Judge = eJudge::Span;
+    const char* Series = "Line0"; // the series that plots the run
+    eSetup Setup = eSetup::Plain;
+    const char* Name = nullptr;   // the row's name where the code is not one
+};
+
+using J = eJudge;
+using S = eSetup;
+
+// Every code the window factory opens, aliases included; the acquisition codes behind the hub of
+// that name (the simulated hub's own), D657 also behind another; N065 of both firmware generations;
+// the multi-sensor device bare and with its hardware sensors; a code the factory does not know.
+// Every row runs but ZZ57's bare window, which never learns its sensor's period: its row holds it
+// to refusing the run. The turbidity sensor whose date has no point runs only once balanced (also
+// when it answers everything): its sensor is balanced already.
+const tRow kRows[] = {
+    {"Q717", "TfmQ717"},
+    {"Q713", "TfmQ713"},
+    {"R756", "TfmR756"},
+    {"R757", "TfmR757"},
+    {"R753", "TfmR753"},
+    {"D757", "TfmD757"},
+    {"W757", "TfmW757"},
+    {"V253", "TfmDatSensor"},
+    {"R973", "TfmR973"},
+    {"V973", "TfmV9X3"},
+    {"V933", "TfmV9X3"},
+    {"ZZ57", "TfmMeasureMDI", J::Refused},
+    {"ZZ57", "TfmQ717", J::Span, "Line0", S::Hardware, "ZZ57_HardwareQ717"},
+    {"Z973", "TfmZ973"},
+    {"J057", "TfmJ057"},
+    {"L357", "TfmL357"},
+    {"V677", "TfmV6XX"},
+    {"V673", "TfmV6XX"},
+    {"V697", "TfmV6XX"},
+    {"V693", "TfmV6XX"},
+    {"V676", "TfmV6XX"},
+    {"V678", "TfmV6XX"},
+    {"V637", "TfmV6XX"},
+    {"V633", "TfmV6XX"},
+    {"N065", "TfmN065", J::Span, "Line0", S::Balanced},
+    {"N065", "TfmN68X", J::Span, "Line0", S::DottedDate, "N065_DottedDate"},
+    {"V333", "TfmV333", J::Span, "LineX"},
+    {"Z353", "TfmZ353"},
+    {"J857", "TfmJ857V2", J::Sweep},
+    {"Z357", "TfmZ357"},
+    {"Z757", "TfmZ757"},
+    {"J657", "TfmJ657"},
+    {"R957", "TfmR957"},
+    {"Y757", "TfmY757"},
+    {"FQ57", "TfmFQ57", J::Span, "LineX"},
+    {"D687", "TfmD687", J::Span, "LineX"},
+    {"D637", "TfmD687", J::Span, "LineX"},
+    {"D683", "TfmD687", J::Span, "LineX"},
+    {"D677", "TfmD687", J::Span, "LineX"},
+    {"D357", "TfmD357"},
+    {"D353", "TfmD357"},
+    {"G753", "TfmG753"},
+    {"L757", "TfmG753"},
+    {"S357", "TfmS357"},
+    {"S657", "TfmS357"},
+    {"S757", "TfmS357"},
+    {"S957", "TfmS957", J::Groups},
+    {"S857", "TfmS857"},
+    {"S877", "TfmS857"},
+    {"S837", "TfmS857"},
+    {"S853", "TfmS853"},
+    {"Q657", "TfmQ657", J::Groups},
+    {"R657", "TfmR657"},
+    {"H755", "TfmH755"},
+    {"G757", "TfmG757"},
+    {"N757", "TfmN757"},
+    {"N759", "TfmN757"},
+    {"N756", "TfmN756"},
+    {"N777", "TfmN777"},
+    {"N779", "TfmN777"},
+    {"J757", "TfmJ757", J::Count},
+    {"J357", "TfmJ357"},
+    {"V657", "TfmV657"},
+    {"V857", "TfmV657"},
+    {"V653", "TfmV653"},
+    {"R357", "TfmR357"},
+    {"D957", "TfmD957"},
+    {"V957", "TfmV957"},
+    {"V997", "TfmV997"},
+    {"J853", "TfmJ853", J::Sweep},
+    {"J873", "TfmJ853", J::Sweep},
+    {"J833", "TfmJ833", J::Sweep},
+    {"O757", "TfmO757", J::Sweep},
+    {"E757", "TfmE757", J::Blocks, "LineP"},
+    {"Q053", "TfmQ053"},
+    {"Q057", "TfmQ057"},
+    {"Q059", "TfmQ057"},
+    {"R057", "TfmR057"},
+    {"S977", "TfmS977", J::Span, "LineX"},
+    {"O753", "TfmV353", J::Sweep},
+    {"O357", "TfmV353", J::Sweep},
+    {"O353", "TfmV353", J::Sweep},
+    {"V357", "TfmV353", J::Sweep},
+    {"V353", "TfmV353", J::Sweep},
+    {"D953", "TfmMagnetSensor"},
+    {"D959", "TfmMagnetSensor"},
+    {"D956", "TfmMagnetSensor"},
+    {"D687-1", "TfmDatAMeasureMDI", J::Span, "Line0", S::Plain, "D687_1"},
+    {"D687-2", "TfmDatAMeasureMDI", J::Span, "Line0", S::Plain, "D687_2"},
+    {"D6871", "TfmDatAMeasureMDI"},
+    {"D6872", "TfmDatAMeasureMDI"},
+    {"S353", "TfmDatAMeasureMDI"},
+    {"D657", "TfmDatAMeasureMDI"},
+    {"D657", "TfmD657", J::Span, "Line0", S::OtherHub, "D657_OtherHub"},
+    {"Q753", "TfmQ753"},
+    {"N687", "TfmN68X"},
+    {"N683", "TfmN68X"},
+    {"N689", "TfmN68X"},
+    {"N686", "TfmN68X"},
+    {"N688", "TfmN688"},
+    {"N682", "TfmN682"},
+    {"Q857", "TfmQ857"},
+    {"R077", "TfmR077"},
+    {"X999", "TfmUnknown"},
+};
+
+std::string RowName(const ::testing::TestParamInfo<tRow>& info)
+{
+    return info.param.Name ? info.param.Name : info.param.Code;
+}
+
+void PrintTo(const tRow& row, std::ostream* out)
+{
+    *out << row.Code << " (" << row.Class << ")";
+}
+
+class SilentPeriodTableTest : public tPeriodRunFixture, public ::testing::WithParamInterface<tRow> {
+protected:
+    // The row's hub with its one sensor, which never answers "FREQ=?" and keeps to its limits.
+    std::unique_ptr<TfmMain> OpenRow(const tRow& row)
+    {
+        const auto setup = [&row](hubsim::tPortConfig& port) {
+            port.Unanswered = "FREQ=?";
+            port.RefusePeriodsOutsideLimits = true;
+            if (row.Setup == S::DottedDate) {
+                port.Date = "01.09.2020";
+                port.Calibrated = true;
+                hubsim::ApplyCalibratedDefaults(port);
+            } else if (row.Setup == S::Balanced) {
+                EXPECT_TRUE(hubsim::AddKeyEntry(port, "READY", "2"));
+            } else if (row.Setup == S::Hardware) {
+                port.HardwareSensors = {"Q717", "D357"};
+                port.ActiveHardwareSensor = 0;
+            }
+        };
+        if (row.Setup != S::OtherHub)
+            return OpenOne(row.Code, setup);
+        // OpenOne names every hub as the acquisition hub; this one is named otherwise.
+        Hubs.clear();
+        hubsim::tHubConfig config = hubsim::MakeConfig({row.Code});
+        config.Name = "OtherHub";
+        config.FramePeriodMs = 5;
+        config.StreamLimitMs = kRunMs;
+        setup(config.Ports[0]);
+        auto main = ConnectTo({config});
+        ShowConnected(*main);
+        return main;
+    }
+
+    // The periods the sensor was given: relayed "FREQ=<n>", or the hub port's own "FREQ <port> <n>"
+    // that the main window sends for the light gates.
+    QList<int> PeriodsGiven() const
+    {
+        QList<int> periods;
+        for (const QByteArray& command : SensorCommands())
+            if (command.startsWith("FREQ=") && command != "FREQ=?")
+                periods << command.mid(5).toInt();
+        for (const hubsim::tRecord& record : Hubs[0]->Records())
+            if (const QByteArray text = record.Text(); text.startsWith("FREQ "))
+                periods << text.split(' ').value(2).toInt();
+        return periods;
+    }
+    int Questions() const { return int(SensorCommands().count("FREQ=?")); }
+
+    // The sensor that answers on the port: the port itself, or the multi-sensor device's active
+    // hardware sensor, which the hub keeps apart and starts with its model's settings.
+    hubsim::tPortConfig AnsweringSensor() const
+    {
+        const hubsim::tPortConfig port = Hubs[0]->Config().Ports[0];
+        if (port.HardwareSensors.isEmpty())
+            return port;
+        return hubsim::MakePort(port.HardwareSensors[port.ActiveHardwareSensor]);
+    }
+    // Its period: a hardware sensor's is not the port's, but the last it was given within its
+    // limits (it refuses the others), or its model's.
+    int SensorPeriod() const
+    {
+        if (Hubs[0]->Config().Ports[0].HardwareSensors.isEmpty())
+            return HubPeriod();
+        const hubsim::tPortConfig sensor = AnsweringSensor();
+        int period = sensor.Period;
+        for (int given : PeriodsGiven())
+            if (given >= sensor.MinPeriod && given <= sensor.MaxPeriod)
+                period = given;
+        return period;
+    }
+
+    static chart::Series* SeriesNamed(TfmMeasureMDI& w, const QString& name)
+    {
+        for (chart::Plot* plot : w.findChildren<chart::Plot*>())
+            if (chart::Series* series = plot->series(name))
+                return series;
+        return nullptr;
+    }
+
+    // A run that goes on until the program read the hub's last sample and `line` stopped growing.
+    bool RunToTheEnd(TfmMain& main, const chart::Series& line)
+    {
+        main.alMain->UpdateAll();
+        main.acMeasureStart->Execute();
+        if (!main.acMeasureStop->Enabled())
+            return false;
+        EXPECT_TRUE(WaitUntil([&] { return Hubs[0]->StreamEnded(); }, 30000, &main)) << "the stream did not end";
+        for (int rested = 0, count = -1, round = 0; rested < 3 && round < 100; ++round) {
+            rested = line.count() == count ? rested + 1 : 0;
+            count = line.count();
+            WaitUntil([] { return false; }, 100, &main);
+        }
+        main.acMeasureStop->Execute();
+        return true;
+    }
+
+    // How many periods (in the time axis' units) neighbouring points stand apart, the same number
+    // throughout; 0 when they do not.
+    static int StepInPeriods(const chart::Series& line, double period)
+    {
+        if (line.count() < 2)
+            return 0;
+        const int k = int(std::lround((line.x(1) - line.x(0)) / period));
+        for (int i = 1; i < line.count(); ++i)
+            if (k < 1 || std::abs(line.x(i) - line.x(i - 1) - k * period) > 0.01 * period)
+                return 0;
+        return k;
+    }
+
+    static QString Shown(const QStringList& texts) { return texts.join(u'|').replace(QStringLiteral("\r\n"), QStringLiteral("/")); }
+};
+
+TEST_P(SilentPeriodTableTest, IsGivenAPeriodWithinItsLimitsAndRunsAtIt)
+{
+    const tRow& row = GetParam();
+    // Each unanswered question shows the usual box of a failed exchange; no window asks ten times.
+    constexpr int kBoxes = 10;
+    for (int i = 0; i < kBoxes; ++i)
+        Prompts.AnswerMessage(mbCancel);
+    auto main = OpenRow(row);
+    TfmMeasureMDI* w = main->FindSensorWindow(0);
+    ASSERT_NE(w, nullptr);
+    ASSERT_STREQ(w->metaObject()->className(), row.Class);
+    FlushPostedEvents();
+    EXPECT_TRUE(WaitUntil([&] { return !Hubs[0]->IsBusy(); }, 5000, main.get()));
+
+    const hubsim::tPortConfig sensor = AnsweringSensor();
+    const QList<int> given = PeriodsGiven();
+    for (int period : given)
+        EXPECT_TRUE(period >= sensor.MinPeriod && period <= sensor.MaxPeriod)
+            << period << " us given, the sensor takes " << sensor.MinPeriod << ".." << sensor.MaxPeriod;
+    if (row.Judge == J::Refused)
+        EXPECT_TRUE(given.isEmpty()) << "the bare window gave a period of its own";
+    else
+        EXPECT_FALSE(given.isEmpty()) << "the sensor was given no period";
+
+    const QRegularExpression failedQuestion(QStringLiteral("^Ошибка: \r\n ->FREQ=\\?\r\n <-CONNECT: Error #\\d+\\s*$"));
+    for (const tPromptRecord& box : Prompts.Records())
+        EXPECT_TRUE(box.Type == tPromptRecord::tType::Message && box.Kind == tMsgKind::Error
+                    && failedQuestion.match(box.Text).hasMatch())
+            << "not a failed period question: " << box.Text.toStdString();
+    // One box for each question asked at the start: none is asked again and again behind the user's back.
+    EXPECT_EQ(Prompts.Records().size(), Questions())
+        << "boxes for the questions asked: " << Shown(Prompts.MessageTexts()).toStdString();
+    EXPECT_GE(Questions(), 1);
+    Prompts.Clear();
+
+    if (row.Judge == J::Refused) {
+        Prompts.AnswerMessage(mbOK);
+        main->alMain->UpdateAll();
+        main->acMeasureStart->Execute();
+        EXPECT_FALSE(main->acMeasureStop->Enabled());
+        EXPECT_FALSE(Hubs[0]->IsStreaming());
+        EXPECT_EQ(Prompts.MessageTexts(),
+                  QStringList{QStringLiteral("Внимание! Невозможно начать измерения.\r\nДатчик ZZ57, подключенный к порту 0, "
+                                             "не сообщил свой период оцифровки.\r\nЗадайте период оцифровки командой "
+                                             "«Частота опроса...» окна датчика.")});
+        return;
+    }
+
+    const int period = SensorPeriod();
+    EXPECT_EQ(w->GetFreqValue(), period);
+    chart::Series* line = SeriesNamed(*w, QString::fromLatin1(row.Series));
+    ASSERT_NE(line, nullptr) << row.Series;
+    const qint64 samples = (qint64(kRunMs) * 1000 + period - 1) / period;
+    if (row.Judge == J::Span) {
+        // The kit judges by the port's period: a hardware sensor's must be that one for it to hold.
+        ASSERT_EQ(HubPeriod(), period);
+        ExpectTheRunSpansTheSensorsSamples(*main, line);
+    } else {
+        ASSERT_TRUE(RunToTheEnd(*main, *line)) << "the run did not start: " << Shown(Prompts.MessageTexts()).toStdString();
+        // A sweep's time axis is in ms, the others' in s.
+        const double unit = row.Judge == J::Sweep ? 1e-3 : 1e-6;
+        ASSERT_GE(line->count(), 2) << "the run plotted nothing";
+        const int step = StepInPeriods(*line, period * unit);
+        if (row.Judge == J::Groups) {
+            EXPECT_GE(step, 1) << "points not a whole number of periods apart";
+            EXPECT_EQ(line->count(), step ? samples / step : -1) << samples << " samples at " << period << " us";
+        } else if (row.Judge == J::Blocks) {
+            EXPECT_GE(step, 1) << "points not a whole number of periods apart";
+            EXPECT_LE(line->count(), step ? samples / step : -1) << samples << " samples at " << period << " us";
+        } else if (row.Judge == J::Sweep) {
+            EXPECT_EQ(step, 1) << "a sweep of " << line->count() << " points over "
+                               << line->x(line->count() - 1) - line->x(0) << " ms at " << period << " us";
+        } else {
+            EXPECT_EQ(line->count(), samples) << "at " << period << " us";
+        }
+    }
+    EXPECT_EQ(w->GetFreqValue(), SensorPeriod());
+    EXPECT_TRUE(Prompts.MessageTexts().isEmpty()) << Shown(Prompts.MessageTexts()).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(SilentPeriodTable, SilentPeriodTableTest, ::testing::ValuesIn(kRows), RowName);
+
+} // namespace
