@@ -17,8 +17,8 @@
 //    between neighbouring points.
 //  - Count: the syringe pump spreads each block of values over 0.1 s of its own and uses no period
 //    for its time axis: the run plots every sample the sensor sent at its period, no more, no less.
-//  - Refused: the multi-sensor device's bare window names no period of its own, so its sensor is
-//    given none; never told one, the window refuses the run and says how to set one.
+//  - Starts: the multi-sensor device's bare window plots nothing of its own: its run starts, with
+//    the window at the period its sensor took.
 // Each window is judged by the series that plots its run over time, also where the page shown is
 // an X-Y chart of the same run (V333, FQ57, E757).
 #include "main/PeriodRunKit.h"
@@ -36,7 +36,7 @@
 
 namespace {
 
-enum class eJudge { Span, Groups, Blocks, Sweep, Count, Refused };
+enum class eJudge { Span, Groups, Blocks, Sweep, Count, Starts };
 
 // How the hub and its sensor differ from the plain ones.
 enum class eSetup {
@@ -62,9 +62,8 @@ using S = eSetup;
 // Every code the window factory opens, aliases included; the acquisition codes behind the hub of
 // that name (the simulated hub's own), D657 also behind another; N065 of both firmware generations;
 // the multi-sensor device bare and with its hardware sensors; a code the factory does not know.
-// Every row runs but ZZ57's bare window, which never learns its sensor's period: its row holds it
-// to refusing the run. The turbidity sensor whose date has no point runs only once balanced (also
-// when it answers everything): its sensor is balanced already.
+// Every row runs. The turbidity sensor whose date has no point runs only once balanced (also when
+// it answers everything): its sensor is balanced already.
 const tRow kRows[] = {
     {"Q717", "TfmQ717"},
     {"Q713", "TfmQ713"},
@@ -77,7 +76,7 @@ const tRow kRows[] = {
     {"R973", "TfmR973"},
     {"V973", "TfmV9X3"},
     {"V933", "TfmV9X3"},
-    {"ZZ57", "TfmMeasureMDI", J::Refused},
+    {"ZZ57", "TfmMeasureMDI", J::Starts},
     {"ZZ57", "TfmQ717", J::Span, "Line0", S::Hardware, "ZZ57_HardwareQ717"},
     {"Z973", "TfmZ973"},
     {"J057", "TfmJ057"},
@@ -313,10 +312,7 @@ TEST_P(SilentPeriodTableTest, IsGivenAPeriodWithinItsLimitsAndRunsAtIt)
     for (int period : given)
         EXPECT_TRUE(period >= sensor.MinPeriod && period <= sensor.MaxPeriod)
             << period << " us given, the sensor takes " << sensor.MinPeriod << ".." << sensor.MaxPeriod;
-    if (row.Judge == J::Refused)
-        EXPECT_TRUE(given.isEmpty()) << "the bare window gave a period of its own";
-    else
-        EXPECT_FALSE(given.isEmpty()) << "the sensor was given no period";
+    EXPECT_FALSE(given.isEmpty()) << "the sensor was given no period";
 
     const QRegularExpression failedQuestion(QStringLiteral("^Ошибка: \r\n ->FREQ=\\?\r\n <-CONNECT: Error #\\d+\\s*$"));
     for (const tPromptRecord& box : Prompts.Records())
@@ -329,16 +325,15 @@ TEST_P(SilentPeriodTableTest, IsGivenAPeriodWithinItsLimitsAndRunsAtIt)
     EXPECT_GE(Questions(), 1);
     Prompts.Clear();
 
-    if (row.Judge == J::Refused) {
-        Prompts.AnswerMessage(mbOK);
+    if (row.Judge == J::Starts) {
+        EXPECT_EQ(w->GetFreqValue(), SensorPeriod());
         main->alMain->UpdateAll();
         main->acMeasureStart->Execute();
-        EXPECT_FALSE(main->acMeasureStop->Enabled());
-        EXPECT_FALSE(Hubs[0]->IsStreaming());
-        EXPECT_EQ(Prompts.MessageTexts(),
-                  QStringList{QStringLiteral("Внимание! Невозможно начать измерения.\r\nДатчик ZZ57, подключенный к порту 0, "
-                                             "не сообщил свой период оцифровки.\r\nЗадайте период оцифровки командой "
-                                             "«Частота опроса...» окна датчика.")});
+        EXPECT_TRUE(main->acMeasureStop->Enabled()) << "the run did not start: " << Shown(Prompts.MessageTexts()).toStdString();
+        EXPECT_TRUE(WaitUntil([&] { return Hubs[0]->StreamEnded(); }, 30000, main.get())) << "the stream did not end";
+        main->acMeasureStop->Execute();
+        EXPECT_EQ(w->GetFreqValue(), SensorPeriod());
+        EXPECT_TRUE(Prompts.MessageTexts().isEmpty()) << Shown(Prompts.MessageTexts()).toStdString();
         return;
     }
 
