@@ -166,8 +166,9 @@ public:
     int GetFreqValue() const { return FFreq; }
     // Whether the window knows its sensor's period. After a period setting whose exchange failed
     // on the link (no answer, a cut or a late one) it cannot: the sensor may have taken the
-    // setting or not. A question of the period left unanswered changes nothing the window knew. It asks the sensor ("FREQ=?") at once and again whenever its link answers;
-    // this asks again when it still does not know, and is false when no answer could be read.
+    // setting or not. A question of the period left unanswered changes nothing the window knew.
+    // It asks the sensor ("FREQ=?") at once and again whenever its link answers; this asks again
+    // when it still does not know, and is false when no answer could be read.
     // The main window asks it before a run, so no run is plotted with a period the sensor may
     // not have.
     bool KnowsPeriod();
