@@ -161,7 +161,7 @@ TEST_F(SilentPeriodRowsTest, ASensorThatDoesNotTellItsPeriodRunsAtOneWithinItsLi
             EXPECT_TRUE(Prompts.MessageTexts().isEmpty()) << Prompts.MessageTexts().join(u'|').toStdString();
         }
 
-        const hubsim::tPortConfig& sensor = Hubs[0]->Config().Ports[0];
+        const hubsim::tPortConfig sensor = Hubs[0]->Config().Ports[0];
         const QList<int> given = PeriodsGiven();
         EXPECT_FALSE(given.isEmpty()) << "the sensor was given no period";
         for (int period : given)
