@@ -236,9 +236,9 @@ void TfmMeasureMDI::Init()
     });
     if (storedPeriod != notStored) {
         StartPeriod(storedPeriod);
-    } else if (FPeriod == ePeriod::Reported) {
+    } else if (FPeriod.State() == tSensorPeriod::eState::Known) {
         StartPeriod(FFreq);
-    } else if (FPeriod != ePeriod::Lost) {
+    } else if (!FPeriod.IsLost()) {
         // An answer that was no period: the window's own, or the base's, within the sensor's limits.
         StartPeriod(WithinLimits(FFreq));
     } else {
@@ -282,11 +282,11 @@ bool TfmMeasureMDI::TryPeriod(int Period)
     // The acknowledgement (OnSetFreq), or the sensor's answer after a lost one, is what sets
     // FFreq. A sensor that refused a period it already had still has it, so a period equal to
     // FFreq counts as taken either way.
-    FQuietRequest = "FREQ=" + QByteArray::number(Period);
-    FSettingLost = false;
+    const QByteArray held = std::exchange(FQuietRequest, "FREQ=" + QByteArray::number(Period));
+    FPeriod.ForgetSettingLost();
     SendCommand(FQuietRequest, 0);
-    FQuietRequest.clear();
-    return FFreq == Period && FPeriod != ePeriod::Lost;
+    FQuietRequest = held;
+    return FFreq == Period && !FPeriod.IsLost();
 }
 
 void TfmMeasureMDI::StartPeriod(int Stored)
@@ -298,31 +298,31 @@ void TfmMeasureMDI::StartPeriod(int Stored)
     if (Stored <= 0)
         told = QStringLiteral("Значение периода оцифровки в настройках окна (") + QString::number(Stored)
                + QStringLiteral(") не является периодом.");
-    else if (Unanswered())
+    else if (FPeriod.SettingLost())
         told = QStringLiteral("Датчик не ответил на установку периода оцифровки из настроек окна (") + ms(Stored)
                + QStringLiteral(").");
     else
         told = QStringLiteral("Датчик не принял период оцифровки из настроек окна (") + ms(Stored) + QStringLiteral(").");
     const QString unknown = QStringLiteral("\r\nПериод будет запрошен у датчика перед измерениями.");
     // With the link silent a fallback might not reach the sensor either; it is asked later.
-    if (Unanswered()) {
+    if (FPeriod.SettingLost()) {
         Prompts().Warning(told + unknown);
         return;
     }
     if (FDefaultFreq <= 0) {
         // A window that names no period of its own keeps the one its sensor reported.
-        Prompts().Warning(told + (FPeriod == ePeriod::Reported
+        Prompts().Warning(told + (FPeriod.State() == tSensorPeriod::eState::Known
                                       ? QStringLiteral("\r\nОставлен период датчика: ") + ms(FFreq) + u'.'
                                       : QStringLiteral("\r\nПериод датчика неизвестен.")));
         return;
     }
     // Without the sensor's own period, the default is brought within the limits it reported.
-    const int fallback = FPeriod == ePeriod::Reported ? FDefaultFreq : WithinLimits(FDefaultFreq);
+    const int fallback = FPeriod.State() == tSensorPeriod::eState::Known ? FDefaultFreq : WithinLimits(FDefaultFreq);
     if (fallback != Stored && TryPeriod(fallback)) {
         Prompts().Warning(told + QStringLiteral("\r\nУстановлен период по умолчанию: ") + ms(fallback) + u'.');
         return;
     }
-    if (Unanswered()) {
+    if (FPeriod.SettingLost()) {
         Prompts().Warning(told + QStringLiteral("\r\nДатчик не ответил на установку периода по умолчанию (")
                           + ms(fallback) + QStringLiteral(").") + unknown);
         return;
@@ -514,6 +514,7 @@ void TfmMeasureMDI::SetActionsEnabled(bool enabled)
 
 void TfmMeasureMDI::SendCommand(const QByteArray& Command, int AnswerLength)
 {
+    FPeriod.Sending(Command, AnswerLength);
     if (MainServices())
         MainServices()->RelayCommand(this, Command, AnswerLength);
 }
@@ -531,23 +532,21 @@ std::function<void(const QByteArray&, std::function<void(const QByteArray&, bool
 
 void TfmMeasureMDI::DeliverAnswer(const QByteArray& Request, const QByteArray& Answer)
 {
-    const bool period = Request.startsWith("FREQ=");
-    const bool lost = period && IsLinkFailure(Answer);
+    const bool failed = IsLinkFailure(Answer);
+    const bool recovering = FAskingPeriod;
+    bool giveAgain = false;
     bool showErrors = true;
-    if (lost && Request == "FREQ=?") {
-        // A question changes nothing on the sensor: a period the window knew, the sensor still has.
-        if (FPeriod != ePeriod::Reported) {
-            FPeriod = ePeriod::Lost;
-            LogWrite(QStringLiteral("FREQ=? failed on the link: the sensor's period is not known"));
+    if (failed) {
+        const bool wasLost = FPeriod.IsLost();
+        giveAgain = FPeriod.FailedOnLink(Request, recovering);
+        if (FPeriod.IsLost() && !wasLost)
+            LogWrite(QStringLiteral("%1 failed on the link: the sensor's period is not known").arg(ShownDeviceText(Request)));
+        if (tSensorPeriod::IsPeriodSetting(Request)) {
+            // Only the answer may have been lost: the sensor says whether it took the setting, and
+            // a period it took is no failure to show.
+            AskPeriod();
+            showErrors = FPeriod.State() != tSensorPeriod::eState::Known || FFreq != SettingNumber(Request);
         }
-    } else if (lost) {
-        // The sensor may or may not have taken the setting. Only the answer may have been lost: the
-        // sensor says whether it took it, and a period it took is no failure to show.
-        FPeriod = ePeriod::Lost;
-        LogWrite(QStringLiteral("%1 failed on the link: the sensor's period is not known").arg(ShownDeviceText(Request)));
-        FSettingLost = true;
-        AskPeriod();
-        showErrors = FPeriod != ePeriod::Reported || FFreq != SettingNumber(Request);
     }
     bool taken = true;
     if (FQuietRequest.isEmpty() || Request != FQuietRequest) {
@@ -561,24 +560,28 @@ void TfmMeasureMDI::DeliverAnswer(const QByteArray& Request, const QByteArray& A
             LogWrite(QStringLiteral("Answer not taken: ") + ExceptionText(std::current_exception()));
         }
     }
-    if (period && !lost)
-        TrackPeriod(Answer, taken);
-    // The link answers again after it failed: the sensor is asked the period it could not tell.
-    // A sensor that answers all but that question is not asked it after every other answer.
-    if (IsLinkFailure(Answer)) {
-        FLinkFailed = FLinkFailed || Request != "FREQ=?";
-    } else if (FPeriod == ePeriod::Lost && FLinkFailed && Request != "FREQ=?" && !IsTornDown()) {
-        FLinkFailed = false;
+    if (!failed)
+        giveAgain = FPeriod.Answered(Request, Answer, taken, recovering);
+    if (giveAgain) {
+        if (!IsTornDown())
+            GivePeriodAgain();
+    } else if (!failed && !IsTornDown() && FPeriod.AskOnLinkReturn(Request)) {
+        // The link answers again after it failed: the sensor is asked the period it could not tell.
         AskPeriod();
     }
 }
 
-void TfmMeasureMDI::TrackPeriod(const QByteArray& Answer, bool taken)
+void TfmMeasureMDI::GivePeriodAgain()
 {
-    // An answer no handler could read leaves a lost period lost: it may be the late answer of an
-    // earlier exchange (a hub going on after a stop answers everything at once).
-    if (taken && !Answer.startsWith("CONNECT: Error"))
-        FPeriod = ePeriod::Reported;
+    const int period = WithinLimits(FFreq);
+    LogWrite(QStringLiteral("TfmMeasureMDI: the sensor did not confirm its period after a setting; it is given %1 us")
+                 .arg(period));
+    const bool taken = TryPeriod(period);
+    // The main window's device reports whether it took the period (PeriodSet, PeriodNotSet).
+    if (!IsMainSetFrequency())
+        FPeriod.GivenAgain(taken && FPeriod.State() == tSensorPeriod::eState::Known);
+    if (FPeriod.IsLost())
+        LogWrite(QStringLiteral("TfmMeasureMDI: the sensor did not take the period %1 us").arg(period));
 }
 
 void TfmMeasureMDI::AskPeriod()
@@ -594,30 +597,29 @@ void TfmMeasureMDI::AskPeriod()
     SendCommand("FREQ=?", 39);
 }
 
-bool TfmMeasureMDI::KnowsPeriod()
+bool TfmMeasureMDI::PeriodUsable()
 {
     // The first answer may still be one the sensor gave late to an earlier question; a second
     // question comes after the line has been cleared of it.
-    for (int asked = 0; asked < 2 && FPeriod == ePeriod::Lost; ++asked)
+    for (int asked = 0; asked < 2 && FPeriod.IsLost(); ++asked)
         AskPeriod();
-    return FPeriod != ePeriod::Lost;
+    return FPeriod.Usable();
 }
 
 void TfmMeasureMDI::PeriodSet(int Period)
 {
     FFreq = Period;
-    FPeriod = ePeriod::Reported;
+    FPeriod.Told();
 }
 
 void TfmMeasureMDI::PeriodNotSet()
 {
     LogWrite(QStringLiteral("TfmMeasureMDI: the period %1 us did not reach sensor %2").arg(FFreq).arg(Tag()));
-    FPeriod = ePeriod::Lost;
+    FPeriod.Lose();
     // The setting's exchange failed as one of the window's own would: asked again on the link's return.
-    FLinkFailed = true;
+    FPeriod.LinkFailedElsewhere();
     AskPeriod();
 }
-
 void TfmMeasureMDI::OnAnswer(const QByteArray& Request, const QByteArray& Answer, bool ShowErrors)
 {
     if (Answer.startsWith("CONNECT: Error")) {

@@ -1,6 +1,7 @@
 #pragma once
 #include "windows/AnswerDispatcher.h"
 #include "windows/MDIFM.h"
+#include "windows/SensorPeriod.h"
 #include "windows/ZoomHistory.h"
 #include <QByteArray>
 #include <QList>
@@ -154,9 +155,12 @@ public:
     // Sends a command to the sensor; returns after its answer (if any) has been dispatched.
     // AnswerLength: 0 no data, n a length byte and n bytes (39 for text queries), -1 length-prefixed.
     void SendCommand(const QByteArray& Command, int AnswerLength);
-    // The relay's way back: runs OnAnswer(Request, Answer, true) inside the exception guard. A
-    // period setting that failed on the link is followed by a question of the period first, and
-    // its failure is not shown when the sensor reports the period that was sent (KnowsPeriod).
+    // The relay's way back: runs OnAnswer(Request, Answer, true) inside the exception guard, and
+    // follows what the exchange tells of the sensor's period (tSensorPeriod). A period setting that
+    // failed on the link is followed by a question of the period first, and its failure is not
+    // shown when the sensor reports the period that was sent. A period question after a setting
+    // that goes unanswered, or is answered with no period, is followed by the period given again
+    // (GivePeriodAgain).
     void DeliverAnswer(const QByteArray& Request, const QByteArray& Answer);
 
     QString GetModelCode() const { return FModelCode; }
@@ -164,14 +168,11 @@ public:
     // device-frequency command); nothing is sent to the sensor.
     void SetFreqValue(int Period) { FFreq = Period; }
     int GetFreqValue() const { return FFreq; }
-    // Whether the window knows its sensor's period. After a period setting whose exchange failed
-    // on the link (no answer, a cut or a late one) it cannot: the sensor may have taken the
-    // setting or not. A question of the period left unanswered changes nothing the window knew.
-    // It asks the sensor ("FREQ=?") at once and again whenever its link answers; this asks again
-    // when it still does not know, and is false when no answer could be read.
-    // The main window asks it before a run, so no run is plotted with a period the sensor may
-    // not have.
-    bool KnowsPeriod();
+    // Whether a run may be plotted with the window's period (see tSensorPeriod): not when it was
+    // lost. A lost period is asked first ("FREQ=?"), twice at most, and is usable when the sensor
+    // told it; false when no answer could be read. The main window asks it before a run, so no run
+    // is plotted with a period the sensor may not have.
+    bool PeriodUsable();
     // The main window gave the sensor the period this window posted (WM_SET_FREQUENCY) and its
     // device acknowledged it: the window knows its sensor's period.
     void PeriodSet(int Period);
@@ -340,7 +341,7 @@ protected:
     QString FUnits;
     tZoomHistory FAxisRanges; // zoom history per axis
     QString FSerialNumber;
-    // A request whose answer is delivered without boxes (TryPeriod); empty for none.
+    // A request whose answer is delivered without boxes (TryPeriod, AskPeriod); empty for none.
     QByteArray FQuietRequest;
     int FDefaultFreq = 0; // the window's own period (SetDefaultPeriod); 0: none
 
@@ -364,26 +365,13 @@ private:
     void ShowAnswerError(const QByteArray& Request, const QByteArray& Answer);
     // Asks the sensor its period ("FREQ=?") without boxes; the answer goes to the handlers.
     void AskPeriod();
-    // What the window knows of its sensor's period: told by the sensor (an answer to "FREQ=?" or
-    // an acknowledged setting, or the main window's device took it), lost (a setting's exchange
-    // failed on the link, or the question did before the sensor ever told it, and no answer was
-    // read since), or neither (not asked yet, or the answer was no period).
-    enum class ePeriod { Unread, Reported, Lost };
-    // Follows an exchange of the period (a request beginning "FREQ=") that the link answered:
-    // taken tells whether the handlers took the answer without raising.
-    void TrackPeriod(const QByteArray& Answer, bool taken);
+    // A period question after a setting went unanswered: the window gives the period it had, within
+    // the limits the sensor has just reported, as Init does, and knows what the sensor acknowledges.
+    void GivePeriodAgain();
     int ReadPeriod(const char* name, const QByteArray& Request, const QByteArray& Answer) const;
 
     tAnswerDispatcher FHandlers;
     static inline bool FErrorBoxOpen = false;
-    // Whether the last period setting the window sent (TryPeriod) failed on the link, rather than
-    // being refused: a sensor silent is told apart from one that says no.
-    bool Unanswered() const { return FSettingLost && FPeriod == ePeriod::Lost; }
-
-    ePeriod FPeriod = ePeriod::Unread;
+    tSensorPeriod FPeriod;
     bool FAskingPeriod = false;
-    bool FSettingLost = false;
-    // An exchange other than the period question failed on the link since the window last asked
-    // the period on the link's return.
-    bool FLinkFailed = false;
 };

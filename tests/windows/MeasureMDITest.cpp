@@ -182,7 +182,7 @@ TEST_F(MeasureMDITest, AStoredPeriodTheSensorRefusesGivesWayToTheWindowsOwn)
         expected.insert(expected.end(), row.Sent.begin(), row.Sent.end());
         EXPECT_EQ(Main.Relay.Transcript(), expected);
         EXPECT_EQ(w->FFreq, row.Period);
-        EXPECT_EQ(w->KnowsPeriod(), row.Reported != lost);
+        EXPECT_EQ(w->PeriodUsable(), row.Reported != lost);
         EXPECT_EQ(Prompts.MessageTexts(), row.Told ? QStringList{QString::fromUtf8(row.Told)} : QStringList());
         if (row.Told) {
             ASSERT_FALSE(Prompts.Records().isEmpty());
@@ -273,7 +273,7 @@ TEST_F(MeasureMDITest, ASensorThatDidNotTellItsPeriodIsGivenOne)
         }
         // Before a run a window that does not know asks again, twice.
         Main.Relay.ClearTranscript();
-        EXPECT_EQ(w->KnowsPeriod(), row.Known);
+        EXPECT_EQ(w->PeriodUsable(), row.Known);
         EXPECT_EQ(Main.Relay.Transcript().size(), row.Known ? 0u : 2u);
         w->SetPostOnClose(false);
         w->close();
@@ -378,7 +378,7 @@ TEST_F(MeasureMDITest, APeriodLostOnTheLinkIsAskedUntilTheSensorTellsIt)
     const QByteArray lost = PadAnswer("CONNECT: Error #14");
     tProbeWindow* w = Open(1, "Q717");
     ASSERT_EQ(w->FFreq, 1000);
-    ASSERT_TRUE(w->KnowsPeriod());
+    ASSERT_TRUE(w->PeriodUsable());
 
     // Nothing answers: one box, the window keeps its period and does not know it.
     Main.Relay.ClearTranscript();
@@ -388,7 +388,7 @@ TEST_F(MeasureMDITest, APeriodLostOnTheLinkIsAskedUntilTheSensorTellsIt)
     EXPECT_EQ(Main.Relay.Transcript(), (std::vector<Ex>{{"FREQ=5000", 0}, {"FREQ=?", 39}}));
     EXPECT_EQ(Prompts.MessageTexts().size(), 1);
     EXPECT_EQ(w->FFreq, 1000);
-    EXPECT_FALSE(w->KnowsPeriod());
+    EXPECT_FALSE(w->PeriodUsable());
     EXPECT_EQ(Prompts.MessageTexts().size(), 1) << "asking is quiet";
 
     // The link answers another question: the period is asked and taken.
@@ -397,7 +397,7 @@ TEST_F(MeasureMDITest, APeriodLostOnTheLinkIsAskedUntilTheSensorTellsIt)
     w->SendCommand("CAPTION=?", 39);
     EXPECT_EQ(Main.Relay.Transcript(), (std::vector<Ex>{{"CAPTION=?", 39}, {"FREQ=?", 39}}));
     EXPECT_EQ(w->FFreq, 5000);
-    EXPECT_TRUE(w->KnowsPeriod());
+    EXPECT_TRUE(w->PeriodUsable());
 
     // The answer alone went astray and the sensor tells it took the period: no box.
     Main.Relay.ClearTranscript();
@@ -415,7 +415,7 @@ TEST_F(MeasureMDITest, APeriodLostOnTheLinkIsAskedUntilTheSensorTellsIt)
     w->SendCommand("FREQ=7", 0);
     EXPECT_EQ(Main.Relay.Transcript(), (std::vector<Ex>{{"FREQ=7", 0}}));
     EXPECT_EQ(w->FFreq, 2000);
-    EXPECT_TRUE(w->KnowsPeriod());
+    EXPECT_TRUE(w->PeriodUsable());
     EXPECT_EQ(Prompts.MessageTexts().size(), 1);
 
     // A sensor that answers everything but the period question is asked it once when its link
@@ -430,7 +430,7 @@ TEST_F(MeasureMDITest, APeriodLostOnTheLinkIsAskedUntilTheSensorTellsIt)
     w->SendCommand("CAPTION=?", 39);
     EXPECT_EQ(Main.Relay.Transcript(), (std::vector<Ex>{{"FREQ=3000", 0}, {"FREQ=?", 39}, {"CAPTION=?", 39}, {"FREQ=?", 39},
                                                         {"UNITS=?", 39}, {"CAPTION=?", 39}}));
-    EXPECT_FALSE(w->KnowsPeriod());
+    EXPECT_FALSE(w->PeriodUsable());
     AnswerStandard(Main.Relay);
 }
 
@@ -453,7 +453,7 @@ TEST_F(MeasureMDITest, AnUnansweredPeriodQuestionChangesNothingTheWindowKnew)
         EXPECT_EQ(Prompts.MessageTexts().size(), 1);
         EXPECT_EQ(Main.Relay.Transcript(), (std::vector<Ex>{{"MIN_FREQ=?", 39}, {"MAX_FREQ=?", 39}, {"FREQ=?", 39}}));
         Main.Relay.ClearTranscript();
-        EXPECT_TRUE(w->KnowsPeriod());
+        EXPECT_TRUE(w->PeriodUsable());
         EXPECT_TRUE(Main.Relay.Transcript().empty()) << "a known period is not asked before a run";
     };
 
@@ -474,7 +474,133 @@ TEST_F(MeasureMDITest, AnUnansweredPeriodQuestionChangesNothingTheWindowKnew)
     Prompts.Clear();
     Prompts.AnswerMessage(mbCancel);
     w->SendCommand("FREQ=2000", 0);
-    EXPECT_FALSE(w->KnowsPeriod());
+    EXPECT_FALSE(w->PeriodUsable());
+    AnswerStandard(Main.Relay);
+}
+
+// A setting may move the sensor's period (a mode, a range, the channels), which is why windows ask
+// the limits and the period again after one. Until the sensor confirms a period, the one the window
+// knew before is not known: an answer gives it; a question left unanswered, or answered with no
+// period, makes the window give the period it had, brought within the limits the sensor has just
+// reported, and know what the sensor acknowledges. A setting or question lost on the link loses the
+// period, which is then asked before a run, and nothing is given blindly. Questions, questions by
+// index and plain commands move nothing; the limits bring only a period the window chose itself.
+TEST_F(MeasureMDITest, AfterASettingThePeriodIsKnownOnlyOnceTheSensorConfirmsOne)
+{
+    const QByteArray lost = PadAnswer("CONNECT: Error #14");
+    const QByteArray answered = tFakeRelay::Padded("20000");
+    const struct {
+        const char* Name;
+        const char* Before;     // what the window sends first
+        int BeforeLength;
+        QByteArray BeforeAnswer;
+        QByteArray Question;    // the answer to the "FREQ=?" that follows
+        QByteArray GivenAnswer; // to the period given again
+        std::vector<Ex> Given;  // what follows the question
+        int Period;             // the window's period afterwards
+        bool Usable;            // before a run, without asking again
+        int Boxes;              // error boxes shown
+        tMsgButton Press = mbCancel;
+    } rows[] = {
+        {"the sensor answers", "RANGE=1", 0, tFakeRelay::Ok(), answered, tFakeRelay::Ok(), {}, 20000, true, 0},
+        {"unanswered, moved below the new limits", "RANGE=1", 0, tFakeRelay::Ok(), lost, tFakeRelay::Ok(),
+         {{"FREQ=10000", 0}}, 10000, true, 1},
+        {"a one-byte echo, unanswered", "MEASURE=R", 1, tFakeRelay::Padded("R"), lost, tFakeRelay::Ok(),
+         {{"FREQ=10000", 0}}, 10000, true, 1},
+        {"answered with no period", "MODE=A", 0, tFakeRelay::Ok(), tFakeRelay::Padded("fast"), tFakeRelay::Ok(),
+         {{"FREQ=10000", 0}}, 10000, true, 1, mbOK},
+        {"the period given again refused", "RANGE=1", 0, tFakeRelay::Ok(), lost, tFakeRelay::Error(),
+         {{"FREQ=10000", 0}}, 1000, false, 1},
+        {"the period given again lost on the link", "RANGE=1", 0, tFakeRelay::Ok(), lost, lost,
+         {{"FREQ=10000", 0}, {"FREQ=?", 39}}, 1000, false, 1},
+        // The sensor may have taken the setting late: nothing is given blindly, it is asked as soon
+        // as the link answers again.
+        {"the setting lost on the link", "RANGE=1", 0, lost, lost, tFakeRelay::Ok(), {}, 1000, false, 2},
+        // What moves nothing: the window keeps what it knew.
+        {"after a question", "RANGE=?", 1, tFakeRelay::Padded("1"), lost, tFakeRelay::Ok(), {}, 1000, true, 1},
+        {"after a question by index", "PARAM=2", 39, tFakeRelay::Padded("GAIN"), lost, tFakeRelay::Ok(), {}, 1000, true, 1},
+        {"after a plain command", "ADC_REF", 39, tFakeRelay::Padded("2048"), lost, tFakeRelay::Ok(), {}, 1000, true, 1},
+        // A period the sensor tells is its own, inside its limits or not.
+        {"answered outside the limits", "RANGE=1", 0, tFakeRelay::Ok(), tFakeRelay::Padded("50"), tFakeRelay::Ok(), {},
+         50, true, 0},
+    };
+    const tSeparatorScope comma(u',');
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        AnswerStandard(Main.Relay);
+        tProbeWindow* w = Open(1, "Q717");
+        ASSERT_EQ(w->FFreq, 1000);
+        Main.Relay.ClearTranscript();
+        Prompts.Clear();
+        for (int i = 0; i < row.Boxes; ++i)
+            Prompts.AnswerMessage(row.Press);
+        // The setting moved the sensor's limits to 10..1000 ms.
+        Main.Relay.Answer(row.Before, row.BeforeAnswer)
+            .Answer("MIN_FREQ=?", tFakeRelay::Padded("10000"))
+            .Answer("MAX_FREQ=?", tFakeRelay::Padded("1000000"))
+            .Answer("FREQ=?", row.Question)
+            .Answer("FREQ=10000", row.GivenAnswer);
+        w->SendCommand(row.Before, row.BeforeLength);
+        for (const char* q : {"MIN_FREQ=?", "MAX_FREQ=?", "FREQ=?"})
+            w->SendCommand(q, 39);
+        std::vector<Ex> expected{{row.Before, row.BeforeLength}, {"MIN_FREQ=?", 39}, {"MAX_FREQ=?", 39}, {"FREQ=?", 39}};
+        expected.insert(expected.end(), row.Given.begin(), row.Given.end());
+        if (row.BeforeAnswer == lost) // the link's return at the first answer brings the question
+            expected = {{row.Before, row.BeforeLength}, {"MIN_FREQ=?", 39}, {"FREQ=?", 39}, {"MAX_FREQ=?", 39}, {"FREQ=?", 39}};
+        EXPECT_EQ(Main.Relay.Transcript(), expected);
+        EXPECT_EQ(w->FFreq, row.Period);
+        EXPECT_EQ(Prompts.MessageTexts().size(), row.Boxes) << Prompts.MessageTexts().join(u'|').toStdString();
+        // Before a run a lost period is asked, quietly; this sensor still does not tell it.
+        Main.Relay.ClearTranscript();
+        Main.Relay.Answer("FREQ=?", lost);
+        EXPECT_EQ(w->PeriodUsable(), row.Usable);
+        EXPECT_EQ(Main.Relay.Transcript().size(), row.Usable ? 0u : 2u);
+        EXPECT_EQ(Prompts.MessageTexts().size(), row.Boxes);
+        // Once the sensor tells it, the run goes at the period it told.
+        if (!row.Usable) {
+            Main.Relay.Answer("FREQ=?", tFakeRelay::Padded("100000"));
+            EXPECT_TRUE(w->PeriodUsable());
+            EXPECT_EQ(w->FFreq, 100000);
+        }
+        w->SetPostOnClose(false);
+        w->close();
+    }
+    AnswerStandard(Main.Relay);
+}
+
+// At the start the limits bring only a period the window chose: one the sensor reports outside its
+// own limits is taken and sent as reported, while an answer that is no number is followed by the
+// base's period within the limits.
+TEST_F(MeasureMDITest, AtTheStartTheLimitsBringOnlyAPeriodTheWindowChose)
+{
+    const struct {
+        const char* Name;
+        QByteArray Answer; // to "FREQ=?"
+        const char* Sent;
+        int Period;
+        int Boxes;
+    } rows[] = {
+        {"reported below the least", tFakeRelay::Padded("50"), "FREQ=50", 50, 0},
+        {"reported above the most", tFakeRelay::Padded("900000"), "FREQ=900000", 900000, 0},
+        {"no number", tFakeRelay::Padded("fast"), "FREQ=200", 200, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Prompts.Clear();
+        Prompts.AnswerMessage(mbOK);
+        AnswerStandard(Main.Relay);
+        Main.Relay.Answer("FREQ=?", row.Answer);
+        Main.Relay.ClearTranscript();
+        tProbeWindow* w = Open(1, "Q717");
+        std::vector<Ex> expected = StandardQueries();
+        expected.push_back({row.Sent, 0});
+        EXPECT_EQ(Main.Relay.Transcript(), expected);
+        EXPECT_EQ(w->FFreq, row.Period);
+        EXPECT_TRUE(w->PeriodUsable());
+        EXPECT_EQ(Prompts.MessageTexts().size(), row.Boxes);
+        w->SetPostOnClose(false);
+        w->close();
+    }
     AnswerStandard(Main.Relay);
 }
 

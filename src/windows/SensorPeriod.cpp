@@ -1,0 +1,82 @@
+#include "windows/SensorPeriod.h"
+
+bool tSensorPeriod::IsSetting(const QByteArray& Request, int AnswerLength)
+{
+    const qsizetype eq = Request.indexOf('=');
+    if (eq <= 0 || IsPeriodSetting(Request) || (AnswerLength != 0 && AnswerLength != 1))
+        return false;
+    const QByteArray value = Request.mid(eq + 1).trimmed();
+    return !value.isEmpty() && value != "?";
+}
+
+void tSensorPeriod::Sending(const QByteArray& Request, int AnswerLength)
+{
+    if (FState == eState::Known && IsSetting(Request, AnswerLength))
+        FState = eState::Unconfirmed;
+}
+
+bool tSensorPeriod::FailedOnLink(const QByteArray& Request, bool Recovering)
+{
+    if (IsPeriodQuestion(Request)) {
+        switch (FState) {
+        case eState::Unread:
+            FState = eState::Lost;
+            return false;
+        case eState::Unconfirmed:
+            if (!Recovering)
+                return true;
+            FState = eState::Lost;
+            return false;
+        case eState::Known:
+        case eState::Lost:
+            return false;
+        }
+        return false;
+    }
+    FLinkFailed = true;
+    if (IsPeriodSetting(Request)) {
+        // The sensor may or may not have taken it; only its answer may have been lost.
+        FState = eState::Lost;
+        FSettingLost = true;
+    } else if (FState == eState::Unconfirmed) {
+        // The setting, or a question after it, went astray: the sensor may have taken the setting
+        // and moved its period, late or not at all.
+        FState = eState::Lost;
+    }
+    return false;
+}
+
+bool tSensorPeriod::Answered(const QByteArray& Request, const QByteArray& Answer, bool Taken, bool Recovering)
+{
+    const bool told = Taken && !Answer.startsWith("CONNECT: Error");
+    if (IsPeriodSetting(Request)) {
+        if (told)
+            FState = eState::Known;
+        return false;
+    }
+    if (!IsPeriodQuestion(Request))
+        return false;
+    if (told) {
+        FState = eState::Known;
+        return false;
+    }
+    // An answer no handler could read leaves a lost period lost: it may be the late answer of an
+    // earlier exchange (a hub going on after a stop answers everything at once).
+    return FState == eState::Unconfirmed && !Recovering;
+}
+
+void tSensorPeriod::GivenAgain(bool Acknowledged)
+{
+    if (Acknowledged)
+        FState = eState::Known;
+    else
+        FState = eState::Lost;
+}
+
+bool tSensorPeriod::AskOnLinkReturn(const QByteArray& Request)
+{
+    if (FState != eState::Lost || !FLinkFailed || IsPeriodQuestion(Request))
+        return false;
+    FLinkFailed = false;
+    return true;
+}
