@@ -190,11 +190,11 @@ TEST(HubConfig, IniFileDescribesTheHubAndItsPorts)
 }
 
 // The sensor options of a port: the whole rest of the line is the unanswered command, '=' and all.
-TEST(HubConfig, IniPortsRefusePeriodsAndLeaveACommandUnanswered)
+TEST(HubConfig, IniPortsRefusePeriodsLeaveACommandUnansweredAndMoveTheirPeriod)
 {
     const QByteArray ini = "[Hub]\nPorts=3\n"
-                           "[Port0]\nModel=Q717\nPeriodLimits=refuse\nUnanswered=FREQ=?\n"
-                           "[Port1]\nModel=Q717\nPeriodLimits=Accept\nUnanswered=MINMAX 2\n"
+                           "[Port0]\nModel=Q717\nPeriodLimits=refuse\nUnanswered=FREQ=?\nPeriodMovesOn=MODE\n"
+                           "[Port1]\nModel=Q717\nPeriodLimits=Accept\nUnanswered=MINMAX 2\nPeriodMovesOn=\n"
                            "[Port2]\nModel=Q717\n";
     tHubConfig cfg;
     QString error;
@@ -202,10 +202,12 @@ TEST(HubConfig, IniPortsRefusePeriodsAndLeaveACommandUnanswered)
     const struct {
         bool Refuse;
         QByteArray Unanswered;
-    } expected[] = {{true, "FREQ=?"}, {false, "MINMAX 2"}, {false, ""}};
+        QByteArray MovesOn;
+    } expected[] = {{true, "FREQ=?", "MODE"}, {false, "MINMAX 2", ""}, {false, "", ""}};
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(cfg.Ports[i].RefusePeriodsOutsideLimits, expected[i].Refuse) << i;
         EXPECT_EQ(cfg.Ports[i].Unanswered, expected[i].Unanswered) << i;
+        EXPECT_EQ(cfg.Ports[i].PeriodMovesOn, expected[i].MovesOn) << i;
     }
 }
 
@@ -221,6 +223,7 @@ TEST(HubConfig, BadConfigurationsAreRefusedWithAMessage)
         "[Port0]\nChannels=17\n",
         "[Port0]\nKEY:x=1\n",
         "[Port0]\nPeriodLimits=strict\n",
+        "[Port0]\nPeriodMovesOn=RANGE=1\n",
     };
     for (const char* text : bad) {
         tHubConfig cfg = MakeConfig({"Q717"});
@@ -277,14 +280,21 @@ TEST(HubConfig, CommandLine)
     ASSERT_EQ(line.Config.Ports.size(), 1u);
     EXPECT_TRUE(line.Config.Ports[0].RefusePeriodsOutsideLimits);
     EXPECT_EQ(line.Config.Ports[0].Unanswered, "MAX_FREQ=?");
-    // Without them no port refuses or keeps silent.
+    ASSERT_TRUE(ParseCommandLine({"N757", "NULL", "--period-moves-on", "RANGE", "D357"}, line, error));
+    for (size_t i : {0, 2})
+        EXPECT_EQ(line.Config.Ports[i].PeriodMovesOn, "RANGE") << i;
+    EXPECT_TRUE(line.Config.Ports[1].PeriodMovesOn.isEmpty());
+    // Without them no port refuses, keeps silent or moves its period.
     ASSERT_TRUE(ParseCommandLine({"Q717"}, line, error));
     EXPECT_FALSE(line.Config.Ports[0].RefusePeriodsOutsideLimits);
     EXPECT_TRUE(line.Config.Ports[0].Unanswered.isEmpty());
+    EXPECT_TRUE(line.Config.Ports[0].PeriodMovesOn.isEmpty());
 
     for (const QStringList& args : {QStringList{}, QStringList{"--bogus", "Q717"}, QStringList{"Q717:zigzag"},
                                     QStringList{"Q717", "--unanswered"}, QStringList{"--unanswered", "", "Q717"},
                                     QStringList{"--unanswered", "FREQ=?", "--unanswered", "MAX_FREQ=?", "Q717"},
+                                    QStringList{"Q717", "--period-moves-on"}, QStringList{"--period-moves-on", "MODE=1", "Q717"},
+                                    QStringList{"--period-moves-on", "MODE", "--period-moves-on", "RANGE", "Q717"},
                                     QStringList{"--config"}, QStringList{"--frame-period", "0", "Q717"},
                                     QStringList{"Q717", "--frame-period"},
                                     QStringList{"Q717", "Q717", "Q717", "Q717", "Q717"}})
@@ -298,7 +308,7 @@ TEST(HubConfig, CommandLineSensorOptionsApplyOverTheConfigFile)
     QTemporaryFile file;
     ASSERT_TRUE(file.open());
     file.write("[Hub]\nPorts=3\nFramePeriod=50\n[Port0]\nModel=Q717\nPeriodLimits=accept\nUnanswered=MIN_FREQ=?\n"
-               "[Port1]\nModel=D357\nPeriodLimits=refuse\n[Port2]\nModel=NULL\n");
+               "PeriodMovesOn=MODE\n[Port1]\nModel=D357\nPeriodLimits=refuse\n[Port2]\nModel=NULL\n");
     file.close();
     tCommandLine line;
     QString error;
@@ -310,12 +320,18 @@ TEST(HubConfig, CommandLineSensorOptionsApplyOverTheConfigFile)
     for (size_t i : {0, 1})
         EXPECT_EQ(line.Config.Ports[i].Unanswered, "FREQ=?") << i;
     EXPECT_TRUE(line.Config.Ports[2].Unanswered.isEmpty());
+    EXPECT_EQ(line.Config.Ports[0].PeriodMovesOn, "MODE");
+    EXPECT_TRUE(line.Config.Ports[1].PeriodMovesOn.isEmpty());
 
-    ASSERT_TRUE(ParseCommandLine({"--refuse-outside-limits", "--frame-period", "5", "--config", file.fileName()}, line,
-                                 error));
+    ASSERT_TRUE(ParseCommandLine({"--refuse-outside-limits", "--frame-period", "5", "--period-moves-on", "RANGE", "--config",
+                                  file.fileName()},
+                                 line, error));
     EXPECT_EQ(line.Config.FramePeriodMs, 5);
     EXPECT_TRUE(line.Config.Ports[0].RefusePeriodsOutsideLimits);
     EXPECT_EQ(line.Config.Ports[0].Unanswered, "MIN_FREQ=?");
+    for (size_t i : {0, 1})
+        EXPECT_EQ(line.Config.Ports[i].PeriodMovesOn, "RANGE") << i;
+    EXPECT_TRUE(line.Config.Ports[2].PeriodMovesOn.isEmpty());
 }
 
 TEST(ModelTables, MultiSensorAnswersAsItsActiveHardwareSensor)

@@ -768,3 +768,140 @@ TEST(HubEngine, AnUnansweredCommandGetsNothingEveryTime)
     EXPECT_EQ(hub.ConnectValue("FREQ=?", 1), "35000");
     EXPECT_EQ(hub.Ask(Req("FREQ=?")), Text39("10000"));   // the hub's own frequency
 }
+
+namespace {
+
+// A sensor command behind the hub ("CONNECT 0 ...") or to a directly attached sensor ("C ..."),
+// and its answer.
+QByteArray Relay(tDriver& device, bool direct, const QByteArray& command)
+{
+    if (!direct)
+        return device.Connect(command);
+    return device.Ask("C " + QByteArray::number(command.size()) + ' ' + command + '\0');
+}
+
+// The number a period query answers, or -1 when nothing readable came.
+int PeriodAnswer(tDriver& device, bool direct, const QByteArray& query)
+{
+    const QByteArray answer = Relay(device, direct, query);
+    const qsizetype at = direct ? 1 : 39;
+    if (answer.size() <= at)
+        return -1;
+    bool ok = false;
+    const int value = Trim(answer.mid(at + 1, uint8_t(answer[at]))).toInt(&ok);
+    return ok ? value : -1;
+}
+
+struct tPeriodSet {
+    int Min;
+    int Max;
+    int Period;
+    bool operator==(const tPeriodSet&) const = default;
+};
+
+void PrintTo(const tPeriodSet& set, std::ostream* out)
+{
+    *out << set.Min << ".." << set.Max << " at " << set.Period;
+}
+
+tPeriodSet Reported(tDriver& device, bool direct)
+{
+    return {PeriodAnswer(device, direct, "MIN_FREQ=?"), PeriodAnswer(device, direct, "MAX_FREQ=?"),
+            PeriodAnswer(device, direct, "FREQ=?")};
+}
+
+} // namespace
+
+// A setting of the key a port's period follows moves the period and its limits wherever the sensor
+// keeps the key (a plain key, its measuring ranges, its calibrated mode, its sub-channel word), behind
+// a hub and attached directly: first to ten times each, the lower limit at least twice the period
+// it had; a change back brings the first set back with what was set in it, and a second change the
+// second set again. A setting of the value the key has, one the sensor refuses, a query of the key
+// and a setting of another key move nothing.
+TEST(HubEngine, ASettingThePeriodFollowsMovesThePeriodAndItsLimits)
+{
+    const struct {
+        const char* Code;
+        bool Direct;
+        QByteArray Key;
+        QByteArray Same, Other, Refused; // values: the one it has, another, one it refuses (empty: none)
+        QByteArray Unrelated;            // a setting of another key
+        tPeriodSet Moved;
+    } rows[] = {
+        // 10000..1000000 at 10000: the lower limit is ten times its own.
+        {"N757", false, "RANGE", "0", "1", "", "MODE=A", {100000, 10000000, 100000}},
+        {"N757", true, "RANGE", "0", "2", "", "MODE=A", {100000, 10000000, 100000}},
+        // 1000..1000000 at 10000: twice the period it had.
+        {"R973", false, "RANGE", "1", "2", "7", "MINMAX=2", {20000, 10000000, 100000}},
+        // 20000..1000000 at 100000.
+        {"Z357", false, "MODE", "L", "A", "Q", "TABLE=U", {200000, 10000000, 1000000}},
+        {"FQ57", false, "SRC_CHANNEL", "0", "1", "2", "MODE=S", {200000, 10000000, 1000000}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.Code) + (row.Direct ? " direct " : " ") + row.Key.toStdString());
+        tHubConfig cfg = MakeConfig({row.Code}, row.Direct);
+        cfg.Ports[0].PeriodMovesOn = row.Key;
+        tDriver device(cfg);
+        const tPortConfig& port = device.Engine.Config().Ports[0];
+        const tPeriodSet first{port.MinPeriod, port.MaxPeriod, port.Period};
+        const auto set = [&](const QByteArray& value) { return Relay(device, row.Direct, row.Key + '=' + value); };
+
+        set(row.Same);
+        Relay(device, row.Direct, row.Key + "=?");
+        Relay(device, row.Direct, row.Unrelated);
+        if (!row.Refused.isEmpty()) {
+            EXPECT_EQ(set(row.Refused), row.Direct ? QByteArray(1, '\1') : Text39("CONNECT: Error."));
+        }
+        EXPECT_EQ(Reported(device, row.Direct), first);
+
+        set(row.Other);
+        EXPECT_EQ(Reported(device, row.Direct), row.Moved);
+        EXPECT_EQ(port.Period, row.Moved.Period) << "the stream's period";
+        const int setMoved = row.Moved.Min + 1;
+        Relay(device, row.Direct, "FREQ=" + QByteArray::number(setMoved));
+        set(row.Same);
+        EXPECT_EQ(Reported(device, row.Direct), first);
+        set(row.Other);
+        EXPECT_EQ(Reported(device, row.Direct), (tPeriodSet{row.Moved.Min, row.Moved.Max, setMoved}));
+    }
+}
+
+// A moved sensor that keeps to its limits refuses the period it had before, however a period is
+// set, and takes one within its new limits; a sensor silent to its period question moves all the
+// same.
+TEST(HubEngine, AMovedPeriodIsHeldToTheNewLimitsAndMovesWithoutItsQuestion)
+{
+    for (const bool direct : {false, true}) {
+        SCOPED_TRACE(direct ? "direct" : "behind a hub");
+        tHubConfig cfg = MakeConfig({"N757"}, direct);   // 10000..1000000 at 10000
+        cfg.Ports[0].PeriodMovesOn = "RANGE";
+        cfg.Ports[0].RefusePeriodsOutsideLimits = true;
+        cfg.Ports[0].Unanswered = "FREQ=?";
+        tDriver device(cfg);
+        const QByteArray ok = direct ? QByteArray(1, '\0') : Text39("FREQ: Ok.");
+        const QByteArray refused = direct ? QByteArray(1, '\1') : Text39("FREQ: Error.");
+        const auto portFreq = [&](int period) {
+            return device.Ask((direct ? "F " : "FREQ 0 ") + QByteArray::number(period) + '\0');
+        };
+        const auto relayedFreq = [&](int period) {
+            return Relay(device, direct, "FREQ=" + QByteArray::number(period));
+        };
+        const QByteArray relayedOk = direct ? QByteArray(2, '\0') : Text39("CONNECT: Ok.");
+        const QByteArray relayedRefused = direct ? QByteArray(1, '\1') : Text39("CONNECT: Error.");
+
+        Relay(device, direct, "RANGE=3");
+        EXPECT_TRUE(Relay(device, direct, "FREQ=?").isEmpty());
+        EXPECT_EQ(PeriodAnswer(device, direct, "MIN_FREQ=?"), 100000);
+        EXPECT_EQ(relayedFreq(10000), relayedRefused);
+        EXPECT_EQ(portFreq(10000), refused);
+        EXPECT_EQ(device.Engine.Config().Ports[0].Period, 100000);
+        EXPECT_EQ(relayedFreq(200000), relayedOk);
+        EXPECT_EQ(portFreq(100000), ok);
+        EXPECT_EQ(device.Engine.Config().Ports[0].Period, 100000);
+
+        Relay(device, direct, "RANGE=0");
+        EXPECT_EQ(portFreq(100000), ok);
+        EXPECT_EQ(portFreq(1000001), refused);
+        EXPECT_EQ(device.Engine.Config().Ports[0].Period, 100000);
+    }
+}

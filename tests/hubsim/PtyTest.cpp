@@ -90,6 +90,7 @@ TEST(PtyHub, CommandLineRejectsBadArgumentsAndAnswersHelp)
         {{"Q717", "--unanswered"}, 2, "--unanswered needs"},
         {{"--help"}, 0, "usage: veltrana-hubsim"},
         {{"--help"}, 0, "--refuse-outside-limits"},
+        {{"--help"}, 0, "--period-moves-on KEY"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Args.join(u' ').toStdString());

@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -69,6 +70,34 @@ protected:
         WaitUntil([] { return false; }, 300, &main);
         main.acMeasureStop->Execute();
         EXPECT_NEAR(spanned(), expected, tolerance) << samples << " samples at " << period << " us";
+    }
+
+    // An oscilloscope's run shows its newest sweep, its time axis in ms: neighbouring points stand one
+    // period of the sensor apart, whatever the sweep's length. The screen is judged once the program
+    // has read the hub's last sample and the sweep stopped changing.
+    void ExpectTheSweepStepsTheSensorsPeriod(TfmMain& main, chart::Series* line)
+    {
+        main.alMain->UpdateAll();
+        main.acMeasureStart->Execute();
+        ASSERT_TRUE(main.acMeasureStop->Enabled()) << "the run did not start: "
+                                                   << Prompts.MessageTexts().join(u'|').toStdString();
+        EXPECT_TRUE(WaitUntil([&] { return Hubs[0]->StreamEnded(); }, 30000, &main)) << "the stream did not end";
+        for (int rested = 0, count = -1, round = 0; rested < 3 && round < 100; ++round) {
+            rested = line->count() == count ? rested + 1 : 0;
+            count = line->count();
+            WaitUntil([] { return false; }, 100, &main);
+        }
+        main.acMeasureStop->Execute();
+        ASSERT_GE(line->count(), 2) << "no sweep was shown";
+        const double ms = HubPeriod() * 1e-3;
+        for (int i = 1; i < line->count(); ++i) {
+            const double step = line->x(i) - line->x(i - 1);
+            if (std::abs(step - ms) > 0.01 * ms) {
+                ADD_FAILURE() << "a step of " << step << " ms between points " << i - 1 << " and " << i << " of "
+                              << line->count() << ", the sensor samples every " << ms << " ms";
+                return;
+            }
+        }
     }
 
     // The period command with the item `step` places from the current one, confirmed.

@@ -126,6 +126,15 @@ bool ToDouble(const QString& key, const QString& value, double& out, QString& er
     return true;
 }
 
+// A key a sensor is set by ("RANGE" of "RANGE=<v>"), or empty for none: no '=', no blanks, ASCII.
+bool IsSettingKey(const QString& key)
+{
+    for (const QChar c : key)
+        if (c.unicode() <= 0x20 || c.unicode() >= 0x7F || c == u'=')
+            return false;
+    return true;
+}
+
 bool ApplyDeviceKey(tHubConfig& cfg, const QString& key, const QString& value, int& ports,
                     QString& error)
 {
@@ -259,6 +268,12 @@ bool ApplyPortKey(tPortConfig& port, const QString& key, const QString& value, Q
         port.RefusePeriodsOutsideLimits = Is(value, "refuse");
     } else if (Is(key, "Unanswered")) {
         port.Unanswered = ToCp1251(value);   // as the command comes on the wire
+    } else if (Is(key, "PeriodMovesOn")) {
+        if (!IsSettingKey(value)) {
+            error = QStringLiteral("PeriodMovesOn: not a setting's key: %1").arg(value);
+            return false;
+        }
+        port.PeriodMovesOn = value.toLatin1();
     }
     else if (Is(key, "HardwareSensors")) {
         port.HardwareSensors.clear();
@@ -363,7 +378,8 @@ QString Usage()
 {
     return QStringLiteral(
         "usage: veltrana-hubsim [--direct] [--config file] [--log file] [--frame-period ms]\n"
-        "                       [--refuse-outside-limits] [--unanswered COMMAND] CODE[:wave] ...\n"
+        "                       [--refuse-outside-limits] [--unanswered COMMAND] [--period-moves-on KEY]\n"
+        "                       CODE[:wave] ...\n"
         "Serves a simulated hub (or, with --direct, one directly attached sensor) on a pseudo-terminal\n"
         "and prints its path. Each CODE (a sensor model code, NULL for an empty port) fills the next\n"
         "port, at most %1; a wave (constant, sine, ramp, square, noise, relax, pulse, ...) replaces the\n"
@@ -376,6 +392,9 @@ QString Usage()
         "                           (FREQ=<n>, the hub's FREQ p n, a direct F n) and keeps its own\n"
         "  --unanswered COMMAND     every sensor leaves this command (such as FREQ=?) unanswered:\n"
         "                           nothing at all comes back for it\n"
+        "  --period-moves-on KEY    every sensor moves its period and period limits when a setting\n"
+        "                           KEY=<v> changes the key's value: ten times each, the lower limit\n"
+        "                           at least twice the period it had; a change back moves them back\n"
         "  --help                   this text\n"
         "The sensor options apply to every port with a sensor, over what the --config file says.\n")
         .arg(kStreamPorts);
@@ -387,6 +406,7 @@ namespace {
 struct tSensorOptions {
     bool RefuseOutsideLimits = false;
     QByteArray Unanswered;
+    QByteArray PeriodMovesOn;
 };
 
 void ApplySensorOptions(tHubConfig& cfg, const tSensorOptions& options)
@@ -398,6 +418,8 @@ void ApplySensorOptions(tHubConfig& cfg, const tSensorOptions& options)
             port.RefusePeriodsOutsideLimits = true;
         if (!options.Unanswered.isEmpty())
             port.Unanswered = options.Unanswered;
+        if (!options.PeriodMovesOn.isEmpty())
+            port.PeriodMovesOn = options.PeriodMovesOn;
     }
 }
 
@@ -435,6 +457,14 @@ bool ParseCommandLine(const QStringList& args, tCommandLine& out, QString& error
                 return false;
             }
             sensorOptions.Unanswered = ToCp1251(args[++i]);
+        } else if (arg == QLatin1String("--period-moves-on")) {
+            // One key a port: a second one would be lost without a word.
+            if (i + 1 >= args.size() || args[i + 1].isEmpty() || !IsSettingKey(args[i + 1])
+                || !sensorOptions.PeriodMovesOn.isEmpty()) {
+                error = QStringLiteral("--period-moves-on needs one setting's key (RANGE, not RANGE=1), given once");
+                return false;
+            }
+            sensorOptions.PeriodMovesOn = args[++i].toLatin1();
         } else if (arg == QLatin1String("--config") || arg == QLatin1String("--log")) {
             if (i + 1 >= args.size()) {
                 error = QStringLiteral("%1 needs a file name").arg(arg);

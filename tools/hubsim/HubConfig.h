@@ -55,12 +55,18 @@
 //   Unanswered=FREQ=?     ; a sensor command, everything after the first '=', that the sensor
 //                         ; never answers: its CONNECT gets nothing at all from the hub, a direct
 //                         ; sensor sends no status byte (empty: none)
+//   PeriodMovesOn=RANGE   ; a setting that moves the sensor's period and its limits: each "RANGE=<v>"
+//                         ; it takes that changes the key's value swaps Period, MinPeriod and
+//                         ; MaxPeriod with a second set, first ten times each, the lower limit at
+//                         ; least twice the period it had (empty: none; see tPortConfig)
 //
 // Command line: veltrana-hubsim [--direct] [--config file] [--log file] [--frame-period ms]
-//               [--refuse-outside-limits] [--unanswered COMMAND] CODE[:wave] ...
-// (each CODE fills the next port; "NULL" leaves a port empty). --refuse-outside-limits and
-// --unanswered are PeriodLimits=refuse and Unanswered=COMMAND on every port with a sensor, over
-// what a --config file says, as --frame-period is over its FramePeriod.
+//               [--refuse-outside-limits] [--unanswered COMMAND] [--period-moves-on KEY]
+//               CODE[:wave] ...
+// (each CODE fills the next port; "NULL" leaves a port empty). --refuse-outside-limits,
+// --unanswered and --period-moves-on are PeriodLimits=refuse, Unanswered=COMMAND and
+// PeriodMovesOn=KEY on every port with a sensor, over what a --config file says, as
+// --frame-period is over its FramePeriod.
 
 #include "hubsim/Encoding.h"
 
@@ -240,6 +246,24 @@ struct tPortConfig {
     // attached sensor sends not even its status byte. The request is recorded as any other.
     // Empty: none.
     QByteArray Unanswered;
+    // A sensor whose sampling period and limits follow one of its settings, as an integrating
+    // sensor's follow its LEVEL (which keeps its own move besides): the key ("RANGE"; empty: none).
+    // A "KEY=<v>" the sensor takes that changes the key's value swaps Period, MinPeriod and
+    // MaxPeriod with OtherPeriods, so a setting back to the first value brings the first set back.
+    // A setting it refuses, or one of the value it has, moves nothing. Unless one was given, the
+    // first move makes OtherPeriods from the set in force: ten times the period and its limits, the
+    // lower limit at least twice the period, so that the period from before lies below the new
+    // limits and a run plotted at it spans a tenth of what the sensor sampled. A period set
+    // afterwards stays with its set, and a refusal of one outside the limits goes by the set in
+    // force. The port's option moves the sensor that answers on it (a multi-sensor device's active
+    // hardware sensor).
+    QByteArray PeriodMovesOn;
+    struct tPeriods {
+        int Period = 0;
+        int MinPeriod = 0;
+        int MaxPeriod = 0;
+    };
+    tPeriods OtherPeriods;   // all zero: not made yet
 
     bool HasSensor() const { return Model != "NULL" && Model != "ERROR" && !Model.isEmpty(); }
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace hubsim {
 
@@ -52,6 +53,50 @@ void SwapLevelMode(tPortConfig& port)
     std::swap(other.MaxPeriod, port.MaxPeriod);
     std::swap(other.Period, port.Period);
     std::swap(other.WavePeriodS, port.Wave.PeriodS);
+}
+
+// The value a sensor holds for a setting's key, wherever it keeps it; none for a key it has not.
+std::optional<QByteArray> SettingValue(const tPortConfig& port, const QByteArray& key)
+{
+    if (key == "RANGE" && !port.Ranges.empty())
+        return QByteArray::number(port.ActiveRange);
+    if (key == "GAIN" && !port.Gains.empty())
+        return QByteArray::number(port.Gain);
+    if (!port.SubChannelWord.isEmpty() && key == port.SubChannelWord)
+        return QByteArray::number(port.SubChannel);
+    if (port.Calibrated && key == "MODE")
+        return QByteArray(1, port.Mode);
+    if (port.Calibrated && key == "TABLE")
+        return QByteArray(1, port.Table);
+    for (const auto& [name, value] : port.Params)
+        if (name == key)
+            return value;
+    const auto it = port.Keys.find(key);
+    if (it != port.Keys.end())
+        return it->second.Value;
+    return std::nullopt;
+}
+
+// The set a sensor moves to first: ten times the period and its limits, the lower limit at least
+// twice the period it leaves, each within what a period can be.
+tPortConfig::tPeriods SlowerPeriods(const tPortConfig& port)
+{
+    const auto bounded = [](int64_t us) { return int(std::clamp<int64_t>(us, 1, std::numeric_limits<int>::max())); };
+    tPortConfig::tPeriods slower;
+    slower.Period = bounded(int64_t(port.Period) * 10);
+    slower.MinPeriod = std::min(slower.Period, bounded(std::max(int64_t(port.MinPeriod) * 10, int64_t(port.Period) * 2)));
+    slower.MaxPeriod = std::max(slower.Period, bounded(int64_t(port.MaxPeriod) * 10));
+    return slower;
+}
+
+void SwapPeriods(tPortConfig& port)
+{
+    tPortConfig::tPeriods& other = port.OtherPeriods;
+    if (other.Period <= 0 && other.MinPeriod <= 0 && other.MaxPeriod <= 0)
+        other = SlowerPeriods(port);
+    std::swap(other.Period, port.Period);
+    std::swap(other.MinPeriod, port.MinPeriod);
+    std::swap(other.MaxPeriod, port.MaxPeriod);
 }
 
 constexpr qsizetype kMaxRequest = 4096;       // bytes without a terminator are dropped
@@ -871,6 +916,20 @@ bool tHubEngine::IonCommand(tPortConfig& port, tPortState& state, const QByteArr
 }
 
 std::optional<tHubEngine::tReply> tHubEngine::Command(int portIndex, const QByteArray& command)
+{
+    const QByteArray key = FConfig.Ports[size_t(portIndex)].PeriodMovesOn;
+    const bool moving = !key.isEmpty() && command.startsWith(key + '=') && command != key + "=?";
+    if (!moving)
+        return Answer(portIndex, command);
+    const std::optional<QByteArray> before = SettingValue(Active(size_t(portIndex)), key);
+    std::optional<tReply> reply = Answer(portIndex, command);
+    tPortConfig& sensor = Active(size_t(portIndex));
+    if (reply && SettingValue(sensor, key) != before)
+        SwapPeriods(sensor);
+    return reply;
+}
+
+std::optional<tHubEngine::tReply> tHubEngine::Answer(int portIndex, const QByteArray& command)
 {
     std::optional<tReply> multi;
     if (IsMultiSensor(FConfig.Ports[size_t(portIndex)]) &&

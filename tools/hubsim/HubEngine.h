@@ -22,7 +22,8 @@
 //    PARAM=i, <param>=?), the multi-sensor keys of "ZZ" models, the calibration-table commands of
 //    calibrated models, the sub-channel selection of two-channel models (HubConfig.h) and the
 //    keys of the model table (ModelTables.h) and of the configuration. A port may refuse
-//    periods outside its limits and leave one command unanswered (tPortConfig).
+//    periods outside its limits, leave one command unanswered and move its period and limits
+//    on a setting (tPortConfig).
 //    Replies are: none (settings), fixed n (length byte, n bytes: 39 for texts, 1 for LENGTH,
 //    MODE=?, TABLE=?) or exact (length byte, that many bytes: enumerated parameter values).
 //  - Streams: packet frames (0xFE, counter, 0xF0 + port and data per started port, 0xF7 fill,
@@ -184,7 +185,9 @@ private:
     void Send(QByteArray bytes, int64_t nowMs);
     void SendAt(int64_t dueMs, QByteArray bytes);
 
+    // A sensor command, with the move of the period that a setting of PeriodMovesOn brings.
     std::optional<tReply> Command(int port, const QByteArray& command);
+    std::optional<tReply> Answer(int port, const QByteArray& command);
     // True when command is one of the multi-sensor keys; reply is then its answer (none: refused).
     bool MultiSensorCommand(tPortConfig& port, const QByteArray& command, std::optional<tReply>& reply);
     bool RangeCommand(tPortConfig& port, const QByteArray& command, std::optional<tReply>& reply);

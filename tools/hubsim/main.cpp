@@ -1,7 +1,8 @@
 // veltrana-hubsim: serves a simulated hub (or a directly attached sensor) on a pseudo-terminal.
 //
 //   veltrana-hubsim [--direct] [--config file] [--log file] [--frame-period ms]
-//                   [--refuse-outside-limits] [--unanswered COMMAND] CODE[:wave] ...
+//                   [--refuse-outside-limits] [--unanswered COMMAND] [--period-moves-on KEY]
+//                   CODE[:wave] ...
 //
 // Prints the pty path as its first line and serves until SIGTERM or SIGINT. --log writes every
 // request (time in ms, hex bytes, text) to the file as it arrives.
