@@ -56,10 +56,11 @@ void TfmMain::acMeasureStartExecute(QObject* sender)
     }
     if (!DevicesOfRunAnswer(masks))
         return;
-    // A run's time axis is the sensor's period: a window that lost it asks the sensor first, on a
+    // A run's time axis is the sensor's period: a window that lost it recovers it first, on a
     // line the devices' answers have just shown clear of what a stopped hub sent late.
-    if (!EveryWindow(windows, &TfmMeasureMDI::PeriodUsable, QStringLiteral("не сообщил свой период оцифровки.\r\n"
-                                                                         "Задайте период оцифровки командой «Частота опроса...» окна датчика")))
+    if (!EveryWindow(windows, &TfmMeasureMDI::RecoverPeriodForRun,
+                     QStringLiteral("не сообщил свой период оцифровки.\r\n"
+                                    "Задайте период оцифровки командой «Частота опроса...» окна датчика")))
         return;
     // An exception here ends the start before anything else changed; the guard shows it.
     if (IDependencyWindow* dependency = DependencyWindow())

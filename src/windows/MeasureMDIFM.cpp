@@ -236,7 +236,7 @@ void TfmMeasureMDI::Init()
     });
     if (storedPeriod != notStored) {
         StartPeriod(storedPeriod);
-    } else if (FPeriod.State() == tSensorPeriod::eState::Known) {
+    } else if (FPeriod.IsKnown()) {
         StartPeriod(FFreq);
     } else if (!FPeriod.IsLost()) {
         // An answer that was no period: the window's own, or the base's, within the sensor's limits.
@@ -282,10 +282,8 @@ bool TfmMeasureMDI::TryPeriod(int Period)
     // The acknowledgement (OnSetFreq), or the sensor's answer after a lost one, is what sets
     // FFreq. A sensor that refused a period it already had still has it, so a period equal to
     // FFreq counts as taken either way.
-    const QByteArray held = std::exchange(FQuietRequest, "FREQ=" + QByteArray::number(Period));
-    FPeriod.ForgetSettingLost();
-    SendCommand(FQuietRequest, 0);
-    FQuietRequest = held;
+    FPeriod.ForgetPeriodSettingLost();
+    SendQuietly("FREQ=" + QByteArray::number(Period), 0);
     return FFreq == Period && !FPeriod.IsLost();
 }
 
@@ -298,31 +296,31 @@ void TfmMeasureMDI::StartPeriod(int Stored)
     if (Stored <= 0)
         told = QStringLiteral("Значение периода оцифровки в настройках окна (") + QString::number(Stored)
                + QStringLiteral(") не является периодом.");
-    else if (FPeriod.SettingLost())
+    else if (FPeriod.PeriodSettingLost())
         told = QStringLiteral("Датчик не ответил на установку периода оцифровки из настроек окна (") + ms(Stored)
                + QStringLiteral(").");
     else
         told = QStringLiteral("Датчик не принял период оцифровки из настроек окна (") + ms(Stored) + QStringLiteral(").");
     const QString unknown = QStringLiteral("\r\nПериод будет запрошен у датчика перед измерениями.");
     // With the link silent a fallback might not reach the sensor either; it is asked later.
-    if (FPeriod.SettingLost()) {
+    if (FPeriod.PeriodSettingLost()) {
         Prompts().Warning(told + unknown);
         return;
     }
     if (FDefaultFreq <= 0) {
         // A window that names no period of its own keeps the one its sensor reported.
-        Prompts().Warning(told + (FPeriod.State() == tSensorPeriod::eState::Known
+        Prompts().Warning(told + (FPeriod.IsKnown()
                                       ? QStringLiteral("\r\nОставлен период датчика: ") + ms(FFreq) + u'.'
                                       : QStringLiteral("\r\nПериод датчика неизвестен.")));
         return;
     }
     // Without the sensor's own period, the default is brought within the limits it reported.
-    const int fallback = FPeriod.State() == tSensorPeriod::eState::Known ? FDefaultFreq : WithinLimits(FDefaultFreq);
+    const int fallback = FPeriod.IsKnown() ? FDefaultFreq : WithinLimits(FDefaultFreq);
     if (fallback != Stored && TryPeriod(fallback)) {
         Prompts().Warning(told + QStringLiteral("\r\nУстановлен период по умолчанию: ") + ms(fallback) + u'.');
         return;
     }
-    if (FPeriod.SettingLost()) {
+    if (FPeriod.PeriodSettingLost()) {
         Prompts().Warning(told + QStringLiteral("\r\nДатчик не ответил на установку периода по умолчанию (")
                           + ms(fallback) + QStringLiteral(").") + unknown);
         return;
@@ -532,20 +530,22 @@ std::function<void(const QByteArray&, std::function<void(const QByteArray&, bool
 
 void TfmMeasureMDI::DeliverAnswer(const QByteArray& Request, const QByteArray& Answer)
 {
+    using eFollowUp = tSensorPeriod::eFollowUp;
     const bool failed = IsLinkFailure(Answer);
-    const bool recovering = FAskingPeriod;
-    bool giveAgain = false;
+    const bool recovering = FAskingPeriod || FRecoveringPeriod;
+    eFollowUp next = eFollowUp::Nothing;
     bool showErrors = true;
     if (failed) {
         const bool wasLost = FPeriod.IsLost();
-        giveAgain = FPeriod.FailedOnLink(Request, recovering);
+        next = FPeriod.FailedOnLink(Request, recovering);
         if (FPeriod.IsLost() && !wasLost)
             LogWrite(QStringLiteral("%1 failed on the link: the sensor's period is not known").arg(ShownDeviceText(Request)));
-        if (tSensorPeriod::IsPeriodSetting(Request)) {
-            // Only the answer may have been lost: the sensor says whether it took the setting, and
-            // a period it took is no failure to show.
+        // Only the answer may have been lost: the sensor says whether it took the setting, and a
+        // period it took is no failure to show. A period given to recover one the sensor does not
+        // tell is not asked after: its question has just gone unanswered.
+        if (tSensorPeriod::IsPeriodSetting(Request) && !FRecoveringPeriod) {
             AskPeriod();
-            showErrors = FPeriod.State() != tSensorPeriod::eState::Known || FFreq != SettingNumber(Request);
+            showErrors = !FPeriod.IsKnown() || FFreq != SettingNumber(Request);
         }
     }
     bool taken = true;
@@ -559,29 +559,37 @@ void TfmMeasureMDI::DeliverAnswer(const QByteArray& Request, const QByteArray& A
             taken = false;
             LogWrite(QStringLiteral("Answer not taken: ") + ExceptionText(std::current_exception()));
         }
+        FQuietAnswered = !failed && taken;
     }
     if (!failed)
-        giveAgain = FPeriod.Answered(Request, Answer, taken, recovering);
-    if (giveAgain) {
-        if (!IsTornDown())
-            GivePeriodAgain();
-    } else if (!failed && !IsTornDown() && FPeriod.AskOnLinkReturn(Request)) {
-        // The link answers again after it failed: the sensor is asked the period it could not tell.
-        AskPeriod();
-    }
+        next = FPeriod.Answered(Request, Answer, taken, recovering);
+    if (IsTornDown())
+        return;
+    if (next == eFollowUp::GivePeriodAgain)
+        GivePeriodAgain();
+    else if (!failed && !recovering && FPeriod.RecoverOnLinkReturn(Request))
+        RecoverPeriod(1);
 }
 
 void TfmMeasureMDI::GivePeriodAgain()
 {
-    const int period = WithinLimits(FFreq);
-    LogWrite(QStringLiteral("TfmMeasureMDI: the sensor did not confirm its period after a setting; it is given %1 us")
-                 .arg(period));
+    const int period = WithinLimits(FPeriod.PeriodToGive(FFreq));
+    LogWrite(QStringLiteral("TfmMeasureMDI: the sensor did not confirm its period; it is given %1 us").arg(period));
     const bool taken = TryPeriod(period);
     // The main window's device reports whether it took the period (PeriodSet, PeriodNotSet).
     if (!IsMainSetFrequency())
-        FPeriod.GivenAgain(taken && FPeriod.State() == tSensorPeriod::eState::Known);
+        FPeriod.GivenAgain(taken && FPeriod.IsKnown());
     if (FPeriod.IsLost())
         LogWrite(QStringLiteral("TfmMeasureMDI: the sensor did not take the period %1 us").arg(period));
+}
+
+bool TfmMeasureMDI::SendQuietly(const QByteArray& Request, int AnswerLength)
+{
+    const QByteArray heldRequest = std::exchange(FQuietRequest, Request);
+    const bool heldAnswered = std::exchange(FQuietAnswered, false);
+    SendCommand(Request, AnswerLength);
+    FQuietRequest = heldRequest;
+    return std::exchange(FQuietAnswered, heldAnswered);
 }
 
 void TfmMeasureMDI::AskPeriod()
@@ -589,21 +597,34 @@ void TfmMeasureMDI::AskPeriod()
     if (FAskingPeriod)
         return;
     FAskingPeriod = true;
-    const QByteArray held = std::exchange(FQuietRequest, QByteArray("FREQ=?"));
-    const auto restore = qScopeGuard([this, held] {
-        FQuietRequest = held;
-        FAskingPeriod = false;
-    });
-    SendCommand("FREQ=?", 39);
+    const auto restore = qScopeGuard([this] { FAskingPeriod = false; });
+    SendQuietly("FREQ=?", 39);
 }
 
-bool TfmMeasureMDI::PeriodUsable()
+void TfmMeasureMDI::RecoverPeriod(int Questions)
+{
+    if (FRecoveringPeriod || IsTornDown())
+        return;
+    FRecoveringPeriod = true;
+    const auto restore = qScopeGuard([this] { FRecoveringPeriod = false; });
+    for (int asked = 0; asked < Questions && FPeriod.IsLost(); ++asked)
+        AskPeriod();
+    // The main window's device gives its period itself and says whether it took it.
+    if (!FPeriod.IsLost() || IsMainSetFrequency() || IsTornDown())
+        return;
+    // The sensor leaves its period untold. Answered limits show the link answers, so it is given
+    // one as Init gives it; unanswered, the link is still silent and nothing is given blindly.
+    if (SendQuietly("MIN_FREQ=?", 39) && !IsTornDown() && SendQuietly("MAX_FREQ=?", 39) && !IsTornDown())
+        GivePeriodAgain();
+}
+
+bool TfmMeasureMDI::RecoverPeriodForRun()
 {
     // The first answer may still be one the sensor gave late to an earlier question; a second
     // question comes after the line has been cleared of it.
-    for (int asked = 0; asked < 2 && FPeriod.IsLost(); ++asked)
-        AskPeriod();
-    return FPeriod.Usable();
+    if (FPeriod.IsLost())
+        RecoverPeriod(2);
+    return !FPeriod.IsLost();
 }
 
 void TfmMeasureMDI::PeriodSet(int Period)

@@ -160,7 +160,8 @@ public:
     // failed on the link is followed by a question of the period first, and its failure is not
     // shown when the sensor reports the period that was sent. A period question after a setting
     // that goes unanswered, or is answered with no period, is followed by the period given again
-    // (GivePeriodAgain).
+    // (GivePeriodAgain). The first answer after a failure on the link, while the period is lost,
+    // brings its recovery (RecoverPeriod).
     void DeliverAnswer(const QByteArray& Request, const QByteArray& Answer);
 
     QString GetModelCode() const { return FModelCode; }
@@ -168,11 +169,13 @@ public:
     // device-frequency command); nothing is sent to the sensor.
     void SetFreqValue(int Period) { FFreq = Period; }
     int GetFreqValue() const { return FFreq; }
-    // Whether a run may be plotted with the window's period (see tSensorPeriod): not when it was
-    // lost. A lost period is asked first ("FREQ=?"), twice at most, and is usable when the sensor
-    // told it; false when no answer could be read. The main window asks it before a run, so no run
-    // is plotted with a period the sensor may not have.
-    bool PeriodUsable();
+    // Whether a run may be plotted with the window's period (see tSensorPeriod): true unless it is
+    // lost, so also for a period the sensor never told (the one the window gave) and one a setting
+    // put in doubt (its question decides it later). A lost period is recovered first, which may
+    // exchange: asked twice at most ("FREQ=?"), and, left untold, given again within the limits
+    // the sensor answers (RecoverPeriod). False while no period reached the sensor. The main
+    // window calls it before a run, so no run is plotted with a period the sensor may not have.
+    bool RecoverPeriodForRun();
     // The main window gave the sensor the period this window posted (WM_SET_FREQUENCY) and its
     // device acknowledged it: the window knows its sensor's period.
     void PeriodSet(int Period);
@@ -341,7 +344,7 @@ protected:
     QString FUnits;
     tZoomHistory FAxisRanges; // zoom history per axis
     QString FSerialNumber;
-    // A request whose answer is delivered without boxes (TryPeriod, AskPeriod); empty for none.
+    // A request whose answer is delivered without boxes (SendQuietly); empty for none.
     QByteArray FQuietRequest;
     int FDefaultFreq = 0; // the window's own period (SetDefaultPeriod); 0: none
 
@@ -363,15 +366,25 @@ private:
     void BuildActions();
     void RegisterBaseHandlers();
     void ShowAnswerError(const QByteArray& Request, const QByteArray& Answer);
+    // Sends Request with its answer delivered without boxes, the sender telling the outcome; true
+    // when the link answered and the handlers took the answer.
+    bool SendQuietly(const QByteArray& Request, int AnswerLength);
     // Asks the sensor its period ("FREQ=?") without boxes; the answer goes to the handlers.
     void AskPeriod();
-    // A period question after a setting went unanswered: the window gives the period it had, within
-    // the limits the sensor has just reported, as Init does, and knows what the sensor acknowledges.
+    // The sensor did not confirm its period: the window gives the period it had (or the one a lost
+    // period setting sent), within the limits the sensor has just reported, as Init does, and
+    // knows what the sensor acknowledges.
     void GivePeriodAgain();
+    // A lost period: the sensor is asked it up to Questions times; one that leaves it untold while
+    // its link answers the limits (asked now) is given it again. Quiet throughout: the failure
+    // that lost the period was shown once already.
+    void RecoverPeriod(int Questions);
     int ReadPeriod(const char* name, const QByteArray& Request, const QByteArray& Answer) const;
 
     tAnswerDispatcher FHandlers;
     static inline bool FErrorBoxOpen = false;
     tSensorPeriod FPeriod;
     bool FAskingPeriod = false;
+    bool FRecoveringPeriod = false;
+    bool FQuietAnswered = false; // the outcome of the last quiet request (SendQuietly)
 };

@@ -15,65 +15,73 @@ void tSensorPeriod::Sending(const QByteArray& Request, int AnswerLength)
         FState = eState::Unconfirmed;
 }
 
-bool tSensorPeriod::FailedOnLink(const QByteArray& Request, bool Recovering)
+tSensorPeriod::eFollowUp tSensorPeriod::FailedOnLink(const QByteArray& Request, bool Recovering)
 {
     if (IsPeriodQuestion(Request)) {
         switch (FState) {
         case eState::Unread:
             FState = eState::Lost;
-            return false;
+            break;
         case eState::Unconfirmed:
             if (!Recovering)
-                return true;
+                return eFollowUp::GivePeriodAgain;
             FState = eState::Lost;
-            return false;
+            break;
         case eState::Known:
         case eState::Lost:
-            return false;
+            break;
         }
-        return false;
+        return eFollowUp::Nothing;
     }
-    FLinkFailed = true;
+    // What fails while the window recovers the period is its own attempt: the next Start tries
+    // again, rather than every answer that follows.
+    if (!Recovering)
+        FLinkFailed = true;
     if (IsPeriodSetting(Request)) {
         // The sensor may or may not have taken it; only its answer may have been lost.
         FState = eState::Lost;
-        FSettingLost = true;
+        FPeriodSettingLost = true;
+        bool number = false;
+        const int period = Request.mid(5).trimmed().toInt(&number);
+        if (number && period > 0)
+            FLostPeriod = period;
     } else if (FState == eState::Unconfirmed) {
         // The setting, or a question after it, went astray: the sensor may have taken the setting
         // and moved its period, late or not at all.
         FState = eState::Lost;
     }
-    return false;
+    return eFollowUp::Nothing;
 }
 
-bool tSensorPeriod::Answered(const QByteArray& Request, const QByteArray& Answer, bool Taken, bool Recovering)
+tSensorPeriod::eFollowUp tSensorPeriod::Answered(const QByteArray& Request, const QByteArray& Answer, bool Taken,
+                                                 bool Recovering)
 {
     const bool told = Taken && !Answer.startsWith("CONNECT: Error");
     if (IsPeriodSetting(Request)) {
         if (told)
-            FState = eState::Known;
-        return false;
+            MakeKnown();
+        return eFollowUp::Nothing;
     }
     if (!IsPeriodQuestion(Request))
-        return false;
+        return eFollowUp::Nothing;
     if (told) {
-        FState = eState::Known;
-        return false;
+        MakeKnown();
+        return eFollowUp::Nothing;
     }
     // An answer no handler could read leaves a lost period lost: it may be the late answer of an
     // earlier exchange (a hub going on after a stop answers everything at once).
-    return FState == eState::Unconfirmed && !Recovering;
+    return FState == eState::Unconfirmed && !Recovering ? eFollowUp::GivePeriodAgain : eFollowUp::Nothing;
 }
 
 void tSensorPeriod::GivenAgain(bool Acknowledged)
 {
     if (Acknowledged)
-        FState = eState::Known;
+        MakeKnown();
     else
         FState = eState::Lost;
 }
 
-bool tSensorPeriod::AskOnLinkReturn(const QByteArray& Request)
+bool tSensorPeriod::RecoverOnLinkReturn(const QByteArray& Request)
 {
     if (FState != eState::Lost || !FLinkFailed || IsPeriodQuestion(Request))
         return false;

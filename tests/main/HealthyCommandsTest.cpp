@@ -7,19 +7,19 @@
 // With VELTRANA_WRITE_HEALTHY_COMMANDS=1 each row that runs writes its list into the file instead
 // of comparing (the other rows' lists stay), to record what a program known to be right sends.
 #include "main/FactoryRows.h"
+#include "main/RequestLines.h"
 #include "platform/WaitUntil.h"
 #include "support/TestDir.h"
 #include "support/UiHelpers.h"
 #include "windows/MeasureMDIFM.h"
 
-#include <QFile>
-#include <QMap>
 #include <QStringList>
 #include <algorithm>
 
 namespace {
 
 using namespace factoryrows;
+using namespace requestlines;
 
 const char* const kFixture = "healthy-commands.txt";
 
@@ -28,110 +28,21 @@ QString NameOf(const tRow& row)
     return QString::fromLatin1(row.Name ? row.Name : row.Code);
 }
 
-// A request as one line of text: printable ASCII as it is, every other byte (and the backslash) as
-// an escape, the NUL that ends a request left out. A lone NUL is the empty command that goes
-// before a hub request; the stop byte is \xFF; START's line ends are shown, being the request's
-// own. Bytes the hub dropped without reading them as a request are marked as such.
-QString LineOf(const hubsim::tRecord& record)
+tRequestLists Lists()
 {
-    QByteArray bytes = record.Bytes;
-    if (!record.Garbage && bytes.size() > 1 && bytes.endsWith('\0'))
-        bytes.chop(1);
-    QString line = record.Garbage ? QStringLiteral("garbage: ") : QString();
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = uint8_t(bytes[i]);
-        // A line must not pass for a section, a comment or lose a trailing space in an editor.
-        const bool misread = (i == 0 && line.isEmpty() && (b == '[' || b == '#')) || (i == bytes.size() - 1 && b == ' ');
-        if (b == '\\')
-            line += QStringLiteral("\\\\");
-        else if (b == '\0')
-            line += QStringLiteral("\\0");
-        else if (b == '\r')
-            line += QStringLiteral("\\r");
-        else if (b == '\n')
-            line += QStringLiteral("\\n");
-        else if (b < 0x20 || b >= 0x7F || misread)
-            line += QString::asprintf("\\x%02X", b);
-        else
-            line += QChar(b);
-    }
-    return line;
-}
-
-// The fixture: a comment header, then "[row name]" and its requests, one a line, for each row in
-// the order of the rows.
-class tCommandLists {
-public:
-    static QString Path() { return FixturePath(QString::fromLatin1(kFixture)); }
-
-    bool Load()
-    {
-        QFile file(Path());
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        QString section;
-        for (const QByteArray& raw : file.readAll().split('\n')) {
-            const QString line = QString::fromLatin1(raw).remove(u'\r');
-            if (line.startsWith(u'#'))
-                continue;
-            if (line.startsWith(u'[') && line.endsWith(u']')) {
-                section = line.mid(1, line.size() - 2);
-                FLists[section];
-            } else if (!line.isEmpty() && !section.isEmpty()) {
-                FLists[section] << line;
-            }
-        }
-        return true;
-    }
-    bool Has(const QString& name) const { return FLists.contains(name); }
-    QStringList List(const QString& name) const { return FLists.value(name); }
-    void Set(const QString& name, const QStringList& lines) { FLists[name] = lines; }
-
-    bool Save() const
-    {
-        QByteArray text =
-            "# What the program sends the simulated hub from the connection to the end of one run, for a\n"
-            "# sensor that answers everything, under each model code the window factory opens.\n"
-            "# One request a line, in order: printable ASCII as it is, other bytes escaped (\\xNN, \\r, \\n,\n"
-            "# \\\\), the NUL that ends a request left out; \\0 alone is the empty command, \\xFF the stop byte.\n"
-            "# The empty command the program sends before the stop byte is left out: it may be purged\n"
-            "# before the streaming hub reads it.\n"
-            "# Written by HealthyCommandsTest with VELTRANA_WRITE_HEALTHY_COMMANDS=1.\n";
-        QStringList names;
-        for (const tRow& row : kRows)
-            names << NameOf(row);
-        for (const QString& name : FLists.keys())
-            if (!names.contains(name))
-                names << name;
-        for (const QString& name : names) {
-            if (!FLists.contains(name))
-                continue;
-            text += "\n[" + name.toLatin1() + "]\n";
-            for (const QString& line : FLists[name])
-                text += line.toLatin1() + '\n';
-        }
-        QFile file(Path());
-        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size() && file.flush();
-    }
-
-private:
-    QMap<QString, QStringList> FLists;
-};
-
-// Where two lists first part, with the requests before it that lead there.
-std::string FirstDifference(const QStringList& expected, const QStringList& sent)
-{
-    const qsizetype common = std::min(expected.size(), sent.size());
-    qsizetype i = 0;
-    while (i < common && expected[i] == sent[i])
-        ++i;
-    std::string text = "first difference at request " + std::to_string(i + 1) + " (" + std::to_string(expected.size())
-                       + " kept, " + std::to_string(sent.size()) + " sent):\n";
-    for (qsizetype k = std::max<qsizetype>(0, i - 4); k < i; ++k)
-        text += "    " + expected[k].toStdString() + "\n";
-    text += "  - " + (i < expected.size() ? expected[i].toStdString() : std::string("(the list ends)")) + "\n";
-    text += "  + " + (i < sent.size() ? sent[i].toStdString() : std::string("(nothing more sent)")) + "\n";
-    return text;
+    QStringList names;
+    for (const tRow& row : kRows)
+        names << NameOf(row);
+    return tRequestLists(
+        QString::fromLatin1(kFixture),
+        "# What the program sends the simulated hub from the connection to the end of one run, for a\n"
+        "# sensor that answers everything, under each model code the window factory opens.\n"
+        "# One request a line, in order: printable ASCII as it is, other bytes escaped (\\xNN, \\r, \\n,\n"
+        "# \\\\), the NUL that ends a request left out; \\0 alone is the empty command, \\xFF the stop byte.\n"
+        "# The empty command the program sends before the stop byte is left out: it may be purged\n"
+        "# before the streaming hub reads it.\n"
+        "# Written by HealthyCommandsTest with VELTRANA_WRITE_HEALTHY_COMMANDS=1.\n",
+        names);
 }
 
 class HealthyCommandsTest : public tFactoryRowFixture {
@@ -154,21 +65,7 @@ protected:
         }
     }
 
-    // What the hub read, one line a request. The empty command that goes before the stop byte is
-    // left out: the hub is still streaming then, so the program takes stream bytes for its answer
-    // and purges the line at once, and whether the hub read the empty command before that purge
-    // is a race the program does not decide.
-    QStringList Sent() const
-    {
-        const std::vector<hubsim::tRecord> records = Records();
-        QStringList lines;
-        for (size_t i = 0; i < records.size(); ++i) {
-            const bool beforeStop = i + 1 < records.size() && records[i + 1].Bytes == QByteArray(1, '\xFF');
-            if (!(beforeStop && records[i].Bytes == QByteArray(1, '\0')))
-                lines << LineOf(records[i]);
-        }
-        return lines;
-    }
+    QStringList Sent() const { return LinesOf(Records()); }
 };
 
 TEST_P(HealthyCommandsTest, SendsTheHubWhatItAlwaysSent)
@@ -192,14 +89,14 @@ TEST_P(HealthyCommandsTest, SendsTheHubWhatItAlwaysSent)
     const QStringList sent = Sent();
 
     const QString name = NameOf(row);
-    tCommandLists lists;
+    tRequestLists lists = Lists();
     const bool loaded = lists.Load();
     if (qEnvironmentVariableIntValue("VELTRANA_WRITE_HEALTHY_COMMANDS") == 1) {
         lists.Set(name, sent);
-        ASSERT_TRUE(lists.Save()) << tCommandLists::Path().toStdString();
+        ASSERT_TRUE(lists.Save()) << lists.Path().toStdString();
         return;
     }
-    ASSERT_TRUE(loaded) << tCommandLists::Path().toStdString();
+    ASSERT_TRUE(loaded) << lists.Path().toStdString();
     ASSERT_TRUE(lists.Has(name)) << "no list kept for " << name.toStdString()
                                  << ": record it with VELTRANA_WRITE_HEALTHY_COMMANDS=1 on a program known to be right";
     const QStringList expected = lists.List(name);

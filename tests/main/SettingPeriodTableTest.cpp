@@ -4,19 +4,32 @@
 // streams at, and the period command shows it. One row a window class that asks the period again
 // after such a setting, or sends settings when its parameters are accepted, each tried with a
 // sensor that answers everything, one that never answers its period question and refuses a period
-// outside its limits, and one whose hub stops while it takes the setting and then goes on.
+// outside its limits, one whose hub stops while it takes the setting and then goes on, and one
+// both silent and behind such a hub. Rows whose setting leaves the period alone, and which the
+// window never follows with a period question, show the period the sensor kept. A second run
+// after the first is held to the same, with no more boxes than the first brought.
+//
+// Behind a hub that stops, the requests from the setting to the end of the first run are those
+// kept in tests/fixtures/setting-stop-commands.txt but for the period question, which the program
+// may ask once more than the kept one did once the link answers, and nothing more. With
+// VELTRANA_WRITE_SETTING_STOP_COMMANDS=1 each such case writes its list into the file instead of
+// comparing, to record what a program known to be right sends.
 #include "main/PeriodRunKit.h"
+#include "main/RequestLines.h"
 #include "platform/Action.h"
 #include "platform/ActionList.h"
 #include "platform/WaitUntil.h"
 #include "platform/chart/Plot.h"
 #include "platform/chart/Series.h"
+#include "sensors/calibrated/V333_ParamsFM.h"
 #include "sensors/decimal/O757_ParamsFM.h"
 #include "support/UiHelpers.h"
 #include "windows/MeasureMDIFM.h"
 #include "windows/ScopeParamsForm.h"
 #include "windows/SetFreqFM.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -33,7 +46,17 @@ enum class eWay {
     Healthy,  // answers everything, takes any period
     Silent,   // never answers "FREQ=?", refuses a period outside its limits
     HubStops, // answers everything; the hub stops for a while before it reads the setting
+    SilentHubStops, // Silent, behind a hub that stops as in HubStops
 };
+
+bool SilentIn(eWay way)
+{
+    return way == eWay::Silent || way == eWay::SilentHubStops;
+}
+bool HubStopsIn(eWay way)
+{
+    return way == eWay::HubStops || way == eWay::SilentHubStops;
+}
 
 // A box on every exchange the hub's stop or the silent question fails, and whatever else comes,
 // each closed without a button, as with its title bar's: more than any setting brings, those left
@@ -46,7 +69,8 @@ struct tRow {
     const char* Name;
     const char* Code;
     const char* Class;
-    const char* MovesOn; // the key the hub moves the period on; null: the sensor moves it itself
+    // The key the hub moves the period on; null: the sensor moves it itself, or nothing does.
+    const char* MovesOn;
     QByteArray Setting;  // what the user's choice sends first that moves the period
     // The user's choice: the window's control, a dialog's answer scripted first where it opens one.
     void (*Make)(tFakePrompts&, TfmMeasureMDI&, eWay);
@@ -55,6 +79,8 @@ struct tRow {
     // The setting moves the period and the most, and leaves the least: an oscilloscope sends the
     // sweep period the user chose right after its setting, which its sensor must be able to take.
     bool KeepsLeast = false;
+    // False: the setting leaves the period and its limits as they were.
+    bool MovesPeriod = true;
 };
 
 void AnswerBoxes(tFakePrompts& prompts)
@@ -72,19 +98,21 @@ void PressIntegrating(tFakePrompts& prompts, TfmMeasureMDI& w, eWay)
     EXPECT_TRUE(level->isChecked());
 }
 
-// The second item of the combo `Name`, chosen as a user does.
-template <const char* Name>
+// Item `Index` of the combo `Name`, chosen as a user does.
+template <const char* Name, int Index = 1>
 void ChooseSecond(tFakePrompts& prompts, TfmMeasureMDI& w, eWay)
 {
     AnswerBoxes(prompts);
     auto* combo = w.findChild<QComboBox*>(QLatin1String(Name));
     ASSERT_NE(combo, nullptr) << Name;
-    combo->setCurrentIndex(1);
-    emit combo->activated(1);
+    ASSERT_NE(combo->currentIndex(), Index) << Name << " has the item already";
+    combo->setCurrentIndex(Index);
+    emit combo->activated(Index);
 }
 constexpr char cbRange[] = "cbRange";
 constexpr char cbInterpol[] = "cbInterpol";
 constexpr char cbMeasure[] = "cbMeasure";
+constexpr char cbMode[] = "cbMode";
 
 // The window's action `name`, its dialog filled by `fill` and accepted; the boxes its settings bring
 // are answered from within, as they come only after it.
@@ -112,10 +140,26 @@ void SecondChannelOff(tFakePrompts& prompts, TfmMeasureMDI& w, eWay)
 // silent sensor leaves it unanswered.
 void NextSensitivity(tFakePrompts& prompts, TfmMeasureMDI& w, eWay way)
 {
-    if (way == eWay::Silent)
+    if (SilentIn(way))
         prompts.AnswerMessage(mbNone);
     RunDialogAction(prompts, w, "acSetParams",
                     [](QDialog& d) { dynamic_cast<TfmO757_Params&>(d).cbVoltPerDiv->setCurrentIndex(1); });
+}
+
+// The recorder's settings accepted as they were read: they are sent all the same.
+void AcceptRecorderSettings(tFakePrompts& prompts, TfmMeasureMDI& w, eWay)
+{
+    RunDialogAction(prompts, w, "acToolsProperties", [](QDialog&) {});
+}
+
+// The current channel's next range.
+void NextCurrentRange(tFakePrompts& prompts, TfmMeasureMDI& w, eWay)
+{
+    RunDialogAction(prompts, w, "acToolsParams", [](QDialog& d) {
+        QButtonGroup* current = dynamic_cast<TfmV333_Params&>(d).rgbCh0;
+        ASSERT_EQ(current->checkedId(), 0) << "the sensor's range was not read";
+        current->button(1)->setChecked(true);
+    });
 }
 
 const tRow kRows[] = {
@@ -134,6 +178,11 @@ const tRow kRows[] = {
     {"J853_Channels", "J853", "TfmJ853", "CHANNELS", "CHANNELS=1", SecondChannelOff, true, "Line0", true},
     // The parameters accepted: the first setting they send is the sensitivity.
     {"O757_Parameters", "O757", "TfmO757", "SCOPE", "SCOPE=1", NextSensitivity, true, "Line0", true},
+    // Settings the window follows with no period question, the period staying.
+    {"Q717_Resolution", "Q717", "TfmQ717", nullptr, "MODE=2", ChooseSecond<cbMode, 2>, false, "Line0", false, false},
+    {"J857_Settings", "J857", "TfmJ857V2", nullptr, "PACKET_SIZE=1000", AcceptRecorderSettings, true, "Line0", false,
+     false},
+    {"V333_Gain", "V333", "TfmV333", nullptr, "GAIN=1", NextCurrentRange, false, "LineX", false, false},
 };
 
 struct tCase {
@@ -143,7 +192,8 @@ struct tCase {
 
 std::string CaseName(const ::testing::TestParamInfo<tCase>& info)
 {
-    const char* ways[] = {"Healthy", "SilentToItsPeriodQuestion", "HubStopsDuringTheSetting"};
+    const char* ways[] = {"Healthy", "SilentToItsPeriodQuestion", "HubStopsDuringTheSetting",
+                          "SilentAndHubStopsDuringTheSetting"};
     return std::string(info.param.Row.Name) + '_' + ways[int(info.param.Way)];
 }
 
@@ -156,7 +206,7 @@ std::vector<tCase> Cases()
 {
     std::vector<tCase> cases;
     for (const tRow& row : kRows)
-        for (eWay way : {eWay::Healthy, eWay::Silent, eWay::HubStops})
+        for (eWay way : {eWay::Healthy, eWay::Silent, eWay::HubStops, eWay::SilentHubStops})
             cases.push_back({row, way});
     return cases;
 }
@@ -164,6 +214,68 @@ std::vector<tCase> Cases()
 QByteArray ConnectText(const QByteArray& command)
 {
     return "CONNECT 0 " + QByteArray::number(command.size()) + ' ' + command;
+}
+
+using requestlines::tRequestLists;
+
+tRequestLists StopLists()
+{
+    QStringList names;
+    for (const tRow& row : kRows)
+        names << QString::fromLatin1(row.Name);
+    return tRequestLists(
+        QStringLiteral("setting-stop-commands.txt"),
+        "# What the program sends the simulated hub from a setting the hub stops before, for a while,\n"
+        "# to the end of the next run, for a sensor that answers everything; one list a row of\n"
+        "# SettingPeriodTableTest. Lines as in healthy-commands.txt.\n"
+        "# Written by SettingPeriodTableTest with VELTRANA_WRITE_SETTING_STOP_COMMANDS=1.\n",
+        names);
+}
+
+// The requests alone: around the hub's stop the program may or may not get the empty command
+// before a request, or a stop byte, read before it purges the line, and a request the purge cut
+// short goes again; races it does not decide. So the framing bytes are left out, and a request
+// repeated at once counts once.
+QStringList Requests(const QStringList& lines)
+{
+    QStringList requests;
+    for (QString line : lines) {
+        line.remove(QStringLiteral("\\0")).remove(QStringLiteral("\\xFF"));
+        line = line.trimmed();
+        if (!line.isEmpty() && (requests.isEmpty() || requests.last() != line))
+            requests << line;
+    }
+    return requests;
+}
+
+// Empty when `sent` asks and sets what `kept` did, in its order, but for the period question: the
+// kept program may have asked it where the answers' timing gave it cause, and a program may ask
+// it once more on the link's return, but asks nothing else the kept program did not, and leaves
+// out nothing else it asked. Otherwise where they part.
+std::string PartingFromKept(const QStringList& keptLines, const QStringList& sentLines)
+{
+    const QString question = QString::fromLatin1(ConnectText("FREQ=?"));
+    QStringList kept = Requests(keptLines);
+    QStringList sent = Requests(sentLines);
+    const qsizetype keptQuestions = kept.removeAll(question);
+    const qsizetype sentQuestions = sent.removeAll(question);
+    kept = Requests(kept);
+    sent = Requests(sent);
+    if (kept == sent)
+        return sentQuestions <= keptQuestions + 1 ? std::string()
+                                                  : "the period is asked " + std::to_string(sentQuestions)
+                                                        + " times, the kept program asked it "
+                                                        + std::to_string(keptQuestions) + " times";
+    qsizetype i = 0;
+    while (i < kept.size() && i < sent.size() && kept[i] == sent[i])
+        ++i;
+    std::string text = "the requests other than the period question part from the kept list at request "
+                       + std::to_string(i + 1) + ":\n";
+    for (qsizetype k = std::max<qsizetype>(0, i - 4); k < i; ++k)
+        text += "    " + kept[k].toStdString() + "\n";
+    text += "  - " + (i < kept.size() ? kept[i].toStdString() : std::string("(the list ends)")) + "\n";
+    text += "  + " + (i < sent.size() ? sent[i].toStdString() : std::string("(nothing more sent)")) + "\n";
+    return text;
 }
 
 class SettingPeriodTableTest : public tPeriodRunFixture {
@@ -200,6 +312,56 @@ protected:
         FlushPostedEvents();
         EXPECT_TRUE(WaitUntil([&] { return !Hubs[0]->IsBusy(); }, kHubStopMs + 10000, &main)) << "the hub is still busy";
     }
+
+    // As WaitForTheHub, and then until the program has sent nothing more for a while: the requests
+    // a stop brings come from the answers' handlers and posted messages, well within that while.
+    void Settle(TfmMain& main)
+    {
+        WaitForTheHub(main);
+        size_t count = Hubs[0]->Records().size();
+        for (int quiet = 0, round = 0; quiet < 3 && round < 50; ++round) {
+            WaitUntil([] { return false; }, 100, &main);
+            const size_t now = Hubs[0]->Records().size();
+            quiet = now == count && !Hubs[0]->IsBusy() ? quiet + 1 : 0;
+            count = now;
+        }
+    }
+
+    // A run checked as the row's window is; the boxes it brought.
+    int CheckedRun(TfmMain& main, TfmMeasureMDI& w, const tRow& row)
+    {
+        Prompts.Clear();
+        AnswerBoxes(Prompts);
+        chart::Series* line = SeriesNamed(w, row.Series);
+        EXPECT_NE(line, nullptr) << row.Series;
+        if (!line)
+            return 0;
+        if (row.Sweep)
+            ExpectTheSweepStepsTheSensorsPeriod(main, line);
+        else
+            ExpectTheRunSpansTheSensorsSamples(main, line);
+        return int(Prompts.MessageTexts().size());
+    }
+
+    // The requests from record `from` on against the row's kept list (or kept as it).
+    void ExpectTheKeptRequests(const tRow& row, size_t from)
+    {
+        const QStringList sent = requestlines::LinesOf(Hubs[0]->Records(), from);
+        const QString name = QString::fromLatin1(row.Name);
+        tRequestLists lists = StopLists();
+        const bool loaded = lists.Load();
+        if (qEnvironmentVariableIntValue("VELTRANA_WRITE_SETTING_STOP_COMMANDS") == 1) {
+            lists.Set(name, sent);
+            ASSERT_TRUE(lists.Save()) << lists.Path().toStdString();
+            return;
+        }
+        ASSERT_TRUE(loaded) << lists.Path().toStdString();
+        ASSERT_TRUE(lists.Has(name)) << "no list kept for " << row.Name
+                                     << ": record it with VELTRANA_WRITE_SETTING_STOP_COMMANDS=1 on a program known "
+                                        "to be right";
+        const std::string parting = PartingFromKept(lists.List(name), sent);
+        EXPECT_TRUE(parting.empty()) << parting;
+    }
 };
 
 class SettingPeriodTable : public SettingPeriodTableTest, public ::testing::WithParamInterface<tCase> {};
@@ -214,7 +376,7 @@ TEST_P(SettingPeriodTable, TheRunAndThePeriodCommandFollowThePeriodTheSettingMov
             port.PeriodMovesOn = row.MovesOn;
         if (row.KeepsLeast)
             port.OtherPeriods = {port.Period * 10, port.MinPeriod, port.MaxPeriod * 10};
-        if (way == eWay::Silent) {
+        if (SilentIn(way)) {
             port.Unanswered = "FREQ=?";
             port.RefusePeriodsOutsideLimits = true;
         }
@@ -227,7 +389,7 @@ TEST_P(SettingPeriodTable, TheRunAndThePeriodCommandFollowThePeriodTheSettingMov
     const int least = Hubs[0]->Config().Ports[0].MinPeriod;
     const int most = Hubs[0]->Config().Ports[0].MaxPeriod;
 
-    if (way == eWay::HubStops)
+    if (HubStopsIn(way))
         Hubs[0]->AddFault(hubsim::tFault(hubsim::tFault::eKind::Pause, ConnectText(row.Setting), 1, kHubStopMs));
     const size_t sent = Hubs[0]->Records().size();
     row.Make(Prompts, *w, way);
@@ -237,17 +399,21 @@ TEST_P(SettingPeriodTable, TheRunAndThePeriodCommandFollowThePeriodTheSettingMov
                                      [&](const hubsim::tRecord& r) { return r.Text() == ConnectText(row.Setting); });
     ASSERT_TRUE(reached) << row.Setting.constData() << " was not sent";
     // The period itself the window may have set since.
-    ASSERT_TRUE(Hubs[0]->Config().Ports[0].MinPeriod != least || Hubs[0]->Config().Ports[0].MaxPeriod != most)
-        << "the setting did not move the sensor's limits";
-    Prompts.Clear();
+    if (row.MovesPeriod) {
+        ASSERT_TRUE(Hubs[0]->Config().Ports[0].MinPeriod != least || Hubs[0]->Config().Ports[0].MaxPeriod != most)
+            << "the setting did not move the sensor's limits";
+    }
 
-    AnswerBoxes(Prompts);
-    chart::Series* line = SeriesNamed(*w, row.Series);
-    ASSERT_NE(line, nullptr) << row.Series;
-    if (row.Sweep)
-        ExpectTheSweepStepsTheSensorsPeriod(*main, line);
-    else
-        ExpectTheRunSpansTheSensorsSamples(*main, line);
+    const int firstBoxes = CheckedRun(*main, *w, row);
+    if (way == eWay::HubStops) {
+        Settle(*main);
+        ExpectTheKeptRequests(row, sent);
+    }
+    EXPECT_EQ(ShownPeriod(*w), HubPeriod());
+
+    // Whatever the setting left unknown is known after the first run, or told again no more often.
+    const int secondBoxes = CheckedRun(*main, *w, row);
+    EXPECT_LE(secondBoxes, firstBoxes) << "the boxes grow with each run";
     EXPECT_EQ(ShownPeriod(*w), HubPeriod());
 }
 

@@ -8,12 +8,14 @@
 #include "services/Numbers.h"
 #include "windows/DeviceText.h"
 #include "windows/MySensor.h"
+#include "windows/SensorPeriod.h"
 #include "windows/WindowMessages.h"
 #include "windows/WindowSettings.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <tuple>
 
 namespace {
 
@@ -182,7 +184,7 @@ TEST_F(MeasureMDITest, AStoredPeriodTheSensorRefusesGivesWayToTheWindowsOwn)
         expected.insert(expected.end(), row.Sent.begin(), row.Sent.end());
         EXPECT_EQ(Main.Relay.Transcript(), expected);
         EXPECT_EQ(w->FFreq, row.Period);
-        EXPECT_EQ(w->PeriodUsable(), row.Reported != lost);
+        EXPECT_EQ(w->RecoverPeriodForRun(), row.Reported != lost);
         EXPECT_EQ(Prompts.MessageTexts(), row.Told ? QStringList{QString::fromUtf8(row.Told)} : QStringList());
         if (row.Told) {
             ASSERT_FALSE(Prompts.Records().isEmpty());
@@ -271,10 +273,15 @@ TEST_F(MeasureMDITest, ASensorThatDidNotTellItsPeriodIsGivenOne)
         if (row.Known) {
             EXPECT_EQ(w->FFreq, SettingNumber(row.Sent.back().Request));
         }
-        // Before a run a window that does not know asks again, twice.
+        // Before a run a window that does not know asks again, twice, and, its link answering the
+        // limits, gives the period again, which this sensor refuses again.
         Main.Relay.ClearTranscript();
-        EXPECT_EQ(w->PeriodUsable(), row.Known);
-        EXPECT_EQ(Main.Relay.Transcript().size(), row.Known ? 0u : 2u);
+        EXPECT_EQ(w->RecoverPeriodForRun(), row.Known);
+        if (row.Known)
+            EXPECT_TRUE(Main.Relay.Transcript().empty());
+        else
+            EXPECT_EQ(Main.Relay.Transcript(), (std::vector<Ex>{{"FREQ=?", 39}, {"FREQ=?", 39}, {"MIN_FREQ=?", 39},
+                                                                {"MAX_FREQ=?", 39}, row.Sent.back()}));
         w->SetPostOnClose(false);
         w->close();
     }
@@ -378,7 +385,7 @@ TEST_F(MeasureMDITest, APeriodLostOnTheLinkIsAskedUntilTheSensorTellsIt)
     const QByteArray lost = PadAnswer("CONNECT: Error #14");
     tProbeWindow* w = Open(1, "Q717");
     ASSERT_EQ(w->FFreq, 1000);
-    ASSERT_TRUE(w->PeriodUsable());
+    ASSERT_TRUE(w->RecoverPeriodForRun());
 
     // Nothing answers: one box, the window keeps its period and does not know it.
     Main.Relay.ClearTranscript();
@@ -388,7 +395,7 @@ TEST_F(MeasureMDITest, APeriodLostOnTheLinkIsAskedUntilTheSensorTellsIt)
     EXPECT_EQ(Main.Relay.Transcript(), (std::vector<Ex>{{"FREQ=5000", 0}, {"FREQ=?", 39}}));
     EXPECT_EQ(Prompts.MessageTexts().size(), 1);
     EXPECT_EQ(w->FFreq, 1000);
-    EXPECT_FALSE(w->PeriodUsable());
+    EXPECT_FALSE(w->RecoverPeriodForRun());
     EXPECT_EQ(Prompts.MessageTexts().size(), 1) << "asking is quiet";
 
     // The link answers another question: the period is asked and taken.
@@ -397,7 +404,7 @@ TEST_F(MeasureMDITest, APeriodLostOnTheLinkIsAskedUntilTheSensorTellsIt)
     w->SendCommand("CAPTION=?", 39);
     EXPECT_EQ(Main.Relay.Transcript(), (std::vector<Ex>{{"CAPTION=?", 39}, {"FREQ=?", 39}}));
     EXPECT_EQ(w->FFreq, 5000);
-    EXPECT_TRUE(w->PeriodUsable());
+    EXPECT_TRUE(w->RecoverPeriodForRun());
 
     // The answer alone went astray and the sensor tells it took the period: no box.
     Main.Relay.ClearTranscript();
@@ -415,11 +422,12 @@ TEST_F(MeasureMDITest, APeriodLostOnTheLinkIsAskedUntilTheSensorTellsIt)
     w->SendCommand("FREQ=7", 0);
     EXPECT_EQ(Main.Relay.Transcript(), (std::vector<Ex>{{"FREQ=7", 0}}));
     EXPECT_EQ(w->FFreq, 2000);
-    EXPECT_TRUE(w->PeriodUsable());
+    EXPECT_TRUE(w->RecoverPeriodForRun());
     EXPECT_EQ(Prompts.MessageTexts().size(), 1);
 
     // A sensor that answers everything but the period question is asked it once when its link
-    // answers again, not after every answer that follows.
+    // answers again, not after every answer that follows; as it answers its limits, it is given
+    // the period the lost setting sent, which here is lost again.
     Main.Relay.ClearTranscript();
     Main.Relay.Answer("FREQ=3000", lost).Answer("FREQ=?", lost);
     Prompts.Clear();
@@ -428,9 +436,12 @@ TEST_F(MeasureMDITest, APeriodLostOnTheLinkIsAskedUntilTheSensorTellsIt)
     w->SendCommand("CAPTION=?", 39);
     w->SendCommand("UNITS=?", 39);
     w->SendCommand("CAPTION=?", 39);
-    EXPECT_EQ(Main.Relay.Transcript(), (std::vector<Ex>{{"FREQ=3000", 0}, {"FREQ=?", 39}, {"CAPTION=?", 39}, {"FREQ=?", 39},
-                                                        {"UNITS=?", 39}, {"CAPTION=?", 39}}));
-    EXPECT_FALSE(w->PeriodUsable());
+    EXPECT_EQ(Main.Relay.Transcript(),
+              (std::vector<Ex>{{"FREQ=3000", 0}, {"FREQ=?", 39}, {"CAPTION=?", 39}, {"FREQ=?", 39}, {"MIN_FREQ=?", 39},
+                               {"MAX_FREQ=?", 39}, {"FREQ=3000", 0}, {"UNITS=?", 39}, {"CAPTION=?", 39}}));
+    EXPECT_EQ(Prompts.MessageTexts().size(), 1);
+    EXPECT_FALSE(w->RecoverPeriodForRun());
+    EXPECT_EQ(Prompts.MessageTexts().size(), 1) << "recovering is quiet";
     AnswerStandard(Main.Relay);
 }
 
@@ -453,7 +464,7 @@ TEST_F(MeasureMDITest, AnUnansweredPeriodQuestionChangesNothingTheWindowKnew)
         EXPECT_EQ(Prompts.MessageTexts().size(), 1);
         EXPECT_EQ(Main.Relay.Transcript(), (std::vector<Ex>{{"MIN_FREQ=?", 39}, {"MAX_FREQ=?", 39}, {"FREQ=?", 39}}));
         Main.Relay.ClearTranscript();
-        EXPECT_TRUE(w->PeriodUsable());
+        EXPECT_TRUE(w->RecoverPeriodForRun());
         EXPECT_TRUE(Main.Relay.Transcript().empty()) << "a known period is not asked before a run";
     };
 
@@ -474,7 +485,7 @@ TEST_F(MeasureMDITest, AnUnansweredPeriodQuestionChangesNothingTheWindowKnew)
     Prompts.Clear();
     Prompts.AnswerMessage(mbCancel);
     w->SendCommand("FREQ=2000", 0);
-    EXPECT_FALSE(w->PeriodUsable());
+    EXPECT_FALSE(w->RecoverPeriodForRun());
     AnswerStandard(Main.Relay);
 }
 
@@ -514,8 +525,8 @@ TEST_F(MeasureMDITest, AfterASettingThePeriodIsKnownOnlyOnceTheSensorConfirmsOne
         {"the period given again lost on the link", "RANGE=1", 0, tFakeRelay::Ok(), lost, lost,
          {{"FREQ=10000", 0}, {"FREQ=?", 39}}, 1000, false, 1},
         // The sensor may have taken the setting late: nothing is given blindly, it is asked as soon
-        // as the link answers again.
-        {"the setting lost on the link", "RANGE=1", 0, lost, lost, tFakeRelay::Ok(), {}, 1000, false, 2},
+        // as the link answers again; left untold while the link answers the limits, it is given.
+        {"the setting lost on the link", "RANGE=1", 0, lost, lost, tFakeRelay::Ok(), {}, 10000, true, 2},
         // What moves nothing: the window keeps what it knew.
         {"after a question", "RANGE=?", 1, tFakeRelay::Padded("1"), lost, tFakeRelay::Ok(), {}, 1000, true, 1},
         {"after a question by index", "PARAM=2", 39, tFakeRelay::Padded("GAIN"), lost, tFakeRelay::Ok(), {}, 1000, true, 1},
@@ -545,27 +556,128 @@ TEST_F(MeasureMDITest, AfterASettingThePeriodIsKnownOnlyOnceTheSensorConfirmsOne
             w->SendCommand(q, 39);
         std::vector<Ex> expected{{row.Before, row.BeforeLength}, {"MIN_FREQ=?", 39}, {"MAX_FREQ=?", 39}, {"FREQ=?", 39}};
         expected.insert(expected.end(), row.Given.begin(), row.Given.end());
-        if (row.BeforeAnswer == lost) // the link's return at the first answer brings the question
-            expected = {{row.Before, row.BeforeLength}, {"MIN_FREQ=?", 39}, {"FREQ=?", 39}, {"MAX_FREQ=?", 39}, {"FREQ=?", 39}};
+        if (row.BeforeAnswer == lost) // the link's return at the first answer brings the recovery
+            expected = {{row.Before, row.BeforeLength}, {"MIN_FREQ=?", 39}, {"FREQ=?", 39}, {"MIN_FREQ=?", 39},
+                        {"MAX_FREQ=?", 39}, {"FREQ=10000", 0}, {"MAX_FREQ=?", 39}, {"FREQ=?", 39}};
         EXPECT_EQ(Main.Relay.Transcript(), expected);
         EXPECT_EQ(w->FFreq, row.Period);
         EXPECT_EQ(Prompts.MessageTexts().size(), row.Boxes) << Prompts.MessageTexts().join(u'|').toStdString();
-        // Before a run a lost period is asked, quietly; this sensor still does not tell it.
+        // Before a run a lost period is asked, quietly, and given again; this sensor still does not
+        // tell it nor take it.
         Main.Relay.ClearTranscript();
         Main.Relay.Answer("FREQ=?", lost);
-        EXPECT_EQ(w->PeriodUsable(), row.Usable);
-        EXPECT_EQ(Main.Relay.Transcript().size(), row.Usable ? 0u : 2u);
+        EXPECT_EQ(w->RecoverPeriodForRun(), row.Usable);
+        EXPECT_EQ(Main.Relay.Transcript().size(), row.Usable ? 0u : 5u);
         EXPECT_EQ(Prompts.MessageTexts().size(), row.Boxes);
         // Once the sensor tells it, the run goes at the period it told.
         if (!row.Usable) {
             Main.Relay.Answer("FREQ=?", tFakeRelay::Padded("100000"));
-            EXPECT_TRUE(w->PeriodUsable());
+            EXPECT_TRUE(w->RecoverPeriodForRun());
             EXPECT_EQ(w->FFreq, 100000);
         }
         w->SetPostOnClose(false);
         w->close();
     }
     AnswerStandard(Main.Relay);
+}
+
+// A lost period is recovered from what the sensor answers once its link does: the period it
+// tells; else, its limits answered, the period the window had (or the one the lost period setting
+// sent) within them, known once acknowledged. A refused one stays lost, and so does one while the
+// link is still silent, when nothing is given. Quiet throughout; a setting never makes a lost
+// period known, and its answer is what shows the link answers again.
+TEST_F(MeasureMDITest, ALostPeriodIsRecoveredFromWhatTheSensorAnswers)
+{
+    const QByteArray lost = PadAnswer("CONNECT: Error #14");
+    const std::vector<Ex> afterASetting{{"MODE=2", 0}, {"CAPTION=?", 39}};
+    const std::vector<Ex> aLostPeriodSetting{{"FREQ=3000", 0}};
+    const struct {
+        const char* Name;
+        std::vector<Ex> Lose;   // what loses the period: the last exchange fails on the link
+        QByteArray Question;    // the answer to "FREQ=?" once the link answers
+        QByteArray Limits;      // the answer to "MIN_FREQ=?" then
+        QByteArray GivenAnswer; // to the period given
+        std::vector<Ex> Sent;   // after the setting that shows the link answers
+        int Period;
+        bool Known;
+    } rows[] = {
+        {"the sensor tells it", afterASetting, tFakeRelay::Padded("4000"), tFakeRelay::Padded("5000"), tFakeRelay::Ok(),
+         {{"FREQ=?", 39}}, 4000, true},
+        {"untold, given the period it had within the limits", afterASetting, lost, tFakeRelay::Padded("5000"),
+         tFakeRelay::Ok(), {{"FREQ=?", 39}, {"MIN_FREQ=?", 39}, {"MAX_FREQ=?", 39}, {"FREQ=5000", 0}}, 5000, true},
+        {"untold, given the one the lost setting sent", aLostPeriodSetting, lost, tFakeRelay::Padded("200"),
+         tFakeRelay::Ok(), {{"FREQ=?", 39}, {"MIN_FREQ=?", 39}, {"MAX_FREQ=?", 39}, {"FREQ=3000", 0}}, 3000, true},
+        {"untold, the period given refused", afterASetting, lost, tFakeRelay::Padded("5000"), tFakeRelay::Error(),
+         {{"FREQ=?", 39}, {"MIN_FREQ=?", 39}, {"MAX_FREQ=?", 39}, {"FREQ=5000", 0}}, 1000, false},
+        {"untold, the period given lost", afterASetting, lost, tFakeRelay::Padded("5000"), lost,
+         {{"FREQ=?", 39}, {"MIN_FREQ=?", 39}, {"MAX_FREQ=?", 39}, {"FREQ=5000", 0}}, 1000, false},
+        {"the limits unanswered: nothing is given", afterASetting, lost, lost, tFakeRelay::Ok(),
+         {{"FREQ=?", 39}, {"MIN_FREQ=?", 39}}, 1000, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        AnswerStandard(Main.Relay);
+        tProbeWindow* w = Open(1, "Q717");
+        ASSERT_EQ(w->FFreq, 1000);
+        Prompts.Clear();
+        // A lost period setting is shown; the quiet caption question is not.
+        if (row.Lose.back().Request.startsWith("FREQ="))
+            Prompts.AnswerMessage(mbCancel);
+        for (size_t i = 0; i < row.Lose.size(); ++i) {
+            const bool last = i + 1 == row.Lose.size();
+            Main.Relay.Answer(row.Lose[i].Request, last ? lost : tFakeRelay::Ok());
+            if (row.Lose[i].Request.startsWith("FREQ="))
+                Main.Relay.Answer("FREQ=?", lost);
+            w->SendCommand(row.Lose[i].Request, row.Lose[i].AnswerLength);
+        }
+        const qsizetype boxes = Prompts.MessageTexts().size();
+
+        Main.Relay.ClearTranscript();
+        Main.Relay.Answer("MODE=1", tFakeRelay::Ok())
+            .Answer("FREQ=?", row.Question)
+            .Answer("MIN_FREQ=?", row.Limits)
+            .Answer("MAX_FREQ=?", tFakeRelay::Padded("900000"))
+            .Answer("FREQ=5000", row.GivenAnswer)
+            .Answer("FREQ=3000", row.GivenAnswer);
+        w->SendCommand("MODE=1", 0);
+        std::vector<Ex> expected{{"MODE=1", 0}};
+        expected.insert(expected.end(), row.Sent.begin(), row.Sent.end());
+        EXPECT_EQ(Main.Relay.Transcript(), expected);
+        EXPECT_EQ(w->FFreq, row.Period);
+        EXPECT_EQ(Prompts.MessageTexts().size(), boxes) << Prompts.MessageTexts().join(u'|').toStdString();
+
+        // A known period is not asked before a run; a lost one is recovered again, quietly.
+        Main.Relay.ClearTranscript();
+        EXPECT_EQ(w->RecoverPeriodForRun(), row.Known);
+        EXPECT_EQ(Main.Relay.Transcript().empty(), row.Known);
+        EXPECT_EQ(Prompts.MessageTexts().size(), boxes);
+        w->SetPostOnClose(false);
+        w->close();
+    }
+    AnswerStandard(Main.Relay);
+}
+
+// A setting, acknowledged or echoed, never makes a lost period known; only the sensor's period or
+// its acknowledgement of one does.
+TEST(SensorPeriodTest, ASettingDoesNotMakeALostPeriodKnown)
+{
+    for (const auto& [request, length, answer] :
+         {std::tuple<QByteArray, int, QByteArray>{"MODE=1", 0, "CONNECT: Ok."}, {"MEASURE=R", 1, "R"},
+          {"PACKET_SIZE=101", 0, ""}, {"RANGE=?", 1, "1"}}) {
+        SCOPED_TRACE(request.constData());
+        tSensorPeriod period;
+        period.Told();
+        period.Sending("RANGE=1", 0);
+        ASSERT_EQ(period.FailedOnLink("RANGE=1", false), tSensorPeriod::eFollowUp::Nothing);
+        ASSERT_TRUE(period.IsLost());
+        period.Sending(request, length);
+        EXPECT_EQ(period.Answered(request, answer, true, false), tSensorPeriod::eFollowUp::Nothing);
+        EXPECT_TRUE(period.IsLost());
+        EXPECT_TRUE(period.RecoverOnLinkReturn(request));
+        EXPECT_FALSE(period.RecoverOnLinkReturn(request)) << "once per failure";
+        EXPECT_EQ(period.Answered("FREQ=5000", "CONNECT: Ok.", true, true), tSensorPeriod::eFollowUp::Nothing);
+        EXPECT_TRUE(period.IsKnown());
+    }
 }
 
 // At the start the limits bring only a period the window chose: one the sensor reports outside its
@@ -596,7 +708,7 @@ TEST_F(MeasureMDITest, AtTheStartTheLimitsBringOnlyAPeriodTheWindowChose)
         expected.push_back({row.Sent, 0});
         EXPECT_EQ(Main.Relay.Transcript(), expected);
         EXPECT_EQ(w->FFreq, row.Period);
-        EXPECT_TRUE(w->PeriodUsable());
+        EXPECT_TRUE(w->RecoverPeriodForRun());
         EXPECT_EQ(Prompts.MessageTexts().size(), row.Boxes);
         w->SetPostOnClose(false);
         w->close();
