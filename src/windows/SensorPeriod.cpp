@@ -1,4 +1,5 @@
 #include "windows/SensorPeriod.h"
+#include "windows/DeviceText.h"
 
 bool tSensorPeriod::IsSetting(const QByteArray& Request, int AnswerLength)
 {
@@ -41,9 +42,7 @@ tSensorPeriod::eFollowUp tSensorPeriod::FailedOnLink(const QByteArray& Request, 
         // The sensor may or may not have taken it; only its answer may have been lost.
         FState = eState::Lost;
         FPeriodSettingLost = true;
-        bool number = false;
-        const int period = Request.mid(5).trimmed().toInt(&number);
-        if (number && period > 0)
+        if (const int period = SettingNumber(Request); period > 0)
             FLostPeriod = period;
     } else if (FState == eState::Unconfirmed) {
         // The setting, or a question after it, went astray: the sensor may have taken the setting

@@ -89,18 +89,11 @@ TEST_P(HealthyCommandsTest, SendsTheHubWhatItAlwaysSent)
     const QStringList sent = Sent();
 
     const QString name = NameOf(row);
-    tRequestLists lists = Lists();
-    const bool loaded = lists.Load();
-    if (qEnvironmentVariableIntValue("VELTRANA_WRITE_HEALTHY_COMMANDS") == 1) {
-        lists.Set(name, sent);
-        ASSERT_TRUE(lists.Save()) << lists.Path().toStdString();
+    const tRequestLists::tKept kept = Lists().KeepOrRead(name, sent, "VELTRANA_WRITE_HEALTHY_COMMANDS");
+    ASSERT_TRUE(kept.Failure.empty()) << kept.Failure;
+    if (kept.Written)
         return;
-    }
-    ASSERT_TRUE(loaded) << lists.Path().toStdString();
-    ASSERT_TRUE(lists.Has(name)) << "no list kept for " << name.toStdString()
-                                 << ": record it with VELTRANA_WRITE_HEALTHY_COMMANDS=1 on a program known to be right";
-    const QStringList expected = lists.List(name);
-    EXPECT_TRUE(sent == expected) << FirstDifference(expected, sent);
+    EXPECT_TRUE(sent == kept.List) << FirstDifference(kept.List, sent);
 }
 
 INSTANTIATE_TEST_SUITE_P(HealthyCommands, HealthyCommandsTest, ::testing::ValuesIn(kRows), RowName);

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QMap>
+#include <QtGlobal>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
@@ -126,6 +127,34 @@ public:
         }
         QFile file(Path());
         return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size() && file.flush();
+    }
+
+    // What is kept for `Name`: with the environment switch `WriteSwitch` at 1, `Sent` is kept as its
+    // list instead (Written), to record what a program known to be right sends; otherwise the list
+    // the file keeps. Failure says why there is none.
+    struct tKept {
+        bool Written = false;
+        QStringList List;
+        std::string Failure;
+    };
+    tKept KeepOrRead(const QString& Name, const QStringList& Sent, const char* WriteSwitch)
+    {
+        tKept kept;
+        const bool loaded = Load();
+        if (qEnvironmentVariableIntValue(WriteSwitch) == 1) {
+            Set(Name, Sent);
+            kept.Written = true;
+            if (!Save())
+                kept.Failure = "cannot write " + Path().toStdString();
+        } else if (!loaded) {
+            kept.Failure = "cannot read " + Path().toStdString();
+        } else if (!Has(Name)) {
+            kept.Failure = "no list kept for " + Name.toStdString() + ": record it with " + WriteSwitch
+                           + "=1 on a program known to be right";
+        } else {
+            kept.List = List(Name);
+        }
+        return kept;
     }
 
 private:

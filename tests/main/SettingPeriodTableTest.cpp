@@ -347,19 +347,12 @@ protected:
     void ExpectTheKeptRequests(const tRow& row, size_t from)
     {
         const QStringList sent = requestlines::LinesOf(Hubs[0]->Records(), from);
-        const QString name = QString::fromLatin1(row.Name);
-        tRequestLists lists = StopLists();
-        const bool loaded = lists.Load();
-        if (qEnvironmentVariableIntValue("VELTRANA_WRITE_SETTING_STOP_COMMANDS") == 1) {
-            lists.Set(name, sent);
-            ASSERT_TRUE(lists.Save()) << lists.Path().toStdString();
+        const tRequestLists::tKept kept =
+            StopLists().KeepOrRead(QString::fromLatin1(row.Name), sent, "VELTRANA_WRITE_SETTING_STOP_COMMANDS");
+        ASSERT_TRUE(kept.Failure.empty()) << kept.Failure;
+        if (kept.Written)
             return;
-        }
-        ASSERT_TRUE(loaded) << lists.Path().toStdString();
-        ASSERT_TRUE(lists.Has(name)) << "no list kept for " << row.Name
-                                     << ": record it with VELTRANA_WRITE_SETTING_STOP_COMMANDS=1 on a program known "
-                                        "to be right";
-        const std::string parting = PartingFromKept(lists.List(name), sent);
+        const std::string parting = PartingFromKept(kept.List, sent);
         EXPECT_TRUE(parting.empty()) << parting;
     }
 };
